@@ -1,0 +1,55 @@
+#include "board/keys.h"
+
+#include <bit>
+
+std::uint64_t pieceKeys[2][8][64];
+std::uint64_t epKeys[64];
+std::uint64_t castleKeys[64];
+std::uint64_t sideKey;
+
+namespace {
+
+std::uint64_t state[27];
+int indexI, indexJ, indexK;
+
+int Wrap(int index) { return index < 0 ? 26 : index; }
+
+}  // namespace
+
+void SeedRandom64(std::uint64_t seed) {
+    std::uint64_t x = seed;
+    for (std::uint64_t& word : state) {
+        word = x;
+        x = std::rotl(x, 5) + 97;
+    }
+    indexI = 0;
+    indexJ = 10;
+    indexK = 21;
+    for (int n = 0; n < 50000; ++n) RandomUnit();
+}
+
+std::uint64_t Random64() {
+    const std::uint64_t r =
+        std::rotl(state[indexK], 53) + std::rotl(state[indexJ], 3) + std::rotl(state[indexI], 5);
+    state[indexI] = r;
+    indexI = Wrap(indexI - 1);
+    indexJ = Wrap(indexJ - 1);
+    indexK = Wrap(indexK - 1);
+    return r;
+}
+
+double RandomUnit() {
+    return static_cast<double>(static_cast<std::int64_t>(Random64())) * 0x1p-64;
+}
+
+void InitHashKeys() {
+    SeedRandom64(0);
+    for (auto& colour : pieceKeys)
+        for (auto& type : colour)
+            for (std::uint64_t& key : type) key = Random64();
+    for (std::uint64_t& key : epKeys) key = Random64();
+    for (int c = 0; c < 16; ++c) castleKeys[c] = Random64();
+    sideKey = Random64();
+    // The has-castled bits push the field past 15: 48 further draws give those values fixed keys.
+    for (int c = 16; c < 64; ++c) castleKeys[c] = Random64();
+}

@@ -1,0 +1,16 @@
+// board/keys.h: the hashing keys and the random generator that draws them.
+#pragma once
+#include <cstdint>
+
+// State: filled once by InitHashKeys(), read-only afterwards. Opening books store keys made
+// from these, so the generator, its seed and the drawing order must never change.
+extern std::uint64_t pieceKeys[2][8][64];
+extern std::uint64_t epKeys[64];
+extern std::uint64_t castleKeys[64];
+extern std::uint64_t sideKey;
+
+void SeedRandom64(std::uint64_t seed);
+std::uint64_t Random64();
+double RandomUnit();
+
+void InitHashKeys();

@@ -1,0 +1,293 @@
+#include "board/move.h"
+
+#include <cassert>
+#include <cstdlib>
+
+#include "board/geometry.h"
+#include "board/keys.h"
+
+namespace {
+
+inline void ClearPieceBits(Position& pos, int colour, int type, int sq) {
+    const Bitboard clear = clearMask[sq];
+    pos.pieces[colour][0] &= clear;
+    pos.pieces[colour][type] &= clear;
+    if (isSlider[type]) pos.sliders &= clear;
+}
+
+inline void SetPieceBits(Position& pos, int colour, int type, int sq) {
+    const Bitboard bit = setMask[sq];
+    pos.pieces[colour][0] |= bit;
+    pos.pieces[colour][type] |= bit;
+    if (isSlider[type]) pos.sliders |= bit;
+}
+
+inline std::int8_t PieceCode(int colour, int type) {
+    return static_cast<std::int8_t>(colour == WHITE ? type : -type);
+}
+
+struct CastleSquares {
+    int kingFrom, kingTo, rookFrom, rookTo;
+};
+
+inline CastleSquares CastlingSquares(Move move) {
+    const int kingFrom = MoveFrom(move), kingTo = MoveTo(move);
+    if (move & MOVE_CASTLE_SHORT) return {kingFrom, kingTo, kingFrom + 3, kingFrom + 1};
+    return {kingFrom, kingTo, kingFrom - 4, kingFrom - 1};
+}
+
+void MakeCastling(Position& pos, Move move, int side) {
+    const CastleSquares c = CastlingSquares(move);
+    // 1-3. Lift both pieces, put them on their new squares, open the king's old square.
+    RemovePieceAttacks(pos, KING, side, c.kingFrom);
+    RemovePieceAttacks(pos, ROOK, side, c.rookFrom);
+    pos.board[c.kingFrom] = 0;
+    pos.board[c.rookFrom] = 0;
+    pos.board[c.kingTo] = PieceCode(side, KING);
+    pos.board[c.rookTo] = PieceCode(side, ROOK);
+    ClearPieceBits(pos, side, KING, c.kingFrom);
+    ClearPieceBits(pos, side, ROOK, c.rookFrom);
+    SetPieceBits(pos, side, KING, c.kingTo);
+    SetPieceBits(pos, side, ROOK, c.rookTo);
+    ExtendRaysThrough(pos, c.kingFrom);
+    // 4-6.
+    AddPieceAttacks(pos, KING, side, c.kingTo);
+    AddPieceAttacks(pos, ROOK, side, c.rookTo);
+    pos.kingSquare[side] = c.kingTo;
+    pos.hashKey ^= pieceKeys[side][KING][c.kingTo] ^ pieceKeys[side][KING][c.kingFrom] ^
+                   pieceKeys[side][ROOK][c.rookFrom] ^ pieceKeys[side][ROOK][c.rookTo];
+    pos.castling = (pos.castling & ~(castleShortRight[side] | castleLongRight[side])) | castledBit[side];
+}
+
+void UnmakeCastling(Position& pos, Move move, int side) {
+    const CastleSquares c = CastlingSquares(move);
+    RemovePieceAttacks(pos, KING, side, c.kingTo);
+    RemovePieceAttacks(pos, ROOK, side, c.rookTo);
+    CutRaysAt(pos, c.kingFrom);
+    pos.board[c.kingTo] = 0;
+    pos.board[c.rookTo] = 0;
+    pos.board[c.kingFrom] = PieceCode(side, KING);
+    pos.board[c.rookFrom] = PieceCode(side, ROOK);
+    ClearPieceBits(pos, side, KING, c.kingTo);
+    ClearPieceBits(pos, side, ROOK, c.rookTo);
+    SetPieceBits(pos, side, KING, c.kingFrom);
+    SetPieceBits(pos, side, ROOK, c.rookFrom);
+    AddPieceAttacks(pos, KING, side, c.kingFrom);
+    AddPieceAttacks(pos, ROOK, side, c.rookFrom);
+    pos.kingSquare[side] = c.kingFrom;
+}
+
+// The corner rooks whose move or capture takes a castling right away.
+inline void ClearCornerRight(Position& pos, int colour, int sq) {
+    if (sq == (colour == WHITE ? H1 : H8)) pos.castling &= ~castleShortRight[colour];
+    if (sq == (colour == WHITE ? A1 : A8)) pos.castling &= ~castleLongRight[colour];
+}
+
+}  // namespace
+
+int PromotionPiece(Move move) {
+    if (move & MOVE_PROMO_QUEEN) return QUEEN;
+    if (move & MOVE_PROMO_ROOK) return ROOK;
+    if (move & MOVE_PROMO_BISHOP) return BISHOP;
+    if (move & MOVE_PROMO_KNIGHT) return KNIGHT;
+    return 0;
+}
+
+void MakeMove(Position& pos, Move move) {
+    const int from = MoveFrom(move), to = MoveTo(move);
+    const int side = static_cast<int>(pos.side), opp = side ^ 1;
+    int t = std::abs(pos.board[from]);
+    HistoryEntry* e = pos.history;
+
+    // 1. Save what unmake restores.
+    e->castling = pos.castling;
+    e->epSquare = pos.epSquare;
+    e->hashKey = pos.hashKey;
+    e->pawnKey = pos.pawnKey;
+
+    if (move & MOVE_CASTLE_ANY) {
+        // 2.
+        MakeCastling(pos, move, side);
+    } else {
+        // 3-4. Lift the mover.
+        RemovePieceAttacks(pos, t, side, from);
+        if (t == KING) pos.kingSquare[side] = to;
+        pos.board[from] = 0;
+        ClearPieceBits(pos, side, t, from);
+        ExtendRaysThrough(pos, from);
+        // 5.
+        pos.hashKey ^= pieceKeys[side][t][from];
+        if (t == PAWN) pos.pawnKey ^= pieceKeys[side][PAWN][from];
+        // 6.
+        if (t == KING)
+            pos.castling &= ~(castleShortRight[side] | castleLongRight[side]);
+        else if (t == ROOK)
+            ClearCornerRight(pos, side, from);
+
+        if (move & MOVE_CAPTURE) {
+            // 7. The target stays occupied, so no ray changes there.
+            const int c = std::abs(pos.board[to]);
+            RemovePieceAttacks(pos, c, opp, to);
+            e->captured = pos.board[to];
+            ClearPieceBits(pos, opp, c, to);
+            pos.material[opp] -= pieceValue[c];
+            if (c != PAWN) pos.pieceMaterial[opp] -= pieceValue[c];
+            if (pos.pieces[opp][c] == 0 && c < KING) pos.pieceTypes[opp] &= ~(1u << (c - 1));
+            pos.hashKey ^= pieceKeys[opp][c][to];
+            if (c == PAWN) pos.pawnKey ^= pieceKeys[opp][PAWN][to];
+            ClearCornerRight(pos, opp, to);
+        } else if (move & MOVE_EN_PASSANT) {
+            // 8.
+            const int p = side == WHITE ? to - 8 : to + 8;
+            RemovePieceAttacks(pos, PAWN, opp, p);
+            e->captured = side == WHITE ? -PAWN : PAWN;
+            pos.pieces[opp][0] &= clearMask[p];
+            pos.pieces[opp][PAWN] &= clearMask[p];
+            ExtendRaysThrough(pos, p);
+            pos.board[p] = 0;
+            pos.material[opp] -= pieceValue[PAWN];
+            if (pos.pieces[opp][PAWN] == 0) pos.pieceTypes[opp] &= ~1u;
+            pos.hashKey ^= pieceKeys[opp][PAWN][p];
+            pos.pawnKey ^= pieceKeys[opp][PAWN][p];
+            CutRaysAt(pos, to);
+        } else {
+            // 9.
+            CutRaysAt(pos, to);
+        }
+
+        // 10.
+        if (move & MOVE_PROMO_ANY) {
+            t = PromotionPiece(move);
+            pos.material[side] += pieceValue[t] - pieceValue[PAWN];
+            pos.pieceMaterial[side] += pieceValue[t];
+            if (pos.pieces[side][PAWN] == 0) pos.pieceTypes[side] &= ~1u;
+            pos.pieceTypes[side] |= 1u << (t - 1);
+        }
+
+        // 11. Place the piece.
+        pos.board[to] = PieceCode(side, t);
+        SetPieceBits(pos, side, t, to);
+        AddPieceAttacks(pos, t, side, to);
+        pos.hashKey ^= pieceKeys[side][t][to];
+        if (t == PAWN) pos.pawnKey ^= pieceKeys[side][PAWN][to];
+    }
+
+    // 12.
+    if (pos.castling != e->castling) pos.hashKey ^= castleKeys[e->castling] ^ castleKeys[pos.castling];
+
+    // 13. Only a capture that is really possible sets the en-passant square.
+    pos.epSquare = 0;
+    if (move & MOVE_DOUBLE_PUSH) {
+        const int s = side == WHITE ? to - 8 : to + 8;
+        if (pos.attacksTo[s] & pos.pieces[opp][PAWN]) pos.epSquare = static_cast<std::uint32_t>(s);
+    }
+    if (pos.epSquare != e->epSquare) pos.hashKey ^= epKeys[e->epSquare] ^ epKeys[pos.epSquare];
+
+    // 14-15.
+    e->move = move;
+    pos.history = e + 1;
+    pos.ply++;
+    // t is the mover here unless the move promotes, which resets the count anyway.
+    pos.history->fifty = ((move & MOVE_IRREVERSIBLE) || t == PAWN) ? 0 : e->fifty + 1;
+
+    // 16.
+    pos.side = static_cast<std::uint32_t>(opp);
+    pos.hashKey ^= sideKey;
+    assert(PositionIsConsistent(pos));
+}
+
+void UnmakeMove(Position& pos, Move move) {
+    const int from = MoveFrom(move), to = MoveTo(move);
+    // 1.
+    pos.history--;
+    pos.ply--;
+    pos.side ^= 1;
+    const int side = static_cast<int>(pos.side), opp = side ^ 1;
+    const HistoryEntry* e = pos.history;
+
+    if (move & MOVE_CASTLE_ANY) {
+        // 2.
+        UnmakeCastling(pos, move, side);
+    } else {
+        int t = std::abs(pos.board[to]);
+        // 3.
+        RemovePieceAttacks(pos, t, side, to);
+        if (t == KING) pos.kingSquare[side] = from;
+        ClearPieceBits(pos, side, t, to);
+
+        // 4.
+        if (move & MOVE_PROMO_ANY) {
+            pos.material[side] += pieceValue[PAWN] - pieceValue[t];
+            pos.pieceMaterial[side] -= pieceValue[t];
+            if (pos.pieces[side][t] == 0) pos.pieceTypes[side] &= ~(1u << (t - 1));
+            pos.pieceTypes[side] |= 1u;
+            t = PAWN;
+        }
+
+        if (move & MOVE_CAPTURE) {
+            // 5.
+            const int k = e->captured;
+            const int c = std::abs(k);
+            AddPieceAttacks(pos, c, opp, to);
+            pos.board[to] = static_cast<std::int8_t>(k);
+            SetPieceBits(pos, opp, c, to);
+            pos.material[opp] += pieceValue[c];
+            if (c != PAWN) pos.pieceMaterial[opp] += pieceValue[c];
+            if (c < KING) pos.pieceTypes[opp] |= 1u << (c - 1);
+        } else if (move & MOVE_EN_PASSANT) {
+            // 6.
+            const int p = side == WHITE ? to - 8 : to + 8;
+            AddPieceAttacks(pos, PAWN, opp, p);
+            pos.pieces[opp][0] |= setMask[p];
+            pos.pieces[opp][PAWN] |= setMask[p];
+            CutRaysAt(pos, p);
+            pos.board[p] = PieceCode(opp, PAWN);
+            pos.board[to] = 0;
+            ExtendRaysThrough(pos, to);
+            pos.material[opp] += pieceValue[PAWN];
+            pos.pieceTypes[opp] |= 1u;
+        } else {
+            // 7.
+            pos.board[to] = 0;
+            ExtendRaysThrough(pos, to);
+        }
+        CutRaysAt(pos, from);
+        pos.board[from] = PieceCode(side, t);
+        SetPieceBits(pos, side, t, from);
+        AddPieceAttacks(pos, t, side, from);
+    }
+
+    // 8.
+    pos.epSquare = e->epSquare;
+    pos.castling = e->castling;
+    pos.hashKey = e->hashKey;
+    pos.pawnKey = e->pawnKey;
+    assert(PositionIsConsistent(pos));
+}
+
+void MakeNullMove(Position& pos) {
+    HistoryEntry* e = pos.history;
+    // 1-2. The new entry's count of 0 keeps the repetition test from looking back across it.
+    e->move = MOVE_NULL;
+    e->epSquare = pos.epSquare;
+    e->castling = pos.castling;
+    e->hashKey = pos.hashKey;
+    pos.history = e + 1;
+    pos.ply++;
+    pos.history->fifty = 0;
+    // 3-4.
+    if (pos.epSquare != 0) {
+        pos.hashKey ^= epKeys[pos.epSquare] ^ epKeys[0];
+        pos.epSquare = 0;
+    }
+    pos.side ^= 1;
+    pos.hashKey ^= sideKey;
+}
+
+void UnmakeNullMove(Position& pos) {
+    pos.history--;
+    pos.ply--;
+    pos.side ^= 1;
+    pos.epSquare = pos.history->epSquare;
+    pos.hashKey = pos.history->hashKey;
+}

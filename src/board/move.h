@@ -1,0 +1,45 @@
+// board/move.h: the move word, make and unmake.
+#pragma once
+#include <cstdint>
+
+#include "board/position.h"
+
+using Move = std::uint32_t;
+
+constexpr Move MOVE_CAPTURE = 0x2000;
+constexpr Move MOVE_CASTLE_SHORT = 0x4000;
+constexpr Move MOVE_CASTLE_LONG = 0x8000;
+constexpr Move MOVE_DOUBLE_PUSH = 0x10000;
+constexpr Move MOVE_PROMO_QUEEN = 0x20000;
+constexpr Move MOVE_PROMO_ROOK = 0x40000;
+constexpr Move MOVE_PROMO_BISHOP = 0x80000;
+constexpr Move MOVE_PROMO_KNIGHT = 0x100000;
+constexpr Move MOVE_EN_PASSANT = 0x200000;
+constexpr Move MOVE_NULL = 0x400000;
+
+constexpr Move MOVE_CASTLE_ANY = 0xC000;
+constexpr Move MOVE_PROMO_ANY = 0x1E0000;
+constexpr Move MOVE_IRREVERSIBLE = 0x1EE000;  // capture, castling or promotion
+constexpr Move MOVE_TACTICAL = 0x3E2000;      // capture, promotion or en passant
+
+constexpr Move castleShortMove[2] = {MOVE_CASTLE_SHORT + 6 * 64 + 4, MOVE_CASTLE_SHORT + 62 * 64 + 60};
+constexpr Move castleLongMove[2] = {MOVE_CASTLE_LONG + 2 * 64 + 4, MOVE_CASTLE_LONG + 58 * 64 + 60};
+
+constexpr int MoveFrom(Move m) { return static_cast<int>(m & 63); }
+constexpr int MoveTo(Move m) { return static_cast<int>((m >> 6) & 63); }
+constexpr Move MakeMoveWord(int from, int to, Move flags = 0) {
+    return static_cast<Move>(from) | (static_cast<Move>(to) << 6) | flags;
+}
+
+// QUEEN, ROOK, BISHOP or KNIGHT, tested in that order; 0 for no promotion.
+int PromotionPiece(Move move);
+
+// The move must be pseudo-legal; whether it leaves the mover's king attacked is the caller's test.
+void MakeMove(Position& pos, Move move);
+// Takes back the last move made, which must be `move`.
+void UnmakeMove(Position& pos, Move move);
+void MakeNullMove(Position& pos);
+void UnmakeNullMove(Position& pos);
+
+// False when the record's history has no room for one more move.
+inline bool HistoryHasRoom(const Position& pos) { return pos.ply < HISTORY_SIZE - 1 && pos.history < pos.historyBase + HISTORY_SIZE - 1; }

@@ -1,0 +1,147 @@
+#include "board/position.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/geometry.h"
+#include "board/keys.h"
+
+namespace {
+
+// Knights and kings need no chain walk: their targets do not depend on the occupancy.
+inline Bitboard LeaperTargets(int type, int sq) {
+    return type == KNIGHT ? knightAttacks[sq] : kingNeighbours[sq];
+}
+
+}  // namespace
+
+void AddPieceAttacks(Position& pos, int type, int colour, int sq) {
+    const Bitboard bit = setMask[sq];
+    if (type == PAWN || type == KNIGHT || type == KING) {
+        Bitboard targets = type == PAWN ? pawnAttacks[colour][sq] : LeaperTargets(type, sq);
+        pos.attacksFrom[sq] = targets;
+        while (targets) pos.attacksTo[PopFirstSquare(targets)] |= bit;
+        return;
+    }
+    const NextSquare* chain = nextSquare[type][sq];
+    Bitboard from = 0;
+    int x = chain[sq].ifEmpty;
+    while (x >= 0) {
+        from |= setMask[x];
+        pos.attacksTo[x] |= bit;
+        x = pos.board[x] ? chain[x].ifOccupied : chain[x].ifEmpty;
+    }
+    pos.attacksFrom[sq] = from;
+}
+
+void RemovePieceAttacks(Position& pos, int type, int colour, int sq) {
+    (void)type;
+    (void)colour;
+    // attacksFrom[sq] is exactly the set the chain walk would visit under the rule that the
+    // occupancy on the piece's rays has not changed since the attacks were added.
+    const Bitboard clear = clearMask[sq];
+    Bitboard targets = pos.attacksFrom[sq];
+    pos.attacksFrom[sq] = 0;
+    while (targets) pos.attacksTo[PopFirstSquare(targets)] &= clear;
+}
+
+void ExtendRaysThrough(Position& pos, int sq) {
+    Bitboard lines = pos.attacksTo[sq] & pos.sliders;
+    while (lines) {
+        const int a = PopFirstSquare(lines);
+        const Bitboard bit = setMask[a];
+        Bitboard added = 0;
+        for (int x = lineNext[a][sq]; x >= 0; x = lineNext[a][x]) {
+            added |= setMask[x];
+            pos.attacksTo[x] |= bit;
+            if (pos.board[x]) break;
+        }
+        pos.attacksFrom[a] |= added;
+    }
+}
+
+void CutRaysAt(Position& pos, int sq) {
+    Bitboard lines = pos.attacksTo[sq] & pos.sliders;
+    while (lines) {
+        const int a = PopFirstSquare(lines);
+        const Bitboard clear = clearMask[a];
+        Bitboard removed = 0;
+        for (int x = lineNext[a][sq]; x >= 0; x = lineNext[a][x]) {
+            removed |= setMask[x];
+            pos.attacksTo[x] &= clear;
+            if (pos.board[x]) break;
+        }
+        pos.attacksFrom[a] &= ~removed;
+    }
+}
+
+void ComputeDerivedFields(Position& pos) {
+    // 1. Clear.
+    std::memset(pos.attacksFrom, 0, sizeof pos.attacksFrom);
+    std::memset(pos.attacksTo, 0, sizeof pos.attacksTo);
+    pos.sliders = 0;
+    pos.hashKey = pos.pawnKey = 0;
+    for (int c = WHITE; c <= BLACK; ++c) {
+        for (int t = PAWN; t <= KING; ++t) pos.pieces[c][t] = 0;
+        pos.pieceTypes[c] = 0;
+        pos.material[c] = pos.pieceMaterial[c] = 0;
+    }
+
+    // 2-3. Piece sets, material and keys.
+    for (int c = WHITE; c <= BLACK; ++c) {
+        Bitboard set = pos.pieces[c][0];
+        while (set) {
+            const int s = PopFirstSquare(set);
+            const int t = c == WHITE ? pos.board[s] : -pos.board[s];
+            pos.pieces[c][t] |= setMask[s];
+            if (isSlider[t]) pos.sliders |= setMask[s];
+            pos.material[c] += pieceValue[t];
+            pos.hashKey ^= pieceKeys[c][t][s];
+            if (t == PAWN)
+                pos.pawnKey ^= pieceKeys[c][t][s];
+            else
+                pos.pieceMaterial[c] += pieceValue[t];
+            if (t != KING) pos.pieceTypes[c] |= 1u << (t - 1);
+        }
+    }
+
+    // 4. Attack maps, once every piece stands on the board.
+    for (int c = WHITE; c <= BLACK; ++c) {
+        Bitboard set = pos.pieces[c][0];
+        while (set) {
+            const int s = PopFirstSquare(set);
+            AddPieceAttacks(pos, std::abs(pos.board[s]), c, s);
+        }
+    }
+
+    // 5-6. Kings and the remaining key parts.
+    for (int c = WHITE; c <= BLACK; ++c)
+        pos.kingSquare[c] = pos.pieces[c][KING] ? FirstSquare(pos.pieces[c][KING]) : 0;
+    pos.hashKey ^= castleKeys[pos.castling & 63];
+    if (pos.side == BLACK) pos.hashKey ^= sideKey;
+    if (pos.epSquare != 0) pos.hashKey ^= epKeys[pos.epSquare & 63];
+}
+
+bool PositionIsConsistent(const Position& pos) {
+    Position fresh = pos;
+    ComputeDerivedFields(fresh);
+    if (std::memcmp(pos.attacksFrom, fresh.attacksFrom, sizeof pos.attacksFrom) != 0) return false;
+    if (std::memcmp(pos.attacksTo, fresh.attacksTo, sizeof pos.attacksTo) != 0) return false;
+    if (std::memcmp(pos.pieces, fresh.pieces, sizeof pos.pieces) != 0) return false;
+    if (pos.sliders != fresh.sliders || pos.pawnKey != fresh.pawnKey) return false;
+    for (int c = WHITE; c <= BLACK; ++c) {
+        if (pos.material[c] != fresh.material[c] || pos.pieceMaterial[c] != fresh.pieceMaterial[c] ||
+            pos.pieceTypes[c] != fresh.pieceTypes[c] || pos.kingSquare[c] != fresh.kingSquare[c])
+            return false;
+    }
+    for (int s = 0; s < 64; ++s) {
+        const int code = pos.board[s];
+        const int colour = code > 0 ? WHITE : BLACK;
+        const bool listed = (pos.pieces[colour][0] & setMask[s]) != 0;
+        if ((code != 0) != listed) return false;
+    }
+    if ((pos.pieces[WHITE][0] & pos.pieces[BLACK][0]) != 0) return false;
+    // Incremental play keys the absent en-passant square as epKeys[0]; a key made from scratch
+    // leaves it out, so the two may differ by exactly that key.
+    return pos.hashKey == fresh.hashKey || pos.hashKey == (fresh.hashKey ^ epKeys[0]);
+}

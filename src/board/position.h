@@ -1,0 +1,67 @@
+// board/position.h: the position record, its history and the attack-map primitives.
+#pragma once
+#include <cstdint>
+
+#include "board/bitboard.h"
+
+constexpr int HISTORY_SIZE = 1000;  // a record holds at most HISTORY_SIZE - 1 moves
+
+constexpr std::uint32_t CASTLE_WHITE_SHORT = 0x1;
+constexpr std::uint32_t CASTLE_WHITE_LONG = 0x2;
+constexpr std::uint32_t CASTLE_BLACK_SHORT = 0x4;
+constexpr std::uint32_t CASTLE_BLACK_LONG = 0x8;
+constexpr std::uint32_t CASTLED_WHITE = 0x10;
+constexpr std::uint32_t CASTLED_BLACK = 0x20;
+constexpr std::uint32_t castleShortRight[2] = {CASTLE_WHITE_SHORT, CASTLE_BLACK_SHORT};
+constexpr std::uint32_t castleLongRight[2] = {CASTLE_WHITE_LONG, CASTLE_BLACK_LONG};
+constexpr std::uint32_t castledBit[2] = {CASTLED_WHITE, CASTLED_BLACK};
+
+struct HistoryEntry {
+    std::uint32_t move;
+    std::int32_t captured;
+    std::uint32_t castling;
+    std::uint32_t epSquare;
+    std::int32_t fifty;
+    std::uint32_t unused;
+    std::uint64_t hashKey;
+    std::uint64_t pawnKey;
+};
+static_assert(sizeof(HistoryEntry) == 40);
+
+struct Position {
+    Bitboard attacksFrom[64];
+    Bitboard attacksTo[64];
+    Bitboard pieces[2][7];
+    Bitboard sliders;
+    std::int8_t board[64];
+    std::int32_t ply;
+    std::uint32_t castling;
+    std::uint32_t epSquare;
+    std::uint32_t side;
+    std::uint64_t hashKey;
+    std::uint64_t pawnKey;
+    std::int32_t material[2];
+    std::int32_t pieceMaterial[2];
+    std::int32_t bookMisses[2];
+    HistoryEntry* historyBase;
+    HistoryEntry* history;
+    std::int32_t kingSquare[2];
+    std::uint32_t pieceTypes[2];
+};
+
+inline Bitboard Occupied(const Position& pos) { return pos.pieces[WHITE][0] | pos.pieces[BLACK][0]; }
+
+// Derives everything from board, pieces[c][0], side, castling and epSquare, except ply,
+// bookMisses and the history.
+void ComputeDerivedFields(Position& pos);
+
+void AddPieceAttacks(Position& pos, int type, int colour, int sq);
+void RemovePieceAttacks(Position& pos, int type, int colour, int sq);
+// After sq has become empty: the sliders that stopped at sq now see past it.
+void ExtendRaysThrough(Position& pos, int sq);
+// After sq has become occupied, before the new piece is in sliders.
+void CutRaysAt(Position& pos, int sq);
+
+// Rebuilds the derived fields of a copy and compares them with pos: catches an incremental
+// update that drifted. Keys are compared modulo the en-passant convention of incremental play.
+bool PositionIsConsistent(const Position& pos);

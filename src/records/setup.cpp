@@ -1,0 +1,321 @@
+#include "records/setup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/rules.h"
+#include "search/searchstate.h"
+#include "shell/console.h"
+#include "shell/loop.h"
+
+Move EpdBestMoves[EPD_MOVES_CAPACITY + 1];
+Move EpdAvoidMoves[EPD_MOVES_CAPACITY + 1];
+
+namespace {
+
+constexpr int MAX_EPD_OPERATIONS = 14;
+
+[[noreturn]] void OutOfMemory() {
+    Print(0, "Error not enougth memory\n");
+    std::exit(1);
+}
+
+void* AllocateOrExit(std::size_t count, std::size_t size) {
+    void* memory = std::calloc(count, size);
+    if (memory == nullptr) OutOfMemory();
+    return memory;
+}
+
+int PieceCode(char c) {
+    switch (c) {
+        case 'P':
+            return PAWN;
+        case 'N':
+            return KNIGHT;
+        case 'B':
+            return BISHOP;
+        case 'R':
+            return ROOK;
+        case 'Q':
+            return QUEEN;
+        case 'K':
+            return KING;
+        case 'p':
+            return -PAWN;
+        case 'n':
+            return -KNIGHT;
+        case 'b':
+            return -BISHOP;
+        case 'r':
+            return -ROOK;
+        case 'q':
+            return -QUEEN;
+        case 'k':
+            return -KING;
+        default:
+            return 0;
+    }
+}
+
+void PutPiece(Position& pos, int sq, int code) {
+    pos.board[sq] = static_cast<std::int8_t>(code);
+    pos.pieces[code > 0 ? WHITE : BLACK][0] |= SquareBit(sq);
+}
+
+// 2. Returns the index just past the character that ended the board field. Pieces beyond file h
+// are dropped: an overlong rank must not spill into the next one or off the board.
+std::size_t ReadBoardField(Position& pos, const char* text) {
+    int rank = 7;
+    int file = 0;
+    std::size_t i = 0;
+    for (; text[i] != '\0'; ++i) {
+        char c = text[i];
+        if (c == ' ') return i + 1;
+        if (c == '/') {
+            file = 0;
+            if (--rank < 0) return i + 1;
+        } else if (c >= '1' && c <= '8') {
+            file = std::min(file + (c - '0'), 8);
+        } else if (c == '-') {
+            file = std::min(file + 1, 8);
+        } else if (int code = PieceCode(c); code != 0) {
+            if (file < 8) PutPiece(pos, rank * 8 + file, code);
+            file = std::min(file + 1, 8);
+        }
+    }
+    return i;
+}
+
+std::size_t SkipSpaces(const char* text, std::size_t i) {
+    while (text[i] == ' ') ++i;
+    return i;
+}
+
+// A right is kept only while its king and rook stand at home: castling moves both blindly.
+std::uint32_t RightsFromPlacement(const Position& pos, std::uint32_t rights) {
+    if (pos.board[E1] != KING || pos.board[H1] != ROOK) rights &= ~CASTLE_WHITE_SHORT;
+    if (pos.board[E1] != KING || pos.board[A1] != ROOK) rights &= ~CASTLE_WHITE_LONG;
+    if (pos.board[E8] != -KING || pos.board[H8] != -ROOK) rights &= ~CASTLE_BLACK_SHORT;
+    if (pos.board[E8] != -KING || pos.board[A8] != -ROOK) rights &= ~CASTLE_BLACK_LONG;
+    return rights;
+}
+
+// 0 unless the text names an empty square just behind an enemy pawn that has, by its
+// placement, just made a double step; an en-passant capture of anything else would take
+// a piece that is not there.
+std::uint32_t EnPassantSquare(const Position& pos, char fileChar, char rankChar) {
+    if (fileChar < 'a' || fileChar > 'h') return 0;
+    int rank = (pos.side == WHITE) ? 5 : 2;
+    if (rankChar != '1' + rank) return 0;
+    int target = rank * 8 + (fileChar - 'a');
+    int forward = (pos.side == WHITE) ? 8 : -8;
+    int enemyPawn = (pos.side == WHITE) ? -PAWN : PAWN;
+    if (pos.board[target] != 0 || pos.board[target + forward] != 0) return 0;
+    if (pos.board[target - forward] != enemyPawn) return 0;
+    return static_cast<std::uint32_t>(target);
+}
+
+// Chess-possible material only: at most 8 pawns and no more extra pieces than missing pawns
+// (promotions). Move lists are sized for such positions; a board of queens would overflow them.
+bool MaterialIsPossible(const Position& pos, int colour) {
+    int count[7] = {};
+    for (int sq = 0; sq < 64; ++sq) {
+        int code = pos.board[sq];
+        if (code != 0 && (code > 0) == (colour == WHITE)) ++count[std::abs(code)];
+    }
+    int promoted = std::max(count[KNIGHT] - 2, 0) + std::max(count[BISHOP] - 2, 0) +
+                   std::max(count[ROOK] - 2, 0) + std::max(count[QUEEN] - 1, 0);
+    return count[KING] == 1 && count[PAWN] <= 8 && promoted <= 8 - count[PAWN];
+}
+
+// Move generation steps pawns off the board from the first or last rank.
+bool BackRanksHaveNoPawns(const Position& pos) {
+    for (int file = 0; file < 8; ++file) {
+        if (std::abs(pos.board[file]) == PAWN || std::abs(pos.board[56 + file]) == PAWN) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Appends the moves named by the words of one "bm" or "am" operation; a word that is not a
+// legal move is stored as 0, which ends the list for its readers.
+void ReadEpdMoves(Position& pos, char* words, Move* list, int* count) {
+    for (char* word = NextToken(&words, " "); word != nullptr; word = NextToken(&words, " ")) {
+        if (*count < EPD_MOVES_CAPACITY) list[(*count)++] = ParseSanMove(pos, word);
+    }
+    list[*count] = 0;
+}
+
+// 7. EPD operations, cut in place from a private copy of the text.
+void ReadEpdOperations(Position& pos, const char* rest) {
+    char* copy = static_cast<char*>(AllocateOrExit(std::strlen(rest) + 1, 1));
+    std::strcpy(copy, rest);
+
+    char* cursor = copy;
+    int bestCount = 0;
+    int avoidCount = 0;
+    for (int n = 0; n < MAX_EPD_OPERATIONS; ++n) {
+        char* operation = NextToken(&cursor, ";");
+        if (operation == nullptr) break;
+        char* opcode = NextToken(&operation, " ");
+        if (opcode == nullptr) continue;
+        if (std::strcmp(opcode, "bm") == 0) {
+            ReadEpdMoves(pos, operation, EpdBestMoves, &bestCount);
+        } else if (std::strcmp(opcode, "am") == 0) {
+            ReadEpdMoves(pos, operation, EpdAvoidMoves, &avoidCount);
+        }
+    }
+    std::free(copy);
+}
+
+}  // namespace
+
+Position* NewPositionFromFen(const char* fen) {
+    auto* pos = static_cast<Position*>(AllocateOrExit(1, sizeof(Position)));
+    pos->historyBase =
+        static_cast<HistoryEntry*>(AllocateOrExit(HISTORY_SIZE, sizeof(HistoryEntry)));
+    pos->history = pos->historyBase;
+    if (!LoadFen(*pos, fen)) {
+        FreePosition(pos);
+        return nullptr;
+    }
+    pos->history->fifty = 0;
+    pos->bookMisses[WHITE] = 3;
+    pos->bookMisses[BLACK] = 3;
+    resignCountdown = 4;
+    return pos;
+}
+
+Position* NewGamePosition() {
+    Position* pos = NewPositionFromFen(START_FEN);
+    pos->bookMisses[WHITE] = 0;
+    pos->bookMisses[BLACK] = 0;
+    return pos;
+}
+
+Position* ClonePosition(const Position& pos) {
+    auto* copy = static_cast<Position*>(AllocateOrExit(1, sizeof(Position)));
+    *copy = pos;
+    copy->historyBase =
+        static_cast<HistoryEntry*>(AllocateOrExit(HISTORY_SIZE, sizeof(HistoryEntry)));
+    std::memcpy(copy->historyBase, pos.historyBase, HISTORY_SIZE * sizeof(HistoryEntry));
+    copy->history = copy->historyBase + (pos.history - pos.historyBase);
+    return copy;
+}
+
+void FreePosition(Position* pos) {
+    if (pos == nullptr) return;
+    std::free(pos->historyBase);
+    std::free(pos);
+}
+
+bool LoadFen(Position& pos, const char* fen) {
+    EpdBestMoves[0] = 0;
+    EpdAvoidMoves[0] = 0;
+
+    // 1. Empty board.
+    std::memset(pos.board, 0, sizeof(pos.board));
+    pos.pieces[WHITE][0] = 0;
+    pos.pieces[BLACK][0] = 0;
+
+    // 2. Board field.
+    std::size_t i = SkipSpaces(fen, ReadBoardField(pos, fen));
+
+    // 3. Side to move; a missing field reads as White.
+    pos.side = (fen[i] == '\0' || fen[i] == 'w') ? WHITE : BLACK;
+    if (fen[i] != '\0') ++i;
+    i = SkipSpaces(fen, i);
+
+    // 4. Castling rights, recognised only in the order K, Q, k, q.
+    std::uint32_t rights = 0;
+    if (fen[i] == '-') {
+        ++i;
+    } else if (fen[i] != '\0') {
+        constexpr struct {
+            char letter;
+            std::uint32_t right;
+        } letters[] = {{'K', CASTLE_WHITE_SHORT},
+                       {'Q', CASTLE_WHITE_LONG},
+                       {'k', CASTLE_BLACK_SHORT},
+                       {'q', CASTLE_BLACK_LONG}};
+        for (const auto& entry : letters) {
+            if (fen[i] == entry.letter) {
+                rights |= entry.right;
+                ++i;
+            }
+        }
+        if (fen[i] != '\0') ++i;
+    }
+    pos.castling = RightsFromPlacement(pos, rights);
+    i = SkipSpaces(fen, i);
+
+    // 5. En-passant square.
+    pos.epSquare = 0;
+    if (fen[i] == '-') {
+        ++i;
+    } else if (fen[i] != '\0') {
+        pos.epSquare = EnPassantSquare(pos, fen[i], fen[i + 1]);
+        i += (fen[i + 1] != '\0') ? 2 : 1;
+    }
+    i = SkipSpaces(fen, i);
+
+    // Only a placement the move generator and the search can handle goes further.
+    if (!MaterialIsPossible(pos, WHITE) || !MaterialIsPossible(pos, BLACK) ||
+        !BackRanksHaveNoPawns(pos)) {
+        return false;
+    }
+
+    // 6. Everything else follows from the placement.
+    ComputeDerivedFields(pos);
+    pos.ply = 0;
+    pos.history = pos.historyBase;
+    if (InCheck(pos, static_cast<int>(pos.side ^ 1))) return false;
+
+    ReadEpdOperations(pos, fen + i);
+    return true;
+}
+
+void ShowBoard(const Position& pos) {
+    static const char* const separator = "\n        +---+---+---+---+---+---+---+---+\n";
+    Print(0, "%s", separator);
+    for (int rank = 7; rank >= 0; --rank) {
+        Print(0, "      %c ", '1' + rank);
+        Print(0, "!");
+        for (int file = 0; file < 8; ++file) {
+            int code = pos.board[rank * 8 + file];
+            if (code > 0) {
+                Print(0, " %c !", pieceLetters[code]);
+            } else if (code < 0) {
+                Print(0, "(%c)!", pieceLetters[-code] + ('a' - 'A'));
+            } else {
+                Print(0, " %c !", ' ');
+            }
+        }
+        Print(0, "%s", separator);
+    }
+    Print(0, "          a   b   c   d   e   f   g   h\n");
+}
+
+const char* GameResultText(Position& pos) {
+    // 1. Fifty-move rule.
+    if (pos.history->fifty >= 100) return "1/2-1/2 {Draw fifty moves cnt}";
+    // 2. The fourth occurrence of the position.
+    if (RepetitionCount(pos, true) == 3) return "1/2-1/2 {Draw by repetition}";
+    // Looking for a legal move makes moves: a full history leaves the game running.
+    if (!HistoryHasRoom(pos)) return nullptr;
+    // 3. With a legal move the game ends only by the engine's resignation.
+    if (GenerateLegalMoves(pos, nullptr) != 0) {
+        if (-resignThreshold >= lastScore && resignCountdown <= 0) {
+            if (pos.side == BLACK && rootSide == BLACK) return "1-0 {Black resign}";
+            if (pos.side == WHITE && rootSide == WHITE) return "0-1 {White resign}";
+        }
+        return nullptr;
+    }
+    // 4.-5. Stalemate or mate.
+    if (!InCheck(pos, static_cast<int>(pos.side))) return "1/2-1/2 {Draw stalemate}";
+    return pos.side == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}";
+}

@@ -1,0 +1,26 @@
+// records/setup.h: positions from FEN and EPD, the board display and the game-end test.
+#pragma once
+#include "board/move.h"
+#include "board/position.h"
+
+constexpr int EPD_MOVES_CAPACITY = 256;
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+// State: filled by LoadFen from the "bm" and "am" operations of the last text read; each list
+// is ended by a 0 entry. Read by the test-suite runner.
+extern Move EpdBestMoves[EPD_MOVES_CAPACITY + 1];
+extern Move EpdAvoidMoves[EPD_MOVES_CAPACITY + 1];
+
+// A new record set up from the text (book off for it). Prints the memory error and exits on
+// allocation failure. Returns nullptr when the text does not give a playable position (not
+// exactly one king per colour, or the side not to move in check).
+Position* NewPositionFromFen(const char* fen);
+Position* NewGamePosition();
+Position* ClonePosition(const Position& pos);
+void FreePosition(Position* pos);
+// Fills pos from the text; returns false, leaving a position that must not be searched, when
+// the placement is not playable.
+bool LoadFen(Position& pos, const char* fen);
+void ShowBoard(const Position& pos);
+// The result text when the game on the board is over, else nullptr.
+const char* GameResultText(Position& pos);

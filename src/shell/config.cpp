@@ -1,0 +1,107 @@
+#include "shell/config.h"
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "search/searchstate.h"
+#include "shell/console.h"
+#include "shell/loop.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int CONFIG_LINE_SIZE = 1024;
+
+// The protocol's values are in 1/100 pawn, the engine's in 1/1000.
+int TimesTen(const char* text) {
+    int value = 0;
+    ReadInteger(text, value);
+    long long scaled = static_cast<long long>(value) * 10;
+    return static_cast<int>(scaled > INT_MAX ? INT_MAX : scaled < INT_MIN ? INT_MIN : scaled);
+}
+
+// One recognised line; key and upper are in capitals, value as written.
+void ApplySetting(const char* key, const char* value, const char* upper) {
+    bool on = std::strcmp(upper, "ON") == 0;
+    if (std::strcmp(key, "HASHSIZE") == 0) {
+        CopyCut(settings.hashSize, sizeof settings.hashSize, value);
+        Print(1, "%s = %s\n", key, value);
+    } else if (std::strcmp(key, "TBPATH") == 0) {
+        CopyCut(settings.tbPath, sizeof settings.tbPath, value);
+        Print(1, "%s = %s\n", key, value);
+    } else if (std::strcmp(key, "TBCACHE") == 0) {
+        ReadInteger(value, settings.tbCache);
+        Print(1, "%s = %s\n", key, value);
+    } else if (std::strcmp(key, "DRAWVALUE") == 0) {
+        settings.drawScore = TimesTen(value);
+        Print(1, "%s = %s\n", key, value);
+    } else if (std::strcmp(key, "RESIGNVALUE") == 0) {
+        resignThreshold = TimesTen(value);
+        Print(1, "%s = %s\n", key, value);
+    } else if (std::strcmp(key, "USEPONDER") == 0) {
+        shell.noPonder = !on;
+        Print(1, "%s = %s\n", key, upper);
+    } else if (std::strcmp(key, "PROTOCOL") == 0) {
+        if (std::strcmp(upper, "UCI") == 0) {
+            shell.uciMode = true;
+            shell.forceMode = true;
+        } else if (std::strcmp(upper, "XB") == 0) {
+            shell.xboardMode = true;
+            shell.uciMode = false;
+        } else {
+            return;
+        }
+        std::signal(SIGINT, SIG_IGN);
+        Print(1, "%s = %s\n", key, upper);
+    } else if (std::strcmp(key, "PLAYSTYLE") == 0) {
+        if (std::strcmp(upper, "SOLID") == 0) settings.playStyle = 0;
+        if (std::strcmp(upper, "NORMAL") == 0) settings.playStyle = 1;
+        if (std::strcmp(upper, "ACTIVE") == 0) settings.playStyle = 2;
+    } else if (std::strcmp(key, "USELOGDEBUG") == 0) {
+        if (on) {
+            OpenLog("varnok.log");
+        } else {
+            CloseLog();
+        }
+        Print(1, "%s = %s\n", key, upper);
+    } else if (std::strcmp(key, "USEVERBOSITYDEBUG") == 0) {
+        ReadInteger(value, outputLevel);
+        Print(1, "%s = %s\n", key, value);
+    } else if (std::strcmp(key, "USEBOOK") == 0) {
+        settings.useBook = on;
+        Print(1, "%s = %s\n", key, upper);
+    } else if (std::strcmp(key, "LEARNINGMODE") == 0) {
+        settings.learningMode = on;
+        Print(1, "%s = %s\n", key, upper);
+    } else if (std::strcmp(key, "USELEARNING") == 0) {
+        settings.useLearnBook = on;
+        Print(1, "%s = %s\n", key, upper);
+    }
+}
+
+}  // namespace
+
+void ReadConfig() {
+    ReadConfigFile("varnok.cfg");
+}
+
+void ReadConfigFile(const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) return;
+    char line[CONFIG_LINE_SIZE];
+    char key[CONFIG_LINE_SIZE];
+    char upper[CONFIG_LINE_SIZE];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (line[0] == '&') continue;
+        char* cursor = line;
+        const char* keyText = NextToken(&cursor, "=\t\n\r");
+        const char* value = NextToken(&cursor, LINE_END_DELIMITERS);
+        if (keyText == nullptr || value == nullptr) continue;
+        UpperCopy(key, keyText);
+        UpperCopy(upper, value);
+        ApplySetting(key, value, upper);
+    }
+    std::fclose(file);
+}

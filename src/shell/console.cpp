@@ -1,0 +1,73 @@
+#include "shell/console.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+
+int outputLevel = 1;
+
+namespace {
+
+std::FILE* logFile = nullptr;
+
+}  // namespace
+
+void Print(int level, const char* format, ...) {
+    std::va_list args;
+    if (level < outputLevel) {
+        va_start(args, format);
+        std::vfprintf(stdout, format, args);
+        va_end(args);
+        std::fflush(stdout);
+    }
+    if (logFile != nullptr) {
+        va_start(args, format);
+        std::vfprintf(logFile, format, args);
+        va_end(args);
+        std::fflush(logFile);
+    }
+}
+
+void PrintConsole(int level, const char* format, ...) {
+    if (level >= outputLevel) return;
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(stdout, format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void OpenLog(const char* name) {
+    CloseLog();
+    logFile = std::fopen(name, "w");
+}
+
+void CloseLog() {
+    if (logFile == nullptr) return;
+    std::fclose(logFile);
+    logFile = nullptr;
+}
+
+int ReadLine(char* buffer, int size) {
+    // A buffer of one character could only ever hold the empty text: every call would "succeed"
+    // without consuming input.
+    if (size < 2) return 0;
+    return std::fgets(buffer, size, stdin) != nullptr ? 1 : 0;
+}
+
+int InputWaiting() {
+    // Standard input is unbuffered, so nothing can wait in the runtime's buffer unseen by poll().
+    pollfd input{0, POLLIN, 0};
+    int ready = poll(&input, 1, 0);
+    if (ready < 0) return 1;  // let the caller read and meet the error as end of input
+    if (ready == 0) return 0;
+    return (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0 ? 1 : 0;
+}
+
+std::uint32_t TickCount() {
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count() / 10);
+}

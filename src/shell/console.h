@@ -1,0 +1,24 @@
+// shell/console.h: console and log output, line input, input polling and the tick counter.
+#pragma once
+#include <cstdint>
+
+// State: the console verbosity; a message of level L reaches the console only when L is below
+// it. Set to its default by SetDefaultSettings, changed by the configuration file.
+extern int outputLevel;
+
+// Console when level < outputLevel, and always the log file when one is open; flushed at once.
+[[gnu::format(printf, 2, 3)]] void Print(int level, const char* format, ...);
+// As Print, but never to the log file.
+[[gnu::format(printf, 2, 3)]] void PrintConsole(int level, const char* format, ...);
+
+// Closes an open log, then opens name truncated as the log; logging stays off if that fails.
+void OpenLog(const char* name);
+void CloseLog();
+
+// One line of standard input, at most size - 1 characters including the newline: a longer line
+// arrives as several. Returns 1, or 0 at end of input or on a read error (buffer undefined).
+int ReadLine(char* buffer, int size);
+// Non-zero when a read of standard input will not block for long: a line, or the end of input.
+int InputWaiting();
+// Monotonic milliseconds / 10; only differences are meaningful.
+std::uint32_t TickCount();

@@ -1,0 +1,177 @@
+#include "shell/loop.h"
+
+#include <cctype>
+#include <climits>
+#include <csignal>
+#include <cstring>
+
+#include "board/notation.h"
+#include "records/setup.h"
+#include "shell/console.h"
+#include "shell/state.h"
+#include "shell/uci.h"
+#include "shell/xboard.h"
+
+namespace {
+
+ParsedLine xboardParsed;
+ParsedLine uciParsed;
+
+// Steps 2 to 4 of both parsers, on the first word of the line. The UCI parser turns the word to
+// capitals after the move test, so that moves keep their case and commands are found in any case.
+const ParsedLine* ParseWord(char* word, char** cursor, const CommandRow* table, bool upper,
+                            ParsedLine& parsed) {
+    // A full history takes no more moves; the word is then looked up as a command, which
+    // refuses it as any other unknown word.
+    if (shell.gamePosition != nullptr && HistoryHasRoom(*shell.gamePosition)) {
+        Position& pos = *shell.gamePosition;
+        Move move = ParseSanMove(pos, word);
+        if (move == 0) move = ParseCoordinateMove(pos, word);
+        if (move != 0) {
+            parsed = ParsedLine{move, nullptr, false, false, nullptr};
+            return &parsed;
+        }
+    }
+    if (upper) UpperCopy(word, word);
+    for (const CommandRow* row = table; row->name != nullptr; ++row) {
+        if (std::strcmp(row->name, word) != 0) continue;
+        parsed = ParsedLine{0, row->handler, row->runsWhileSearching, row->endsSearch,
+                            NextToken(cursor, LINE_END_DELIMITERS)};
+        return &parsed;
+    }
+    return nullptr;
+}
+
+void SelectXboard() {
+    shell.xboardMode = true;
+    shell.uciMode = false;
+    std::signal(SIGINT, SIG_IGN);
+}
+
+void SelectUci() {
+    shell.uciMode = true;
+    shell.xboardMode = false;
+    shell.forceMode = true;
+    std::signal(SIGINT, SIG_IGN);
+}
+
+void IdleStep() {
+    if (shell.xboardMode && shell.pendingPing != 0) {
+        PrintConsole(0, "pong %d\n", shell.pendingPing);
+        shell.pendingPing = 0;
+    }
+    char line[INPUT_LINE_SIZE];
+    if (ReadLine(line, INPUT_LINE_SIZE) == 0) {
+        shell.loopState = LoopQuit;
+        return;
+    }
+    const ParsedLine* parsed = ParseLine(line);
+    if (parsed == nullptr) return;
+    ExecuteLine(*parsed);
+    if (parsed->move != 0 && !shell.forceMode) shell.loopState = LoopThink;
+}
+
+}  // namespace
+
+char* NextToken(char** cursor, const char* delimiters) {
+    if (cursor == nullptr || *cursor == nullptr) return nullptr;
+    char* word = *cursor + std::strspn(*cursor, delimiters);
+    if (*word == '\0') return nullptr;
+    char* end = word + std::strcspn(word, delimiters);
+    if (*end == '\0') {
+        *cursor = end;
+    } else {
+        *end = '\0';
+        *cursor = end + 1;
+    }
+    return word;
+}
+
+void UpperCopy(char* dest, const char* src) {
+    do {
+        *dest++ = static_cast<char>(std::toupper(static_cast<unsigned char>(*src)));
+    } while (*src++ != '\0');
+}
+
+void CopyCut(char* dest, std::size_t size, const char* text) {
+    std::strncpy(dest, text, size - 1);
+    dest[size - 1] = '\0';
+}
+
+bool ReadInteger(const char* text, int& value) {
+    value = 0;
+    const auto* c = reinterpret_cast<const unsigned char*>(text);
+    while (std::isspace(*c)) ++c;
+    bool negative = *c == '-';
+    if (*c == '-' || *c == '+') ++c;
+    if (!std::isdigit(*c)) return false;
+    long long magnitude = 0;
+    for (; std::isdigit(*c); ++c) {
+        if (magnitude <= INT_MAX) magnitude = magnitude * 10 + (*c - '0');
+    }
+    if (negative) magnitude = -magnitude;
+    value = static_cast<int>(magnitude < INT_MIN   ? INT_MIN
+                             : magnitude > INT_MAX ? INT_MAX
+                                                   : magnitude);
+    return true;
+}
+
+void ParseArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "xb") == 0) SelectXboard();
+        if (std::strcmp(argv[i], "uci") == 0) SelectUci();
+    }
+}
+
+void PrintBanner() {
+    Print(0, "\n");
+    Print(0, " %s %s\n", ENGINE_NAME, ENGINE_VERSION);
+    Print(0, " A chess engine for UCI and xboard interfaces.\n");
+    Print(0, "\n");
+}
+
+const ParsedLine* ParseLine(char* line) {
+    if (shell.uciMode) return ParseUciLine(line);
+    char* cursor = line;
+    char* word = NextToken(&cursor, WORD_DELIMITERS);
+    if (word == nullptr) return nullptr;
+    return ParseWord(word, &cursor, xboardCommands, false, xboardParsed);
+}
+
+const ParsedLine* ParseUciLine(char* line) {
+    char* cursor = line;
+    char* word = NextToken(&cursor, WORD_DELIMITERS);
+    if (word == nullptr) return nullptr;
+    Print(2, "Command : %s ", word);
+    return ParseWord(word, &cursor, uciCommands, true, uciParsed);
+}
+
+void ExecuteLine(const ParsedLine& parsed) {
+    if (parsed.move != 0) {
+        MakeMove(*shell.gamePosition, parsed.move);
+    } else if (parsed.handler != nullptr) {
+        parsed.handler(parsed.argument);
+    }
+}
+
+void CommandLoop() {
+    shell.loopState = LoopIdle;
+    shell.gamePosition = NewGamePosition();
+    while (shell.loopState != LoopQuit) {
+        switch (shell.loopState) {
+            case LoopIdle:
+                IdleStep();
+                break;
+            case LoopThink:
+            case LoopPonder:
+            case LoopAnalyse:
+                // Without a search the engine cannot think, ponder or analyse: it waits for
+                // the next line instead.
+                shell.loopState = LoopIdle;
+                break;
+        }
+        if (const char* result = GameResultText(*shell.gamePosition)) Print(0, "%s\n", result);
+    }
+    FreePosition(shell.gamePosition);
+    shell.gamePosition = nullptr;
+}

@@ -1,0 +1,22 @@
+#include <cstdio>
+
+#include "board/geometry.h"
+#include "board/keys.h"
+#include "shell/config.h"
+#include "shell/console.h"
+#include "shell/loop.h"
+#include "shell/state.h"
+
+int main(int argc, char** argv) {
+    // Unbuffered, so that no input waits in the runtime's buffer where polling cannot see it.
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    InitGeometry();
+    SetDefaultSettings();
+    InitHashKeys();
+    ParseArguments(argc, argv);
+    ReadConfig();
+    if (!shell.uciMode) PrintBanner();
+    Print(0, "\n");
+    CommandLoop();
+    return 0;
+}

@@ -1,0 +1,319 @@
+#include "shell/xboard.h"
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/keys.h"
+#include "records/setup.h"
+#include "search/searchstate.h"
+#include "search/timecontrol.h"
+#include "shell/console.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int EDIT_LINE_SIZE = 256;
+constexpr int EDIT_FEN_SIZE = 96;  // 64 squares, 7 slashes and the fields after them
+constexpr int HELP_ENTRY_WIDTH = 43;
+constexpr const char* HELP_RULE =
+    "------------------------------------------------------------------";  // 66 characters
+
+struct HelpEntry {
+    const char* entry;
+    const char* description;
+};
+
+constexpr HelpEntry helpEntries[] = {
+    {"Nf3/g1-f3/O-O/e8=Q/exd5", "enter a move"},
+    {"analyse", "analyze mode"},
+    {"exit", "exit analyze mode"},
+    {"bk", "switch on/off book"},
+    {"makebook", "create new opening book"},
+    {"prefbook", "select special line in book"},
+    {"hard", "switch on permanent brain"},
+    {"easy", "switch off permanent brain"},
+    {"edit", "edit position"},
+    {"force", "switch force mode"},
+    {"go", "switch side to move"},
+    {"help", "show help"},
+    {"level", "set time control"},
+    {"load", "load game from PGN file"},
+    {"save", "save game to PGN file"},
+    {"new", "new game"},
+    {"post", "PV display on"},
+    {"nopost", "PV display off"},
+    {"showboard", "Board display"},
+    {"showbook", "Books move display"},
+    {"quit", "quit game"},
+    {"remove", "take back your and opponent move"},
+    {"undo", "take back your move"},
+    {"setboard", "set position in EPD format"},
+    {"test", "run EPD test suite"},
+    {"white", "program plays white"},
+    {"black", "program plays black"},
+    {"?", "move now"},
+};
+
+// Minutes or seconds from the protocol, as centiseconds that fit an int.
+int Centiseconds(int count, int unit) {
+    long long value = static_cast<long long>(count) * unit;
+    return static_cast<int>(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value);
+}
+
+// Moves made since the position was set up can be taken back, and no others.
+void TakeBack() {
+    Position& pos = *shell.gamePosition;
+    if (pos.ply <= 0 || pos.history <= pos.historyBase) return;
+    UnmakeMove(pos, (pos.history - 1)->move);
+}
+
+void SetSideToMove(int side) {
+    Position& pos = *shell.gamePosition;
+    if (pos.side == static_cast<std::uint32_t>(side)) return;
+    pos.side = static_cast<std::uint32_t>(side);
+    pos.hashKey ^= sideKey;
+}
+
+void Analyze(char*) {
+    shell.loopState = LoopAnalyse;
+}
+
+void Bk(char*) {
+    settings.useBook = !settings.useBook;
+}
+
+void ShowBoardCommand(char*) {
+    ShowBoard(*shell.gamePosition);
+}
+
+void Easy(char*) {
+    shell.noPonder = true;
+}
+
+// Squares come from the user: anything outside a1..h8 is ignored.
+int EditSquare(const char* text) {
+    int file = text[0] - 'a';
+    if (file < 0 || file > 7) return -1;
+    int rank = text[1] - '1';
+    if (rank < 0 || rank > 7) return -1;
+    return file + 8 * rank;
+}
+
+// FEN text of a placement with the side to move, every castling right that the placement allows
+// and no en-passant square.
+void PlacementToFen(const std::int8_t* placement, std::uint32_t side, char* fen) {
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            int code = placement[rank * 8 + file];
+            if (code == 0) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) *fen++ = static_cast<char>('0' + empty);
+            empty = 0;
+            char letter = pieceLetters[code > 0 ? code : -code];
+            *fen++ = code > 0 ? letter : static_cast<char>(letter + ('a' - 'A'));
+        }
+        if (empty > 0) *fen++ = static_cast<char>('0' + empty);
+        if (rank > 0) *fen++ = '/';
+    }
+    std::strcpy(fen, side == WHITE ? " w KQkq -" : " b KQkq -");
+}
+
+void Edit(char*) {
+    std::int8_t placement[64] = {};
+    int colour = WHITE;
+    char line[EDIT_LINE_SIZE];
+    while (ReadLine(line, EDIT_LINE_SIZE) != 0 && line[0] != '.') {
+        if (line[0] == 'c') {
+            colour ^= 1;
+            continue;
+        }
+        const char* letter = line[0] != '\0' ? std::strchr(pieceLetters + 1, line[0]) : nullptr;
+        if (letter == nullptr) continue;
+        int sq = EditSquare(line + 1);
+        if (sq < 0) continue;
+        int type = static_cast<int>(letter - pieceLetters);
+        placement[sq] = static_cast<std::int8_t>(colour == WHITE ? type : -type);
+    }
+    // The edited board is set up as a new position, which gives the castling rights from the
+    // placement and refuses, as setboard does, a placement the engine cannot play (a missing
+    // king, the side not to move in check). It also starts a new history: the moves before the
+    // edit no longer fit the board, and taking them back would corrupt it.
+    char fen[EDIT_FEN_SIZE];
+    PlacementToFen(placement, shell.gamePosition->side, fen);
+    if (Position* edited = NewPositionFromFen(fen)) {
+        FreePosition(shell.gamePosition);
+        shell.gamePosition = edited;
+    } else {
+        Print(0, "tellusererror Illegal position\n");
+    }
+    ShowBoard(*shell.gamePosition);
+}
+
+void Exit(char*) {
+    shell.loopState = LoopIdle;
+}
+
+void Force(char*) {
+    shell.forceMode = true;
+    abortSearch = 1;
+}
+
+void Go(char*) {
+    shell.forceMode = false;
+    shell.loopState = LoopThink;
+}
+
+void Hard(char*) {
+    shell.noPonder = false;
+}
+
+void Help(char*) {
+    Print(1, "\nHELP COMMANDS LIST\n");
+    Print(1, "%s\n", HELP_RULE);
+    for (const HelpEntry& help : helpEntries) {
+        int dots = HELP_ENTRY_WIDTH - static_cast<int>(std::strlen(help.entry));
+        Print(1, "%s%.*s%s\n", help.entry, dots, "...........................................",
+              help.description);
+    }
+    Print(1, "%s\n\n", HELP_RULE);
+}
+
+void Level(char* argument) {
+    char* cursor = argument;
+    char* words[3];
+    for (char*& word : words) word = NextToken(&cursor, " \t");
+    int moves = 0;
+    int minutes = 0;
+    int seconds = 0;
+    // Without moves and base time there is no time control to set.
+    if (!ReadInteger(words[0] ? words[0] : "", moves)) return;
+    if (!ReadInteger(words[1] ? words[1] : "", minutes)) return;
+    if (words[2] != nullptr) ReadInteger(words[2], seconds);
+    movesPerPeriod = moves;
+    movesToGo[WHITE] = movesToGo[BLACK] = moves;
+    periodTime = Centiseconds(minutes, 6000);
+    timeLeft[WHITE] = timeLeft[BLACK] = periodTime;
+    increment = Centiseconds(seconds, 100);
+}
+
+void New(char*) {
+    shell.forceMode = false;
+    FreePosition(shell.gamePosition);
+    shell.gamePosition = NewGamePosition();
+    if (shell.loopState != LoopAnalyse) shell.loopState = LoopIdle;
+}
+
+void NoPost(char*) {
+    shell.post = false;
+}
+
+void Post(char*) {
+    shell.post = true;
+}
+
+void Protover(char* argument) {
+    int version = 0;
+    if (argument == nullptr || !ReadInteger(argument, version) || version != 2) return;
+    PrintConsole(0, "feature ping=1 setboard=1 san=0 time=1\n");
+    PrintConsole(0, "feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
+    PrintConsole(0, "feature myname=\"%s_%s\"\n", ENGINE_NAME, ENGINE_VERSION);
+    PrintConsole(0, "feature playother=1 colors=0\n");
+    PrintConsole(0, "feature variants=\"normal\"\n");
+}
+
+void Ping(char* argument) {
+    int number = 0;
+    if (argument != nullptr && ReadInteger(argument, number)) shell.pendingPing = number;
+}
+
+void Quit(char*) {
+    std::exit(0);
+}
+
+void Remove(char*) {
+    TakeBack();
+    TakeBack();
+}
+
+void SetBoard(char* argument) {
+    if (argument == nullptr) return;
+    Position* pos = NewPositionFromFen(argument);
+    if (pos == nullptr) {
+        Print(0, "tellusererror Illegal position\n");
+        return;
+    }
+    FreePosition(shell.gamePosition);
+    shell.gamePosition = pos;
+}
+
+void Time(char* argument) {
+    int centiseconds = 0;
+    // An argument without a number is treated as no argument: a clock of 0 would be made up.
+    if (argument == nullptr || !ReadInteger(argument, centiseconds)) return;
+    timeLeft[shell.gamePosition->side ^ 1] = centiseconds;
+}
+
+void Undo(char*) {
+    TakeBack();
+}
+
+void Xboard(char*) {
+    shell.xboardMode = true;
+    std::signal(SIGINT, SIG_IGN);
+}
+
+void Black(char*) {
+    SetSideToMove(BLACK);
+}
+
+void White(char*) {
+    SetSideToMove(WHITE);
+}
+
+void MoveNow(char*) {
+    abortSearch = 1;
+}
+
+}  // namespace
+
+const CommandRow xboardCommands[34] = {
+    {"analyze", Analyze, false, false},
+    {"showbook", nullptr, false, false},
+    {"bk", Bk, false, false},
+    {"makebook", nullptr, false, false},
+    {"prefbook", nullptr, false, false},
+    {"learnopening", nullptr, false, false},
+    {"showboard", ShowBoardCommand, true, false},
+    {"easy", Easy, true, false},
+    {"edit", Edit, false, false},
+    {"exit", Exit, true, true},
+    {"force", Force, true, false},
+    {"go", Go, false, false},
+    {"hard", Hard, true, false},
+    {"help", Help, true, false},
+    {"level", Level, false, false},
+    {"load", nullptr, false, false},
+    {"new", New, true, true},
+    {"nopost", NoPost, true, false},
+    {"post", Post, true, false},
+    {"protover", Protover, true, false},
+    {"ping", Ping, true, false},
+    {"quit", Quit, true, false},
+    {"remove", Remove, false, false},
+    {"result", nullptr, false, false},
+    {"save", nullptr, false, false},
+    {"setboard", SetBoard, false, false},
+    {"testsuite", nullptr, false, false},
+    {"time", Time, true, false},
+    {"undo", Undo, true, true},
+    {"xboard", Xboard, false, false},
+    {"black", Black, false, false},
+    {"white", White, false, false},
+    {"?", MoveNow, true, false},
+    {nullptr, nullptr, false, false},
+};

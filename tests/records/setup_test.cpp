@@ -1,0 +1,398 @@
+#include "records/setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "search/searchstate.h"
+#include "shell/console.h"
+
+namespace {
+
+// A position for the length of one test.
+class Board {
+  public:
+    explicit Board(const char* fen) : pos_(NewPositionFromFen(fen)) {}
+    explicit Board(Position* pos) : pos_(pos) {}
+    ~Board() { FreePosition(pos_); }
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+    Position& operator*() const { return *pos_; }
+    Position* operator->() const { return pos_; }
+    Position* get() const { return pos_; }
+
+  private:
+    Position* pos_;
+};
+
+int Square(const char* name) {
+    return (name[0] - 'a') + 8 * (name[1] - '1');
+}
+
+// The coordinate texts of a 0-ended EPD list.
+std::string ListText(const Move* list) {
+    std::string text;
+    for (; *list != 0; ++list) text += std::string(text.empty() ? "" : " ") + XboardMoveText(*list);
+    return text;
+}
+
+void PlaySan(Position& pos, const char* san) {
+    Move move = ParseSanMove(pos, san);
+    ASSERT_NE(move, 0u) << san;
+    MakeMove(pos, move);
+}
+
+class Setup : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        lastScore = 0;
+        resignThreshold = 9000;
+        resignCountdown = 0;
+        rootSide = WHITE;
+        outputLevel = 1;
+    }
+};
+
+TEST_F(Setup, StartPosition) {
+    Board fromText(START_FEN);
+    Board game(NewGamePosition());
+    for (const Board* board : {&fromText, &game}) {
+        const Position& pos = **board;
+        EXPECT_EQ(pos.castling, 15u);
+        EXPECT_EQ(pos.epSquare, 0u);
+        EXPECT_EQ(pos.side, static_cast<std::uint32_t>(WHITE));
+        EXPECT_EQ(pos.ply, 0);
+        EXPECT_EQ(pos.history, pos.historyBase);
+        EXPECT_EQ(pos.history->fifty, 0);
+        EXPECT_EQ(pos.kingSquare[WHITE], Square("e1"));
+        EXPECT_EQ(pos.kingSquare[BLACK], Square("e8"));
+        EXPECT_EQ(pos.material[WHITE], 39000);
+        EXPECT_EQ(pos.board[Square("d8")], -QUEEN);
+        EXPECT_EQ(pos.board[Square("g1")], KNIGHT);
+    }
+    // Only a new game may use the book.
+    EXPECT_EQ(fromText->bookMisses[WHITE], 3);
+    EXPECT_EQ(fromText->bookMisses[BLACK], 3);
+    EXPECT_EQ(game->bookMisses[WHITE], 0);
+    EXPECT_EQ(game->bookMisses[BLACK], 0);
+    EXPECT_EQ(fromText->hashKey, game->hashKey);
+    EXPECT_EQ(resignCountdown, 4);
+}
+
+struct FieldCase {
+    const char* fen;
+    std::uint32_t side;
+    std::uint32_t castling;
+    std::uint32_t epSquare;
+};
+
+const FieldCase kFieldCases[] = {
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", WHITE, 15, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w Qk -", WHITE, 6, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R b - -", BLACK, 0, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w Kkq -", WHITE, 13, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w qk -", WHITE, 8, 0},  // letters out of order are not read
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQ", WHITE, 3, 0},    // text ends in the castling field
+    {"r3k2r/8/8/8/8/8/8/R3K2R x KQkq -", BLACK, 15, 0},
+    // A right without its king and rook at home is dropped.
+    {"4k3/8/8/8/8/8/8/4K3 w KQkq -", WHITE, 0, 0},
+    {"r3k1r1/8/8/8/8/8/8/R3K2R w KQkq -", WHITE, 11, 0},
+    {"r3k2r/8/8/8/8/8/8/1R2K2R w KQkq -", WHITE, 13, 0},
+    {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq -", WHITE, 12, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2B w KQkq -", WHITE, 14, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2r w KQkq -", WHITE, 14, 0},
+    // En passant: only an empty square behind a pawn that can just have made a double step.
+    {"4k3/8/8/8/4P3/8/8/4K3 b - e3", BLACK, 0, 20},
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", WHITE, 0, 43},
+    {"4k3/8/8/8/4P3/8/8/4K3 b - -", BLACK, 0, 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 w - e3", WHITE, 0, 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 b - e6", BLACK, 0, 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 b - d3", BLACK, 0, 0},
+    {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3", BLACK, 0, 0},
+    {"4k3/8/8/8/4P3/8/4B3/4K3 b - e3", BLACK, 0, 0},
+    {"4k3/8/8/8/4N3/8/8/4K3 b - e3", BLACK, 0, 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 b - z9", BLACK, 0, 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 b - e", BLACK, 0, 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 b - e0", BLACK, 0, 0},
+    {"4k3/8/8/8/4P3/8/8/4K3 b - a1", BLACK, 0, 0},
+    // Missing fields: White to move, no rights, no en-passant square.
+    {"r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 0, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R ", WHITE, 0, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R b", BLACK, 0, 0},
+};
+
+TEST_F(Setup, ReadsSideCastlingAndEnPassantFields) {
+    for (const FieldCase& c : kFieldCases) {
+        Board board(c.fen);
+        ASSERT_NE(board.get(), nullptr) << c.fen;
+        EXPECT_EQ(board->side, c.side) << c.fen;
+        EXPECT_EQ(board->castling, c.castling) << c.fen;
+        EXPECT_EQ(board->epSquare, c.epSquare) << c.fen;
+    }
+}
+
+TEST_F(Setup, IgnoresTheHalfmoveClock) {
+    Board board("4k3/8/8/8/8/8/8/4K2R w K - 57 80");
+    ASSERT_NE(board.get(), nullptr);
+    EXPECT_EQ(board->history->fifty, 0);
+    EXPECT_EQ(board->castling, 1u);
+}
+
+struct PlacementCase {
+    const char* fen;
+    const char* square;
+    int code;
+};
+
+const PlacementCase kPlacementCases[] = {
+    // A dash is one empty square.
+    {"r-bqkbnr/8/8/8/8/8/8/4K3 w - -", "a8", -ROOK},
+    {"r-bqkbnr/8/8/8/8/8/8/4K3 w - -", "b8", 0},
+    {"r-bqkbnr/8/8/8/8/8/8/4K3 w - -", "c8", -BISHOP},
+    {"r-bqkbnr/8/8/8/8/8/8/4K3 w - -", "h8", -ROOK},
+    // Unknown characters, 0 and 9 are skipped without moving on.
+    {"4k3/8/8/8/8/8/8/4Kx09R2 w - -", "f1", ROOK},
+    // Pieces beyond the h-file are dropped; the next rank starts afresh.
+    {"4k3/8/8/8/8/8/7RRRRR/4K3 w - -", "h2", ROOK},
+    {"4k3/8/8/8/8/8/7RRRRR/4K3 w - -", "a1", 0},
+    {"4k3/8/8/8/8/8/7RRRRR/4K3 w - -", "e1", KING},
+    {"4k3/8/8/8/8/8/88R/4K3 w - -", "a1", 0},
+    {"4k3/8/8/8/8/8/88R/4K3 w - -", "h2", 0},
+    {"K7K/8/8/8/8/8/8/k7 w - -", "a8", KING},  // nine files: the second king is dropped
+    {"K7K/8/8/8/8/8/8/k7 w - -", "h8", 0},
+};
+
+TEST_F(Setup, PlacesPieces) {
+    for (const PlacementCase& c : kPlacementCases) {
+        Board board(c.fen);
+        ASSERT_NE(board.get(), nullptr) << c.fen;
+        EXPECT_EQ(board->board[Square(c.square)], c.code) << c.fen << " " << c.square;
+    }
+    const std::string overlongText = "4k3/8/8/8/8/8/8/4K" + std::string(10000, 'R') + " w - -";
+    Board overlong(overlongText.c_str());
+    ASSERT_NE(overlong.get(), nullptr);
+    EXPECT_EQ(PopCount(overlong->pieces[WHITE][0]), 4);  // the king and f1, g1, h1
+}
+
+TEST_F(Setup, RejectsUnplayablePlacements) {
+    const std::string longKings = std::string(10000, 'K');
+    const std::string longPawns = std::string(10000, 'p') + " w - -";
+    const char* fens[] = {
+        "",
+        "8/8",
+        "w KQkq -",
+        "8/8/8/8/8/8/8/8 w - -",
+        "K6K/8/8/8/8/8/8/k7 w - -",
+        "4k3/8/8/8/8/8/8/8 w - -",
+        "4k3/8/8/8/8/8/8/4K2k w - -",
+        "Kk6/8/8/8/8/8/8/8 w - -",
+        "4k3/8/8/8/8/8/8/4R1K1 w - -",  // the side not to move is in check
+        "4k3/8/8/8/8/8/8/4Kq2 b - -",
+        "P3k3/8/8/8/8/8/8/4K3 w - -",  // pawns on the back ranks
+        "4k3/8/8/8/8/8/8/p3K3 w - -",
+        "4k2P/8/8/8/8/8/8/4K3 b - -",
+        "4k3/8/8/8/8/8/8/4K2p b - -",
+        "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - -",   // nine pawns
+        "4k3/8/8/8/8/8/PPPPPPPP/QQ2K3 w - -",  // a promoted queen with eight pawns
+        "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k6K b - -",
+        longKings.c_str(),
+        longPawns.c_str(),
+    };
+    for (const char* fen : fens) {
+        Board board(fen);
+        EXPECT_EQ(board.get(), nullptr) << fen;
+    }
+    // The legal maximum of material and moves is accepted.
+    Board mostMoves("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
+    ASSERT_NE(mostMoves.get(), nullptr);
+    Move list[MAX_MOVES];
+    EXPECT_EQ(GenerateLegalMoves(*mostMoves, list), 218);
+    Board threeKnights("4k3/8/8/8/8/8/7P/NNN1K3 w - -");
+    EXPECT_NE(threeKnights.get(), nullptr);
+}
+
+TEST_F(Setup, LoadFenReportsUnplayablePlacement) {
+    Board board(START_FEN);
+    EXPECT_FALSE(LoadFen(*board, "4k3/8/8/8/8/8/8/8 w - -"));
+    EXPECT_TRUE(LoadFen(*board, "4k3/8/8/8/8/8/8/4K3 b - -"));
+    EXPECT_EQ(board->side, static_cast<std::uint32_t>(BLACK));
+    EXPECT_EQ(board->ply, 0);
+}
+
+struct EpdCase {
+    const char* text;
+    const char* best;   // coordinate texts of EpdBestMoves up to its first 0
+    const char* avoid;  // the same for EpdAvoidMoves
+};
+
+const EpdCase kEpdCases[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm Nf3 Nc3; id \"start\";", "g1f3 b1c3",
+     ""},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - am e4; bm d4;", "d2d4", "e2e4"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - id \"x\"; bm  e4  d4 ;", "e2e4 d2d4",
+     ""},
+    // An unclosed last operation keeps the line end in its last word.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm Nf3\n", "", ""},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm Nf3 Nc3\n", "g1f3", ""},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm Nf3", "g1f3", ""},
+    // An unreadable move ends the list.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e5 Nf3;", "", ""},
+    // The halfmove clock and move number are an operation of their own.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "", ""},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - ;;bm;am;", "", ""},
+    // Fourteen operations are read, the fifteenth is not.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - "
+     "a;b;c;d;e;f;g;h;i;j;k;l;m;bm e4;",
+     "e2e4", ""},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - "
+     "a;b;c;d;e;f;g;h;i;j;k;l;m;n;bm e4;",
+     "", ""},
+};
+
+TEST_F(Setup, ReadsEpdMoveLists) {
+    for (const EpdCase& c : kEpdCases) {
+        Board board(c.text);
+        ASSERT_NE(board.get(), nullptr) << c.text;
+        EXPECT_EQ(ListText(EpdBestMoves), c.best) << c.text;
+        EXPECT_EQ(ListText(EpdAvoidMoves), c.avoid) << c.text;
+    }
+}
+
+TEST_F(Setup, EpdListsKeepTheirCapacity) {
+    std::string text = std::string(START_FEN) + " bm";
+    for (int i = 0; i < 300; ++i) text += (i % 2 == 0) ? " Nf3" : " e4";
+    text += ";";
+    Board board(text.c_str());
+    ASSERT_NE(board.get(), nullptr);
+    for (int i = 0; i < EPD_MOVES_CAPACITY; ++i) {
+        ASSERT_STREQ(XboardMoveText(EpdBestMoves[i]), i % 2 == 0 ? "g1f3" : "e2e4") << i;
+    }
+    EXPECT_EQ(EpdBestMoves[EPD_MOVES_CAPACITY], 0u);
+
+    // A new text empties the lists, also when it is rejected.
+    Board rejected("8/8");
+    EXPECT_EQ(EpdBestMoves[0], 0u);
+    std::string huge = std::string(START_FEN) + " bm " + std::string(10000, 'N') + "; am ;";
+    Board other(huge.c_str());
+    ASSERT_NE(other.get(), nullptr);
+    EXPECT_EQ(ListText(EpdBestMoves), "");
+}
+
+TEST_F(Setup, CloneIsAnIndependentCopy) {
+    Board game(NewGamePosition());
+    PlaySan(*game, "e4");
+    PlaySan(*game, "c5");
+    Board copy(ClonePosition(*game));
+    EXPECT_NE(copy->historyBase, game->historyBase);
+    EXPECT_EQ(copy->history - copy->historyBase, 2);
+    EXPECT_EQ(
+        std::memcmp(copy->historyBase, game->historyBase, HISTORY_SIZE * sizeof(HistoryEntry)), 0);
+    EXPECT_EQ(std::memcmp(copy->attacksTo, game->attacksTo, sizeof(game->attacksTo)), 0);
+    EXPECT_EQ(copy->hashKey, game->hashKey);
+    EXPECT_EQ(copy->bookMisses[WHITE], 0);
+    // Unmaking on the copy walks its own history back.
+    UnmakeMove(*copy, copy->history[-1].move);
+    EXPECT_EQ(copy->ply, 1);
+    EXPECT_EQ(game->ply, 2);
+    EXPECT_EQ(game->board[Square("c5")], -PAWN);
+}
+
+TEST_F(Setup, ShowBoardPrintsTheStartPosition) {
+    Board board(START_FEN);
+    testing::internal::CaptureStdout();
+    ShowBoard(*board);
+    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string rule = "        +---+---+---+---+---+---+---+---+\n";
+    const std::string empty = "      X !   !   !   !   !   !   !   !   !\n";
+    std::string expected = "\n" + rule;
+    expected += "      8 !(r)!(n)!(b)!(q)!(k)!(b)!(n)!(r)!\n" + rule;
+    expected += "      7 !(p)!(p)!(p)!(p)!(p)!(p)!(p)!(p)!\n" + rule;
+    for (char rank = '6'; rank >= '3'; --rank) {
+        std::string line = empty;
+        line[6] = rank;
+        expected += line + rule;
+    }
+    expected += "      2 ! P ! P ! P ! P ! P ! P ! P ! P !\n" + rule;
+    expected += "      1 ! R ! N ! B ! Q ! K ! B ! N ! R !\n" + rule;
+    expected += "          a   b   c   d   e   f   g   h\n";
+    EXPECT_EQ(output, expected);
+}
+
+struct ResultCase {
+    const char* fen;
+    const char* result;  // nullptr: the game goes on
+};
+
+const ResultCase kResultCases[] = {
+    {"7k/5Q2/6K1/8/8/8/8/8 b - -", "1/2-1/2 {Draw stalemate}"},
+    {"8/8/8/8/8/6k1/5q2/7K w - -", "1/2-1/2 {Draw stalemate}"},
+    {"7k/6Q1/6K1/8/8/8/8/8 b - -", "1-0 {White mates}"},
+    {"8/8/8/8/8/6k1/6q1/7K w - -", "0-1 {Black mates}"},
+    {"7k/8/6K1/8/8/8/8/5Q2 b - -", nullptr},
+    {START_FEN, nullptr},
+    // No draw by insufficient material.
+    {"7k/8/8/8/8/8/8/K7 w - -", nullptr},
+};
+
+TEST_F(Setup, GameResultOnTheBoard) {
+    for (const ResultCase& c : kResultCases) {
+        Board board(c.fen);
+        ASSERT_NE(board.get(), nullptr) << c.fen;
+        const char* result = GameResultText(*board);
+        if (c.result == nullptr) {
+            EXPECT_EQ(result, nullptr) << c.fen;
+        } else {
+            EXPECT_STREQ(result, c.result) << c.fen;
+        }
+    }
+}
+
+TEST_F(Setup, GameResultByRepetitionAndFiftyMoves) {
+    Board game(NewGamePosition());
+    const char* cycle[4] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    for (int round = 1; round <= 3; ++round) {
+        for (const char* san : cycle) PlaySan(*game, san);
+        if (round < 3) {
+            EXPECT_EQ(GameResultText(*game), nullptr) << round;
+        } else {
+            EXPECT_STREQ(GameResultText(*game), "1/2-1/2 {Draw by repetition}");
+        }
+    }
+    // The fifty-move count is tested first.
+    game->history->fifty = 100;
+    EXPECT_STREQ(GameResultText(*game), "1/2-1/2 {Draw fifty moves cnt}");
+    game->history->fifty = 99;
+    EXPECT_STREQ(GameResultText(*game), "1/2-1/2 {Draw by repetition}");
+}
+
+TEST_F(Setup, GameResultWithAFullHistory) {
+    Board game(NewGamePosition());
+    const char* cycle[4] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    for (int i = 0; HistoryHasRoom(*game); ++i) PlaySan(*game, cycle[i % 4]);
+    // A count the rules would not reach, so that only the legal-move test is left.
+    game->history->fifty = 0;
+    EXPECT_EQ(GameResultText(*game), nullptr);
+}
+
+TEST_F(Setup, GameResultByResignation) {
+    Board white("4k3/8/8/8/8/8/8/4K3 w - -");
+    Board black("4k3/8/8/8/8/8/8/4K3 b - -");
+    lastScore = -9000;
+    resignCountdown = 0;
+    rootSide = WHITE;
+    EXPECT_STREQ(GameResultText(*white), "0-1 {White resign}");
+    EXPECT_EQ(GameResultText(*black), nullptr);
+    rootSide = BLACK;
+    EXPECT_STREQ(GameResultText(*black), "1-0 {Black resign}");
+    EXPECT_EQ(GameResultText(*white), nullptr);
+    lastScore = -8999;
+    EXPECT_EQ(GameResultText(*black), nullptr);
+    lastScore = -9000;
+    resignCountdown = 1;
+    EXPECT_EQ(GameResultText(*black), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "shell/config.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "search/searchstate.h"
+#include "shell/console.h"
+#include "shell/shell_fixture.h"
+#include "shell/state.h"
+#include "temp_directory.h"
+
+namespace {
+
+class ConfigTest : public ShellTest {
+  protected:
+    void TearDown() override {
+        CloseLog();
+        ShellTest::TearDown();
+    }
+    void Apply(const std::string& text) {
+        ReadConfigFile(directory.Write("varnok.cfg", text).c_str());
+    }
+
+    TempDirectory directory;
+};
+
+TEST_F(ConfigTest, KeysSetTheirSettings) {
+    Apply(
+        "HASHSIZE=32\nTBPATH=/tb/5 men\nTBCACHE=4\nDRAWVALUE=25\nRESIGNVALUE=500\n"
+        "PLAYSTYLE=active\nUSEBOOK=ON\nLEARNINGMODE=on\nUSELEARNING=On\nUSEVERBOSITYDEBUG=-1\n");
+    EXPECT_STREQ(settings.hashSize, "32");
+    EXPECT_STREQ(settings.tbPath, "/tb/5 men");  // spaces belong to the value
+    EXPECT_EQ(settings.tbCache, 4);
+    EXPECT_EQ(settings.drawScore, 250);
+    EXPECT_EQ(resignThreshold, 5000);
+    EXPECT_EQ(settings.playStyle, 2);
+    EXPECT_TRUE(settings.useBook);
+    EXPECT_TRUE(settings.learningMode);
+    EXPECT_TRUE(settings.useLearnBook);
+    EXPECT_EQ(outputLevel, -1);
+}
+
+TEST_F(ConfigTest, KeysAreCaseInsensitiveButExact) {
+    Apply("hashsize=16\r\nHASHSIZE = 32\n&HASHSIZE=64\nHASHSIZE=\n=64\nHASH=64\n\tTBCACHE=7\n");
+    EXPECT_STREQ(settings.hashSize, "16");
+    EXPECT_EQ(settings.tbCache, 7);
+}
+
+TEST_F(ConfigTest, LaterLinesWinAndOtherValuesMeanOff) {
+    Apply("USEBOOK=ON\nUSEBOOK=OFF\nUSEPONDER=on\n");
+    EXPECT_FALSE(settings.useBook);
+    EXPECT_FALSE(shell.noPonder);
+    for (const char* value : {"OFF", "yes"}) {
+        shell.noPonder = false;
+        Apply(std::string("USEPONDER=") + value + "\n");
+        EXPECT_TRUE(shell.noPonder) << value;
+    }
+}
+
+TEST_F(ConfigTest, NumbersReadTheirLeadingDigits) {
+    Apply("TBCACHE=12abc\nDRAWVALUE=x\nRESIGNVALUE=99999999999\nPLAYSTYLE=wild\n");
+    EXPECT_EQ(settings.tbCache, 12);
+    EXPECT_EQ(settings.drawScore, 0);
+    EXPECT_GT(resignThreshold, 0);  // clamped, not wrapped
+    EXPECT_EQ(settings.playStyle, 1);
+}
+
+TEST_F(ConfigTest, ProtocolSelectsTheModes) {
+    Apply("PROTOCOL=xb\n");
+    EXPECT_TRUE(shell.xboardMode);
+    EXPECT_FALSE(shell.uciMode);
+    shell.forceMode = false;
+    Apply("PROTOCOL=UCI\n");
+    EXPECT_TRUE(shell.uciMode);
+    EXPECT_TRUE(shell.forceMode);
+    Apply("PROTOCOL=winboard\n");
+    EXPECT_TRUE(shell.uciMode);
+}
+
+TEST_F(ConfigTest, OverlongLinesAndBinaryBytesAreHarmless) {
+    std::string text = "TBPATH=" + std::string(3000, 'p') + "\nHASHSIZE=" + std::string(100, '9') +
+                       "\n" + std::string("\x00\xff=\x01\n", 5) + "USEBOOK=ON\n";
+    Apply(text);
+    EXPECT_EQ(std::string(settings.tbPath), std::string(1016, 'p'));  // the line was cut at 1023
+    EXPECT_EQ(std::string(settings.hashSize), std::string(31, '9'));
+    EXPECT_TRUE(settings.useBook);
+}
+
+TEST_F(ConfigTest, MissingFileChangesNothing) {
+    ReadConfigFile(directory.File("absent.cfg").c_str());
+    EXPECT_STREQ(settings.hashSize, "8");
+}
+
+TEST_F(ConfigTest, EchoesGoToTheLogExceptPlayStyle) {
+    // The log is opened under its fixed name in the working directory.
+    std::string previous = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(directory.Path().c_str()), 0);
+    Apply(
+        "HASHSIZE=16\nUSELOGDEBUG=ON\nHASHSIZE=24\nUSELOGDEBUG=on\nTBCACHE=3\nPLAYSTYLE=solid\n"
+        "USEBOOK=on\nPROTOCOL=xb\nPROTOCOL=other\nDRAWVALUE=5x\n");
+    std::string log = directory.Read("varnok.log");
+    Apply("USELOGDEBUG=off\nHASHSIZE=48\n");
+    std::string closed = directory.Read("varnok.log");
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    // The second USELOGDEBUG=ON emptied the file again.
+    EXPECT_EQ(log, "USELOGDEBUG = ON\nTBCACHE = 3\nUSEBOOK = ON\nPROTOCOL = XB\nDRAWVALUE = 5x\n");
+    EXPECT_EQ(closed, log);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The engine binary driven through its standard input and output, as an interface drives it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "temp_directory.h"
+
+namespace {
+
+const std::string kFileLine = "          a   b   c   d   e   f   g   h";
+
+// Reads one board display and returns its eight rank lines, rank 8 first.
+std::vector<std::string> ReadBoard(EngineProcess& engine) {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(engine.ReadUntil(kFileLine, &lines));
+    std::vector<std::string> ranks;
+    for (const std::string& line : lines) {
+        if (line.size() > 8 && line[6] >= '1' && line[6] <= '8' && line[8] == '!')
+            ranks.push_back(line);
+    }
+    EXPECT_EQ(ranks.size(), 8u);
+    return ranks;
+}
+
+// The cell text of a square ("e4") in a board display: " P ", "(p)" or "   ".
+std::string Cell(const std::vector<std::string>& ranks, const char* square) {
+    int file = square[0] - 'a';
+    int rank = square[1] - '1';
+    if (ranks.size() != 8) return "";
+    return ranks[7 - rank].substr(9 + 4 * file, 3);
+}
+
+// Sends a ping and returns the lines that came before its pong.
+std::vector<std::string> Sync(EngineProcess& engine, int number) {
+    std::vector<std::string> lines;
+    engine.Send("ping " + std::to_string(number));
+    EXPECT_TRUE(engine.ReadUntil("pong " + std::to_string(number), &lines));
+    return lines;
+}
+
+TEST(Protocol, StartsInUciModeAndAnswersUciInAnyCase) {
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("uCi");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadUntil("uciok", &lines));
+    const std::vector<std::string> expected = {
+        "",  // the empty line of the start-up
+        "id name Varnok_3.05",
+        "id author the Varnok developers",
+        "option name Ponder type check default true",
+        "option name UseBook type check default false",
+        "option name UseLearnBook type check default false",
+        "option name LearningMode type check default false",
+        "option name NalimovPath type string default tb",
+        "option name NalimovCache type spin default 1 min 1 max 64",
+        "option name Hash type spin default 8 min 4 max 512",
+        "option name DrawScore type spin default 0 min 0 max 900",
+        "option name PlayStyle type combo default Normal var Solid var Normal var Active",
+    };
+    EXPECT_EQ(lines, expected);
+    // xboard commands mean nothing here; only the readiness answer follows.
+    for (const char* line : {"new", "xboard", "protover 2", "ping 1", "help", "isready"})
+        engine.Send(line);
+    lines.clear();
+    ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
+    EXPECT_TRUE(lines.empty());
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(Protocol, XboardPlaysMovesInBothNotationsAndIgnoresCapitalSquares) {
+    EngineProcess engine(VARNOK_BINARY, {"xb"});
+    for (const char* line : {"new", "force", "E4", "showboard"}) engine.Send(line);
+    std::vector<std::string> ranks = ReadBoard(engine);
+    EXPECT_EQ(Cell(ranks, "e2"), " P ");
+    for (const char* line : {"e2e4", "e5", "showboard"}) engine.Send(line);
+    ranks = ReadBoard(engine);
+    EXPECT_EQ(Cell(ranks, "e2"), "   ");
+    EXPECT_EQ(Cell(ranks, "e4"), " P ");
+    EXPECT_EQ(Cell(ranks, "e5"), "(p)");
+    for (const char* line : {"undo", "undo", "undo", "showboard"}) engine.Send(line);
+    ranks = ReadBoard(engine);
+    EXPECT_EQ(Cell(ranks, "e2"), " P ");
+    EXPECT_EQ(Cell(ranks, "e7"), "(p)");
+    engine.CloseInput();
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(Protocol, PingIsAnsweredWhenIdleAndEmptyLinesDoNothing) {
+    EngineProcess engine(VARNOK_BINARY, {"xb"});
+    Sync(engine, 1);
+    for (const char* line : {"     ", "", "\t", "ping 0", "xyzzy", "protover 1"}) engine.Send(line);
+    EXPECT_TRUE(Sync(engine, 2).empty());
+}
+
+TEST(Protocol, ProtoverTwoAnnouncesTheFeatures) {
+    EngineProcess engine(VARNOK_BINARY, {"xb"});
+    Sync(engine, 1);
+    engine.Send("xboard");
+    engine.Send("protover 2");
+    const std::vector<std::string> expected = {
+        "feature ping=1 setboard=1 san=0 time=1",
+        "feature sigint=0 sigterm=0 reuse=1 analyze=1",
+        "feature myname=\"Varnok_3.05\"",
+        "feature playother=1 colors=0",
+        "feature variants=\"normal\"",
+    };
+    EXPECT_EQ(Sync(engine, 2), expected);
+}
+
+TEST(Protocol, TheResultLineFollowsEveryLineWhileTheGameIsOver) {
+    EngineProcess engine(VARNOK_BINARY, {"xb"});
+    Sync(engine, 1);
+    engine.Send("setboard 7k/6Q1/6K1/8/8/8/8/8 b - -");
+    engine.Send("xyzzy");
+    engine.Send("   ");
+    const std::vector<std::string> expected(4, "1-0 {White mates}");  // ping 2 is a line too
+    EXPECT_EQ(Sync(engine, 2), expected);
+}
+
+TEST(Protocol, SetboardRefusesAnImpossiblePosition) {
+    EngineProcess engine(VARNOK_BINARY, {"xb"});
+    Sync(engine, 1);
+    engine.Send("setboard 8/8/8/8/8/8/8/8 w - -");
+    EXPECT_EQ(Sync(engine, 2), std::vector<std::string>{"tellusererror Illegal position"});
+    engine.Send("showboard");
+    std::vector<std::string> ranks = ReadBoard(engine);
+    EXPECT_EQ(Cell(ranks, "e1"), " K ");
+    EXPECT_EQ(Cell(ranks, "d8"), "(q)");
+}
+
+TEST(Protocol, EditPlacesPiecesAndRefusesAnUnplayableBoard) {
+    EngineProcess engine(VARNOK_BINARY, {"xb"});
+    for (const char* line : {"force", "edit", "#", "Ke1", "Rh1", "Kz9", "K", "Qi1", "Q\xff\xff",
+                             "Pa", "Ne9", "c", "Ke8", "Ra8", "Rd4", "."}) {
+        engine.Send(line);
+    }
+    std::vector<std::string> ranks = ReadBoard(engine);
+    const std::vector<std::string> expected = {
+        "      8 !(r)!   !   !   !(k)!   !   !   !", "      7 !   !   !   !   !   !   !   !   !",
+        "      6 !   !   !   !   !   !   !   !   !", "      5 !   !   !   !   !   !   !   !   !",
+        "      4 !   !   !   !(r)!   !   !   !   !", "      3 !   !   !   !   !   !   !   !   !",
+        "      2 !   !   !   !   !   !   !   !   !", "      1 !   !   !   !   ! K !   !   ! R !",
+    };
+    EXPECT_EQ(ranks, expected);
+    // White may castle short: the placement gives the right.
+    engine.Send("O-O");
+    engine.Send("showboard");
+    ranks = ReadBoard(engine);
+    EXPECT_EQ(Cell(ranks, "g1"), " K ");
+    EXPECT_EQ(Cell(ranks, "f1"), " R ");
+    // Without a white king the board cannot be played: the game stays as it was.
+    for (const char* line : {"edit", "c", "Ke8", "."}) engine.Send(line);
+    EXPECT_EQ(Sync(engine, 1).front(), "tellusererror Illegal position");
+    engine.Send("showboard");
+    ranks = ReadBoard(engine);
+    EXPECT_EQ(Cell(ranks, "g1"), " K ");
+    // The end of input inside edit mode ends the program normally.
+    engine.Send("edit");
+    engine.Send("Ke1");
+    engine.CloseInput();
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(Protocol, HelpAndConfigurationEchoesShowAtRaisedVerbosity) {
+    TempDirectory directory;
+    directory.Write("varnok.cfg",
+                    "HASHSIZE=16\nUSEVERBOSITYDEBUG=2\nhashsize=32\nPLAYSTYLE=solid\n"
+                    "USEBOOK=on\nPROTOCOL=xb\n");
+    EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+    std::vector<std::string> lines = Sync(engine, 1);
+    const std::vector<std::string> echoes = {"USEVERBOSITYDEBUG = 2", "HASHSIZE = 32",
+                                             "USEBOOK = ON", "PROTOCOL = XB"};
+    ASSERT_GE(lines.size(), echoes.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), echoes);
+    EXPECT_EQ(lines[4], "");  // the banner of xboard mode follows
+    EXPECT_EQ(lines[5], " Varnok 3.05");
+
+    engine.Send("help");
+    lines = Sync(engine, 2);
+    const std::string rule(66, '-');
+    const std::vector<std::string> help = {
+        "",
+        "HELP COMMANDS LIST",
+        rule,
+        "Nf3/g1-f3/O-O/e8=Q/exd5....................enter a move",
+        "analyse....................................analyze mode",
+        "exit.......................................exit analyze mode",
+        "bk.........................................switch on/off book",
+        "makebook...................................create new opening book",
+        "prefbook...................................select special line in book",
+        "hard.......................................switch on permanent brain",
+        "easy.......................................switch off permanent brain",
+        "edit.......................................edit position",
+        "force......................................switch force mode",
+        "go.........................................switch side to move",
+        "help.......................................show help",
+        "level......................................set time control",
+        "load.......................................load game from PGN file",
+        "save.......................................save game to PGN file",
+        "new........................................new game",
+        "post.......................................PV display on",
+        "nopost.....................................PV display off",
+        "showboard..................................Board display",
+        "showbook...................................Books move display",
+        "quit.......................................quit game",
+        "remove.....................................take back your and opponent move",
+        "undo.......................................take back your move",
+        "setboard...................................set position in EPD format",
+        "test.......................................run EPD test suite",
+        "white......................................program plays white",
+        "black......................................program plays black",
+        "?..........................................move now",
+        rule,
+        "",
+    };
+    EXPECT_EQ(lines, help);
+}
+
+TEST(Protocol, TheCommandTraceShowsAtVerbosityThreeAndReachesTheLog) {
+    TempDirectory directory;
+    directory.Write("varnok.cfg", "USEVERBOSITYDEBUG=3\nUSELOGDEBUG=ON\n");
+    EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+    engine.Send("isready");
+    // The trace leaves its line open for the handler, whose console answer completes it.
+    EXPECT_TRUE(engine.ReadUntil("Command : isready readyok"));
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+    EXPECT_EQ(directory.Read("varnok.log"),
+              "USELOGDEBUG = ON\n\nCommand : isready \nCommand : quit \n");
+}
+
+TEST(Protocol, HelpStaysOffTheConsoleAtDefaultVerbosity) {
+    EngineProcess engine(VARNOK_BINARY, {"xb"});
+    Sync(engine, 1);
+    engine.Send("help");
+    EXPECT_TRUE(Sync(engine, 2).empty());
+}
+
+TEST(Protocol, OverlongLinesAndBinaryGarbageAreSurvived) {
+    const std::string garbage = std::string(5000, 'x') + "\n" +
+                                std::string("\0\x01\xff\xfe e2e4\n", 9) +
+                                std::string(3000, '\xff') + "\n" + "\x1b[2J\r\n";
+    EngineProcess xboard(VARNOK_BINARY, {"xb"});
+    Sync(xboard, 1);
+    xboard.Write(garbage);
+    EXPECT_TRUE(Sync(xboard, 2).empty());
+
+    EngineProcess uci(VARNOK_BINARY, {"uci"});
+    uci.Write(garbage);
+    uci.Send("position startpos moves " + std::string(4000, 'y'));
+    uci.Send("setoption name " + std::string(3000, 'z') + " value 1");
+    uci.Send("isready");
+    EXPECT_TRUE(uci.ReadUntil("readyok"));
+}
+
+TEST(Protocol, EndOfInputEndsTheProgramWithStatusZero) {
+    for (const char* mode : {"uci", "xb"}) {
+        EngineProcess engine(VARNOK_BINARY, {mode});
+        engine.Send("e2e4");
+        engine.CloseInput();
+        EXPECT_EQ(engine.Wait(), 0) << mode;
+    }
+    EngineProcess engine(VARNOK_BINARY, {"xb"});
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(Protocol, TheLastProtocolArgumentWins) {
+    EngineProcess xboard(VARNOK_BINARY, {"uci", "xb"});
+    EXPECT_FALSE(Sync(xboard, 1).empty());  // the banner, then the pong
+    EngineProcess uci(VARNOK_BINARY, {"xb", "uci"});
+    uci.Send("isready");
+    std::vector<std::string> lines;
+    EXPECT_TRUE(uci.ReadUntil("readyok", &lines));
+    EXPECT_EQ(lines, std::vector<std::string>{""});  // no banner in UCI mode
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// tests/shell/shell_fixture.h: fresh shell flags, settings and game position for each test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/setup.h"
+#include "shell/loop.h"
+#include "shell/state.h"
+
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        shell = ShellState{};
+        SetDefaultSettings();
+        shell.gamePosition = NewGamePosition();
+    }
+    void TearDown() override {
+        FreePosition(shell.gamePosition);
+        shell.gamePosition = nullptr;
+    }
+    // Parses and executes one line as the idle loop does; false when it was not recognised.
+    static bool Run(const std::string& text) {
+        std::vector<char> line(text.begin(), text.end());
+        line.push_back('\0');
+        const ParsedLine* parsed = ParseLine(line.data());
+        if (parsed == nullptr) return false;
+        ExecuteLine(*parsed);
+        return true;
+    }
+    static Position& Game() { return *shell.gamePosition; }
+};

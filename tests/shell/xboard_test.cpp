@@ -1,0 +1,170 @@
+#include "shell/xboard.h"
+
+#include <climits>
+
+#include "board/keys.h"
+#include "search/searchstate.h"
+#include "search/timecontrol.h"
+#include "shell/console.h"
+#include "shell/shell_fixture.h"
+
+namespace {
+
+constexpr int E2 = 12, E7 = 52, G7 = 54;
+
+class XboardTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        shell.uciMode = false;
+        shell.xboardMode = true;
+        outputLevel = 0;  // the board displays and messages of the handlers stay off the console
+        movesPerPeriod = periodTime = increment = -1;
+        movesToGo[WHITE] = movesToGo[BLACK] = timeLeft[WHITE] = timeLeft[BLACK] = -1;
+    }
+};
+
+TEST_F(XboardTest, LevelSetsTheTimeControl) {
+    struct {
+        const char* line;
+        int moves, period, increment;
+    } cases[] = {
+        {"level 40 5 0", 40, 30000, 0},
+        {"level 0 2 12", 0, 12000, 1200},
+        {"level 0 5:30 3", 0, 30000, 300},
+        {"level\t30  1", 30, 6000, 0},                       // a missing increment counts as 0
+        {"level 1 99999999 99999999", 1, INT_MAX, INT_MAX},  // clamped, never overflowing
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Run(c.line)) << c.line;
+        EXPECT_EQ(movesPerPeriod, c.moves) << c.line;
+        EXPECT_EQ(movesToGo[WHITE], c.moves) << c.line;
+        EXPECT_EQ(movesToGo[BLACK], c.moves) << c.line;
+        EXPECT_EQ(periodTime, c.period) << c.line;
+        EXPECT_EQ(timeLeft[WHITE], c.period) << c.line;
+        EXPECT_EQ(timeLeft[BLACK], c.period) << c.line;
+        EXPECT_EQ(increment, c.increment) << c.line;
+    }
+}
+
+TEST_F(XboardTest, LevelWithoutMovesAndBaseChangesNothing) {
+    for (const char* line : {"level", "level 40", "level x 5 0", "level 40 y 0", "level   "}) {
+        ASSERT_TRUE(Run(line)) << line;
+        EXPECT_EQ(movesPerPeriod, -1) << line;
+        EXPECT_EQ(periodTime, -1) << line;
+    }
+}
+
+TEST_F(XboardTest, TimeSetsTheClockOfTheSideNotToMove) {
+    Run("time 6000");
+    EXPECT_EQ(timeLeft[BLACK], 6000);
+    EXPECT_EQ(timeLeft[WHITE], -1);
+    Run("e4");
+    Run("time 4500");
+    EXPECT_EQ(timeLeft[WHITE], 4500);
+    for (const char* line : {"time", "time ", "time abc"}) {
+        Run(line);
+        EXPECT_EQ(timeLeft[WHITE], 4500) << line;
+        EXPECT_EQ(timeLeft[BLACK], 6000) << line;
+    }
+}
+
+TEST_F(XboardTest, WhiteAndBlackSwitchOnlyTheSideToMove) {
+    const std::uint64_t key = Game().hashKey;
+    Run("white");
+    EXPECT_EQ(Game().side, static_cast<std::uint32_t>(WHITE));
+    EXPECT_EQ(Game().hashKey, key);
+    Run("black");
+    EXPECT_EQ(Game().side, static_cast<std::uint32_t>(BLACK));
+    EXPECT_EQ(Game().hashKey, key ^ sideKey);
+    Run("black");
+    EXPECT_EQ(Game().hashKey, key ^ sideKey);
+    Run("white");
+    EXPECT_EQ(Game().hashKey, key);
+    EXPECT_TRUE(shell.forceMode);
+}
+
+TEST_F(XboardTest, UndoAndRemoveNeverGoPastTheStart) {
+    const std::uint64_t start = Game().hashKey;
+    Run("undo");
+    Run("remove");
+    EXPECT_EQ(Game().ply, 0);
+    EXPECT_EQ(Game().hashKey, start);
+    EXPECT_EQ(Game().board[E2], PAWN);
+
+    for (const char* move : {"e4", "e5", "Nf3"}) ASSERT_TRUE(Run(move)) << move;
+    Run("remove");
+    EXPECT_EQ(Game().ply, 1);
+    EXPECT_EQ(Game().board[E7], -PAWN);
+    EXPECT_EQ(Game().board[G1], KNIGHT);
+    Run("undo");
+    EXPECT_EQ(Game().ply, 0);
+    EXPECT_EQ(Game().hashKey, start);
+    Run("e4");
+    Run("remove");  // one move to take back: the second take-back is refused
+    EXPECT_EQ(Game().ply, 0);
+    EXPECT_EQ(Game().hashKey, start);
+}
+
+TEST_F(XboardTest, BkTogglesTheBook) {
+    Run("bk");
+    EXPECT_TRUE(settings.useBook);
+    Run("bk");
+    EXPECT_FALSE(settings.useBook);
+}
+
+TEST_F(XboardTest, NewKeepsAnalysisAndClearsForceMode) {
+    Run("e4");
+    Run("analyze");
+    EXPECT_EQ(shell.loopState, LoopAnalyse);
+    Run("new");
+    EXPECT_EQ(shell.loopState, LoopAnalyse);
+    EXPECT_FALSE(shell.forceMode);
+    EXPECT_EQ(Game().ply, 0);
+    EXPECT_EQ(Game().bookMisses[WHITE], 0);
+    Run("exit");
+    EXPECT_EQ(shell.loopState, LoopIdle);
+    shell.loopState = LoopPonder;
+    Run("new");
+    EXPECT_EQ(shell.loopState, LoopIdle);
+}
+
+TEST_F(XboardTest, FlagSettersAndSearchControls) {
+    abortSearch = 0;
+    Run("go");
+    EXPECT_FALSE(shell.forceMode);
+    EXPECT_EQ(shell.loopState, LoopThink);
+    Run("force");
+    EXPECT_TRUE(shell.forceMode);
+    EXPECT_EQ(abortSearch, 1);
+    abortSearch = 0;
+    Run("?");
+    EXPECT_EQ(abortSearch, 1);
+    abortSearch = 0;
+    Run("easy");
+    EXPECT_TRUE(shell.noPonder);
+    Run("hard");
+    EXPECT_FALSE(shell.noPonder);
+    Run("post");
+    EXPECT_TRUE(shell.post);
+    Run("nopost");
+    EXPECT_FALSE(shell.post);
+    Run("ping 17");
+    EXPECT_EQ(shell.pendingPing, 17);
+    Run("ping");
+    EXPECT_EQ(shell.pendingPing, 17);
+}
+
+TEST_F(XboardTest, SetboardReplacesOnlyByAPlayablePosition) {
+    Run("setboard 7k/6Q1/6K1/8/8/8/8/8 b - -");
+    EXPECT_EQ(Game().board[G7], QUEEN);
+    EXPECT_EQ(Game().side, static_cast<std::uint32_t>(BLACK));
+    EXPECT_STREQ(GameResultText(Game()), "1-0 {White mates}");
+    for (const char* line : {"setboard 8/8/8/8/8/8/8/8 w - -", "setboard", "setboard \x01\xff",
+                             "setboard k7/8/8/8/8/8/8/K6q b - -"}) {
+        Run(line);
+        EXPECT_EQ(Game().board[G7], QUEEN) << line;
+    }
+}
+
+}  // namespace
