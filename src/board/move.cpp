@@ -1,6 +1,5 @@
 #include "board/move.h"
 
-#include <cassert>
 #include <cstdlib>
 
 #include "board/geometry.h"
@@ -193,7 +192,6 @@ void MakeMove(Position& pos, Move move) {
     // 16.
     pos.side = static_cast<std::uint32_t>(opp);
     pos.hashKey ^= sideKey;
-    assert(PositionIsConsistent(pos));
 }
 
 void UnmakeMove(Position& pos, Move move) {
@@ -262,7 +260,6 @@ void UnmakeMove(Position& pos, Move move) {
     pos.castling = e->castling;
     pos.hashKey = e->hashKey;
     pos.pawnKey = e->pawnKey;
-    assert(PositionIsConsistent(pos));
 }
 
 void MakeNullMove(Position& pos) {

@@ -9,37 +9,15 @@
 #include "records/setup.h"
 #include "shell/state.h"
 
+#include "test_positions.h"
+
 namespace {
 
 constexpr const char* kStart = START_FEN;
 
-// A position for the length of one test.
-class Board {
-  public:
-    explicit Board(const char* fen) : pos_(NewPositionFromFen(fen)) {}
-    ~Board() { FreePosition(pos_); }
-    Board(const Board&) = delete;
-    Board& operator=(const Board&) = delete;
-    Position& operator*() const { return *pos_; }
-    Position* get() const { return pos_; }
-
-  private:
-    Position* pos_;
-};
-
 // The coordinate text of a parser's answer, "" for no move.
 std::string Text(Move move) {
     return move == 0 ? "" : XboardMoveText(move);
-}
-
-// The legal move of pos with these squares (and promotion letter), 0 when there is none.
-Move LegalMove(Position& pos, const char* coordinates) {
-    Move list[MAX_MOVES];
-    int count = GenerateLegalMoves(pos, list);
-    for (int i = 0; i < count; ++i) {
-        if (coordinates == std::string(XboardMoveText(list[i]))) return list[i];
-    }
-    return 0;
 }
 
 struct ParseCase {

@@ -10,27 +10,9 @@
 #include "search/searchstate.h"
 #include "shell/console.h"
 
+#include "test_positions.h"
+
 namespace {
-
-// A position for the length of one test.
-class Board {
-  public:
-    explicit Board(const char* fen) : pos_(NewPositionFromFen(fen)) {}
-    explicit Board(Position* pos) : pos_(pos) {}
-    ~Board() { FreePosition(pos_); }
-    Board(const Board&) = delete;
-    Board& operator=(const Board&) = delete;
-    Position& operator*() const { return *pos_; }
-    Position* operator->() const { return pos_; }
-    Position* get() const { return pos_; }
-
-  private:
-    Position* pos_;
-};
-
-int Square(const char* name) {
-    return (name[0] - 'a') + 8 * (name[1] - '1');
-}
 
 // The coordinate texts of a 0-ended EPD list.
 std::string ListText(const Move* list) {

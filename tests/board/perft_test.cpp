@@ -1,0 +1,115 @@
+// Move generation proven by leaf counts, and make/unmake proven field by field along the trees.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/rules.h"
+#include "test_positions.h"
+
+namespace {
+
+struct PerftLine {
+    std::string fen;
+    std::vector<std::uint64_t> counts;  // counts[d - 1] for depth d
+};
+
+std::vector<PerftLine> ReadPerftFile() {
+    std::vector<PerftLine> lines;
+    std::ifstream in(VARNOK_TEST_DATA "/perft.epd");
+    std::string text;
+    while (std::getline(in, text)) {
+        const std::size_t semi = text.find(';');
+        if (semi == std::string::npos) continue;
+        PerftLine line{text.substr(0, semi), {}};
+        for (std::size_t p = text.find(";D", semi); p != std::string::npos; p = text.find(";D", p + 1))
+            line.counts.push_back(std::strtoull(text.c_str() + text.find(' ', p) + 1, nullptr, 10));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::uint64_t Perft(Position& pos, int depth) {
+    Move list[MAX_MOVES];
+    const int n = GenerateLegalMoves(pos, list);
+    if (depth == 1) return static_cast<std::uint64_t>(n);
+    std::uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        MakeMove(pos, list[i]);
+        total += Perft(pos, depth - 1);
+        UnmakeMove(pos, list[i]);
+    }
+    return total;
+}
+
+// Deep counts belong to `varnok-tool perft`; the suite stops where a count passes this.
+constexpr std::uint64_t kNodeBudget = 250000;
+
+TEST(Perft, MatchesPublishedCounts) {
+    const std::vector<PerftLine> lines = ReadPerftFile();
+    ASSERT_GE(lines.size(), 60u);
+    for (const PerftLine& line : lines) {
+        Board board(line.fen.c_str());
+        ASSERT_NE(board.get(), nullptr) << line.fen;
+        for (std::size_t d = 1; d <= line.counts.size() && line.counts[d - 1] <= kNodeBudget; ++d)
+            EXPECT_EQ(Perft(*board, static_cast<int>(d)), line.counts[d - 1]) << line.fen << " depth " << d;
+    }
+}
+
+struct Snapshot {
+    explicit Snapshot(const Position& pos) { std::memcpy(bytes, &pos, sizeof pos); }
+    bool Matches(const Position& pos) const { return std::memcmp(bytes, &pos, sizeof pos) == 0; }
+    unsigned char bytes[sizeof(Position)];
+};
+
+// After every make the incremental fields equal a rebuild from scratch; every unmake, and every
+// null move taken back, restores the record bit for bit.
+void WalkChecking(Position& pos, int depth, int& failures) {
+    if (failures > 5) return;
+    Move list[MAX_MOVES];
+    const int n = GenerateLegalMoves(pos, list);
+    for (int i = 0; i < n; ++i) {
+        const Snapshot before(pos);
+        MakeMove(pos, list[i]);
+        if (!PositionIsConsistent(pos)) {
+            ADD_FAILURE() << "inconsistent after " << XboardMoveText(list[i]);
+            ++failures;
+        }
+        if (depth > 1) WalkChecking(pos, depth - 1, failures);
+        if (!InCheck(pos, static_cast<int>(pos.side))) {
+            const Snapshot beforeNull(pos);
+            MakeNullMove(pos);
+            if (!PositionIsConsistent(pos)) {
+                ADD_FAILURE() << "inconsistent after a null move";
+                ++failures;
+            }
+            UnmakeNullMove(pos);
+            if (!beforeNull.Matches(pos)) {
+                ADD_FAILURE() << "null move not restored";
+                ++failures;
+            }
+        }
+        UnmakeMove(pos, list[i]);
+        if (!before.Matches(pos)) {
+            ADD_FAILURE() << "unmake of " << XboardMoveText(list[i]) << " did not restore";
+            ++failures;
+        }
+    }
+}
+
+TEST(Perft, MakeUnmakeKeepEveryFieldExact) {
+    const std::vector<PerftLine> lines = ReadPerftFile();
+    for (const PerftLine& line : lines) {
+        Board board(line.fen.c_str());
+        ASSERT_NE(board.get(), nullptr) << line.fen;
+        int failures = 0;
+        // Two plies everywhere, three where the tree is small.
+        WalkChecking(*board, line.counts.size() >= 3 && line.counts[2] < 20000 ? 3 : 2, failures);
+        EXPECT_EQ(failures, 0) << line.fen;
+    }
+}
+
+}  // namespace
