@@ -13,16 +13,48 @@ inline Move* AddPromotions(Move* list, Move base) {
     return list;
 }
 
+// Whether a pseudo-legal move of a side not in check leaves its king safe, read from the attack
+// maps instead of making the move: a king may step where no enemy attacks, castling that passed
+// its test is safe, and any other piece may move unless it is pinned and leaves the pin's line.
+// En passant can uncover a rank through two pawns and is made and tested in full.
+inline bool SafeWithoutMaking(Position& pos, Move m, int side) {
+    const int from = MoveFrom(m), to = MoveTo(m);
+    const int king = pos.kingSquare[side];
+    const Bitboard enemies = pos.pieces[side ^ 1][0];
+    if (m & MOVE_CASTLE_ANY) return true;
+    if (from == king) return (pos.attacksTo[to] & enemies) == 0;
+    if (m & MOVE_EN_PASSANT) {
+        MakeMove(pos, m);
+        const bool legal = !InCheck(pos, side);
+        UnmakeMove(pos, m);
+        return legal;
+    }
+    Bitboard pinners = pos.attacksTo[from] & pos.sliders & enemies;
+    while (pinners) {
+        const int p = PopFirstSquare(pinners);
+        if ((beyond[p][from] & setMask[king]) && !(between[from][king] & Occupied(pos)) &&
+            !((between[p][king] | setMask[p]) & setMask[to]))
+            return false;
+    }
+    return true;
+}
+
 // Keeps the legal moves of one small group, appending them to out (or only counting them).
 int KeepLegal(Position& pos, const Move* group, int count, Move* out, bool stopAtFirst) {
     int kept = 0;
     const int mover = static_cast<int>(pos.side);
+    const bool inCheck = InCheck(pos, mover);
     for (int i = 0; i < count; ++i) {
         const Move m = group[i];
         if ((m & MOVE_CASTLE_ANY) && !CastlingAllowed(pos, m)) continue;
-        MakeMove(pos, m);
-        const bool legal = !InCheck(pos, mover);
-        UnmakeMove(pos, m);
+        bool legal;
+        if (inCheck) {
+            MakeMove(pos, m);
+            legal = !InCheck(pos, mover);
+            UnmakeMove(pos, m);
+        } else {
+            legal = SafeWithoutMaking(pos, m, mover);
+        }
         if (!legal) continue;
         if (out) out[kept] = m;
         ++kept;
