@@ -3,6 +3,8 @@
 
 #include "board/geometry.h"
 #include "board/keys.h"
+#include "eval/masks.h"
+#include "eval/recognizers.h"
 
 namespace {
 
@@ -10,7 +12,9 @@ class StartupTables : public ::testing::Environment {
 public:
     void SetUp() override {
         InitGeometry();
+        InitEvalMasks();
         InitHashKeys();
+        RegisterRecognizers();
     }
 };
 

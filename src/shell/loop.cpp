@@ -7,6 +7,7 @@
 
 #include "board/notation.h"
 #include "records/setup.h"
+#include "search/hash.h"
 #include "shell/console.h"
 #include "shell/state.h"
 #include "shell/uci.h"
@@ -128,6 +129,7 @@ void PrintBanner() {
     Print(0, " %s %s\n", ENGINE_NAME, ENGINE_VERSION);
     Print(0, " A chess engine for UCI and xboard interfaces.\n");
     Print(0, "\n");
+    Print(0, " HT = %d KB\n", HashTablesKB());
 }
 
 const ParsedLine* ParseLine(char* line) {

@@ -2,6 +2,9 @@
 
 #include "board/geometry.h"
 #include "board/keys.h"
+#include "eval/masks.h"
+#include "eval/recognizers.h"
+#include "search/hash.h"
 #include "shell/config.h"
 #include "shell/console.h"
 #include "shell/loop.h"
@@ -11,11 +14,17 @@ int main(int argc, char** argv) {
     // Unbuffered, so that no input waits in the runtime's buffer where polling cannot see it.
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     InitGeometry();
+    InitEvalMasks();
     SetDefaultSettings();
     InitHashKeys();
     ParseArguments(argc, argv);
     ReadConfig();
-    if (!shell.uciMode) PrintBanner();
+    if (!shell.uciMode) {
+        SizeHashTables(settings.hashSize);
+        AllocateHashTables();
+        PrintBanner();
+    }
+    RegisterRecognizers();
     Print(0, "\n");
     CommandLoop();
     return 0;

@@ -7,9 +7,12 @@
 
 #include "board/notation.h"
 #include "records/setup.h"
+#include "search/hash.h"
 #include "search/searchstate.h"
 #include "shell/console.h"
 #include "shell/state.h"
+
+int engineReady = 0;
 
 namespace {
 
@@ -98,7 +101,13 @@ void SetOption(char* argument) {
     Print(2, "\n");
 }
 
+// Once per run: a Hash setting that comes later waits for the next start of the program.
 void IsReady(char*) {
+    if (engineReady == 0) {
+        SizeHashTables(settings.hashSize);
+        AllocateHashTables();
+        engineReady = 1;
+    }
     PrintConsole(0, "%s\n", "readyok");
     Print(2, "\n");
 }

@@ -4,3 +4,5 @@
 
 // State: read-only. 8 commands, then the closing row without a name.
 extern const CommandRow uciCommands[9];
+// State: 0 until the first ISREADY (or GO) has set up the hash tables; 1 for the rest of the run.
+extern int engineReady;

@@ -1,0 +1,116 @@
+#include "eval/evaluate.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "eval/masks.h"
+#include "search/hash.h"
+
+int positionalMargin = 0;
+std::int64_t evalCount = 0;
+std::int64_t evalCacheHits = 0;
+
+namespace {
+
+constexpr int IMBALANCE_BONUS = 1500;
+constexpr int QUEEN_BONUS = 750;                      // a queen against rooks of equal count
+constexpr int MARGIN_GROWTH = 100;                    // the least step up after an underestimate
+constexpr std::uint32_t MINOR_AND_MAJOR_BITS = 0x1E;  // pieceTypes bits of N, B, R and Q
+constexpr std::uint32_t BISHOP_BIT = 1u << (BISHOP - 1);
+
+int MinorCount(const Position& pos, int colour) {
+    return PopCount(pos.pieces[colour][KNIGHT] | pos.pieces[colour][BISHOP]);
+}
+
+// Rooks plus twice the queens.
+int MajorUnits(const Position& pos, int colour) {
+    return PopCount(pos.pieces[colour][ROOK]) + 2 * PopCount(pos.pieces[colour][QUEEN]);
+}
+
+// +1500 when White's minors outnumber Black's by more than allowed, -1500 the other way round.
+int MinorSurplus(int whiteMinors, int blackMinors, int allowed) {
+    if (whiteMinors > blackMinors + allowed) return IMBALANCE_BONUS;
+    if (blackMinors > whiteMinors + allowed) return -IMBALANCE_BONUS;
+    return 0;
+}
+
+int ImbalanceCorrection(const Position& pos) {
+    const int nw = MinorCount(pos, WHITE), nb = MinorCount(pos, BLACK);
+    const int mw = MajorUnits(pos, WHITE), mb = MajorUnits(pos, BLACK);
+    if (nw == nb) {
+        if (mw > mb) return IMBALANCE_BONUS;
+        if (mw < mb) return -IMBALANCE_BONUS;
+        const bool whiteQueen = pos.pieces[WHITE][QUEEN] != 0;
+        const bool blackQueen = pos.pieces[BLACK][QUEEN] != 0;
+        if (whiteQueen && !blackQueen) return QUEEN_BONUS;
+        if (blackQueen && !whiteQueen) return -QUEEN_BONUS;
+        return 0;
+    }
+    switch (std::abs(mw - mb)) {
+        case 0:
+            return nw > nb ? IMBALANCE_BONUS : -IMBALANCE_BONUS;
+        case 1:
+            return MinorSurplus(nw, nb, 1);
+        case 2:
+            return MinorSurplus(nw, nb, 2);
+        default:
+            return 0;
+    }
+}
+
+// Bishops alone beside the pawns on both sides, running on squares of different colours: such
+// endings are drawish, so the whole score shrinks.
+bool OppositeBishopsOnly(const Position& pos) {
+    if ((pos.pieceTypes[WHITE] & MINOR_AND_MAJOR_BITS) != BISHOP_BIT ||
+        (pos.pieceTypes[BLACK] & MINOR_AND_MAJOR_BITS) != BISHOP_BIT)
+        return false;
+    const bool whiteLight = (pos.pieces[WHITE][BISHOP] & lightSquares) != 0;
+    const bool blackLight = (pos.pieces[BLACK][BISHOP] & lightSquares) != 0;
+    return whiteLight != blackLight;
+}
+
+void UpdatePositionalMargin(int score, int fast) {
+    const int d = std::abs(score - fast);
+    if (positionalMargin >= d)
+        positionalMargin = (positionalMargin * 31 + MARGIN_START) >> 5;
+    else
+        positionalMargin = std::max(positionalMargin + MARGIN_GROWTH, d);
+}
+
+}  // namespace
+
+int FastEstimate(const Position& pos) {
+    return pos.material[WHITE] - pos.material[BLACK] + ImbalanceCorrection(pos);
+}
+
+int Evaluate(const Position& pos, int alpha, int beta) {
+    if (pos.side == BLACK) return -EvaluateWhite(pos, -beta, -alpha);
+    return EvaluateWhite(pos, alpha, beta);
+}
+
+int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
+    // 1. Cache probe.
+    ++evalCount;
+    int cached = 0;
+    if (EvalCacheProbe(pos.hashKey, cached) == HashHit) {
+        ++evalCacheHits;
+        return cached;
+    }
+
+    // 2. Material and imbalance.
+    const int fast = FastEstimate(pos);
+    int score = fast;
+
+    // 12. Opposite-coloured bishops.
+    if (OppositeBishopsOnly(pos)) score = score * 4 / 5;
+
+    // 13. Margin update.
+    UpdatePositionalMargin(score, fast);
+
+    // 14. Quantisation.
+    score = QuantiseScore(score);
+
+    // 15. Cache store.
+    EvalCacheStore(pos.hashKey, score);
+    return score;
+}

@@ -1,0 +1,145 @@
+#include "search/quiescence.h"
+
+#include <algorithm>
+
+#include "board/rules.h"
+#include "board/see.h"
+#include "eval/evaluate.h"
+#include "eval/recognizers.h"
+#include "search/searchstate.h"
+
+namespace {
+
+constexpr Bitboard seventhRank[2] = {0xFF00000000000000ULL >> 48, 0xFF00000000000000ULL >> 8};
+
+// Appended only when the exchange does not lose, and while the stack has room.
+void AddIfNotLosing(SearchThread& thread, Move move) {
+    PlyFrame& f = *thread.frame;
+    const int exchange = StaticExchange(*thread.position, move);
+    if (exchange < 0 || !StackHasRoom(f, 1)) return;
+    thread.moves[f.end] = move;
+    thread.moveScores[f.end] = exchange;
+    ++f.end;
+}
+
+// Everything of Quiesce between its PushPly and PopPly.
+int QuiesceNode(SearchThread& thread, int alpha, int beta) {
+    Position& pos = *thread.position;
+    const int side = static_cast<int>(pos.side);
+
+    // 2. Ply limit and repetition.
+    if (thread.searchPly >= MAX_PLY || RepetitionCount(pos, false) != 0) return drawValue[side];
+
+    // 3. Stand pat, from the recognizer first.
+    int best = 0;
+    int v = 0;
+    switch (RecognizerProbe(pos, v)) {
+        case RECOGNIZER_EXACT:
+            return v;
+        case RECOGNIZER_LOWER:
+            if (v >= beta) return v;
+            best = v;
+            break;
+        case RECOGNIZER_UPPER:
+            if (v <= alpha) return v;
+            best = v;
+            if (v >= beta) return v;
+            break;
+        default:
+            best = Evaluate(pos, alpha, beta);
+            if (best >= beta) return best;
+            break;
+    }
+
+    // 4.
+    int alpha2 = std::max(alpha, best);
+
+    // 5. The captures. A line that has filled the record's history is scored by its stand pat.
+    while (HistoryHasRoom(pos)) {
+        const Move move = PickCapture(thread, alpha);
+        if (move == 0) break;
+        ++qnodes;
+        MakeMove(pos, move);
+        if (InCheck(pos, side)) {
+            UnmakeMove(pos, move);
+            continue;
+        }
+        v = -Quiesce(thread, -beta, -alpha2);
+        UnmakeMove(pos, move);
+        if (v >= beta) return v;
+        if (v > best) {
+            best = v;
+            if (best > alpha2) alpha2 = best;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+int Quiesce(SearchThread& thread, int alpha, int beta) {
+    // 1.
+    ++qnodes;
+    PushPly(thread);
+    const int result = QuiesceNode(thread, alpha, beta);
+    // 6.
+    PopPly(thread);
+    return result;
+}
+
+Move PickCapture(SearchThread& thread, int alpha) {
+    PlyFrame& f = *thread.frame;
+    if (f.stage < 0) return 0;
+    if (f.stage <= 1) {
+        GenerateQuiescenceMoves(thread, alpha);
+        f.stage = 2;
+    }
+    if (f.stage != 2 || f.next >= f.end) return 0;
+    int best = f.next;
+    for (int i = f.next + 1; i < f.end; ++i)
+        if (thread.moveScores[i] > thread.moveScores[best]) best = i;
+    const Move move = thread.moves[best];
+    --f.end;
+    thread.moves[best] = thread.moves[f.end];
+    thread.moveScores[best] = thread.moveScores[f.end];
+    return move;
+}
+
+void GenerateQuiescenceMoves(SearchThread& thread, int alpha) {
+    const Position& pos = *thread.position;
+    const int s = static_cast<int>(pos.side);
+    const int o = s ^ 1;
+
+    // 1. A pawn on its seventh rank captures only as a queen promotion.
+    const Bitboard promoters = pos.pieces[s][PAWN] & seventhRank[s];
+    const Bitboard others = pos.pieces[s][0] & ~promoters;
+
+    // 2.
+    for (Bitboard p = promoters; p;) {
+        const int from = PopFirstSquare(p);
+        const int to = s == WHITE ? from + 8 : from - 8;
+        if (pos.board[to] == 0) AddIfNotLosing(thread, MakeMoveWord(from, to, MOVE_PROMO_QUEEN));
+        for (Bitboard victims = pos.pieces[o][0] & pos.attacksFrom[from]; victims;)
+            AddIfNotLosing(thread, MakeMoveWord(from, PopFirstSquare(victims),
+                                                MOVE_CAPTURE | MOVE_PROMO_QUEEN));
+    }
+
+    // 3. An optimistic bound on the stand pat before any capture.
+    const int base =
+        s == WHITE ? FastEstimate(pos) + positionalMargin : positionalMargin - FastEstimate(pos);
+
+    // 4. Victim classes, most valuable first: once even taking such a victim cannot reach alpha,
+    // no cheaper one can either.
+    const Bitboard classes[4] = {pos.pieces[o][QUEEN], pos.pieces[o][ROOK],
+                                 pos.pieces[o][BISHOP] | pos.pieces[o][KNIGHT],
+                                 pos.pieces[o][PAWN]};
+    constexpr int thresholds[4] = {9000, 5000, 3000, 1000};
+    for (int c = 0; c < 4; ++c) {
+        if (thresholds[c] + base <= alpha) return;
+        for (Bitboard victims = classes[c]; victims;) {
+            const int v = PopFirstSquare(victims);
+            for (Bitboard attackers = pos.attacksTo[v] & others; attackers;)
+                AddIfNotLosing(thread, MakeMoveWord(PopFirstSquare(attackers), v, MOVE_CAPTURE));
+        }
+    }
+}

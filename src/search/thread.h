@@ -1,0 +1,83 @@
+// search/thread.h: the search thread record with its ply frames and killer slots.
+#pragma once
+#include <cassert>
+#include <cstdint>
+
+#include "board/move.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "search/searchstate.h"
+
+constexpr int PLY_FRAMES = MAX_PLY + 1;  // frames[0] for the root up to frames[MAX_PLY]
+// Room for every ply to hold a complete move list at once, so that a long line whose plies all
+// keep many unpicked moves cannot run out of stack; the pickers still refuse to generate past
+// the end (see StackHasRoom) for set-ups with more pseudo-legal moves than MAX_MOVES.
+constexpr int MOVE_STACK_SIZE = PLY_FRAMES * MAX_MOVES;
+
+// The state of one ply's move picker.
+struct PlyFrame {
+    std::int32_t stage;
+    std::int32_t next;
+    std::int32_t quietStart;
+    std::int32_t end;
+    Move hashMove;
+    Move triedKiller1;
+    Move triedKiller2;
+    Move triedCounter;
+    Move triedPly2Killer;
+};
+
+struct KillerSlot {
+    Move killer1;
+    Move killer2;
+    std::int32_t count1;
+    std::int32_t count2;
+};
+
+// One per search. Killers, counter moves and history start at zero for every search.
+struct SearchThread {
+    Position* position;
+    PlyFrame* frame;
+    PlyFrame* frames;
+    KillerSlot* killers;
+    KillerSlot* killerSlots;
+    Move* moves;
+    std::int32_t* moveScores;
+    Move counterMove[2][4096];
+    std::int32_t historyScore[2][4096];
+    Move plyBestMove[PLY_FRAMES];
+    std::int32_t searchPly;
+    Move bestMove;
+    std::int32_t iteration;
+    std::int32_t rootMoveCount;
+    std::int32_t rootMoveIndex;
+};
+
+// Zero-filled, with frame at frames[0] and killers at killerSlots[0]. Prints the memory error and
+// exits with status 1 when an allocation fails.
+SearchThread* AllocSearchThread(Position* position);
+void FreeSearchThread(SearchThread* thread);
+
+// On entering a node. The searches test searchPly against MAX_PLY right after it and never go
+// deeper from there, so the frame of MAX_PLY is the last one ever entered.
+inline void PushPly(SearchThread& thread) {
+    assert(thread.searchPly < MAX_PLY);
+    const std::int32_t parentEnd = thread.frame->end;
+    ++thread.frame;
+    ++thread.killers;
+    ++thread.searchPly;
+    thread.frame->stage = 0;
+    thread.frame->next = parentEnd;
+    thread.frame->end = parentEnd;
+}
+
+inline void PopPly(SearchThread& thread) {
+    --thread.frame;
+    --thread.killers;
+    --thread.searchPly;
+}
+
+// Whether count more moves fit above the current frame's end.
+inline bool StackHasRoom(const PlyFrame& frame, int count) {
+    return frame.end + count <= MOVE_STACK_SIZE;
+}

@@ -1,0 +1,299 @@
+#include "eval/evaluate.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "eval/tables.h"
+#include "search/hash.h"
+#include "search/searchstate.h"
+#include "test_positions.h"
+
+namespace {
+
+char SwapCase(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u));
+}
+
+// The same position seen from the other side: board flipped top to bottom (square ^ 56),
+// colours exchanged, the other side to move, castling rights and en-passant square mirrored.
+std::string MirrorFen(const std::string& fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling, ep, rest;
+    in >> placement >> side >> castling >> ep;
+    std::getline(in, rest);
+
+    std::string ranks[8];
+    int rank = 0;
+    for (const char c : placement) {
+        if (c == '/')
+            ++rank;
+        else
+            ranks[rank] += SwapCase(c);
+    }
+    std::string mirrored;
+    for (int r = 7; r >= 0; --r) mirrored += ranks[r] + (r > 0 ? "/" : "");
+
+    std::string rights;
+    for (const char right : {'K', 'Q', 'k', 'q'})
+        if (castling.find(SwapCase(right)) != std::string::npos) rights += right;
+    if (rights.empty()) rights.push_back('-');
+
+    if (ep != "-") ep[1] = ep[1] == '3' ? '6' : '3';
+    return mirrored + (side == "w" ? " b " : " w ") + rights + " " + ep + rest;
+}
+
+// A pawn that no enemy pawn can stop or take on its way.
+bool HasPassedPawn(const Position& pos) {
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+        Bitboard pawns = pos.pieces[colour][PAWN];
+        while (pawns) {
+            const int sq = PopFirstSquare(pawns);
+            bool passed = true;
+            Bitboard enemies = pos.pieces[colour ^ 1][PAWN];
+            while (enemies) {
+                const int e = PopFirstSquare(enemies);
+                const bool ahead =
+                    colour == WHITE ? RankOf(e) > RankOf(sq) : RankOf(e) < RankOf(sq);
+                if (ahead && std::abs(FileOf(e) - FileOf(sq)) <= 1) passed = false;
+            }
+            if (passed) return true;
+        }
+    }
+    return false;
+}
+
+class Evaluation : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        SizeHashTables("1");
+        AllocateHashTables();
+    }
+    void SetUp() override {
+        Board start(START_FEN);
+        PrepareEvaluation(*start);
+        evalCount = 0;
+        evalCacheHits = 0;
+    }
+};
+
+struct EstimateCase {
+    const char* fen;
+    int expected;
+};
+
+// Balance plus correction, worked out by hand; each comment names the case of the correction.
+constexpr EstimateCase kEstimateCases[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},            // all equal
+    {"rnbqkb1r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3000 + 1500},  // minors differ
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/1NBQKBNR w Kkq - 0 1", -5000 - 1500},  // majors differ
+    {"rnbqkbnr/pppppppp/8/8/8/8/1PPPPPPP/RNBQKBNR w KQkq - 0 1", -1000},        // a pawn
+    {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/3QK3 w kq - 0 1", -1000 + 750},           // Q against RR
+    {"3qk3/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQ - 0 1", 1000 - 750},            // RR against Q
+    {"2bnk3/8/8/8/8/8/8/R3K3 w - - 0 1", -1000 - 1500},     // R against BN: majors 1 apart
+    {"3nk3/8/8/8/8/8/8/R3K3 w - - 0 1", 2000},              // the exchange: minors 1 apart
+    {"r3k3/8/8/8/8/8/8/1NB1K3 w - - 0 1", 1000 + 1500},     // NB against R
+    {"3qk3/8/8/8/8/8/8/1NBBK3 w - - 0 1", 1500},            // three minors against Q
+    {"3qk3/8/8/8/8/8/8/2BBK3 w - - 0 1", -3000},            // two minors against Q: 2 apart
+    {"1nbbk3/8/8/8/8/8/8/3QK3 w - - 0 1", -1500},           // Q against three minors
+    {"1nn1k3/8/8/8/8/8/8/R2QK3 w - - 0 1", 8000},           // majors 3 apart, minors differ
+    {"4k3/8/8/8/8/8/8/R2QK3 w - - 0 1", 14000 + 1500},      // majors 3 apart, minors equal
+    {"4k3/pppp4/8/8/8/8/8/1N2K3 w - - 0 1", -1000 + 1500},  // minors differ, majors equal
+    {"3qk3/8/8/8/8/8/8/3QK3 w - - 0 1", 0},                 // queens on both sides
+    {"3rk3/8/8/8/8/8/8/2NQK3 w - - 0 1", 7000},             // majors 1 apart, one minor more
+    {"2rrk3/8/8/8/8/8/8/1NNQK3 w - - 0 1", 5000 + 1500},    // Q against RR, minors differ
+};
+
+TEST_F(Evaluation, FastEstimateImbalanceCases) {
+    for (const EstimateCase& c : kEstimateCases) {
+        Board board(c.fen);
+        ASSERT_NE(board.get(), nullptr) << c.fen;
+        EXPECT_EQ(FastEstimate(*board), c.expected) << c.fen;
+        Board mirrored(MirrorFen(c.fen).c_str());
+        EXPECT_EQ(FastEstimate(*mirrored), -c.expected) << MirrorFen(c.fen);
+    }
+    EXPECT_EQ(evalCount, 0);  // the estimate is not an evaluation
+}
+
+struct ScalingCase {
+    const char* fen;
+    int expected;  // Evaluate from the side to move's point of view
+};
+
+// Fast estimate 1000 for the side a pawn up; 4/5 of it is 800, a multiple of 16 already, while
+// 1000 itself quantises to 992.
+constexpr ScalingCase kScalingCases[] = {
+    {"4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1", 800},      // dark against light
+    {"4k3/p1p2b2/1p6/8/8/8/P1P2B2/4K3 b - - 0 1", 800},       // the same, Black a pawn up
+    {"4k3/2p1b3/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1", 992},      // both dark
+    {"4k3/2p1b3/1p6/8/8/1P6/P1P2B2/4KB2 w - - 0 1", 4400},    // both colours against dark
+    {"4k3/2p1bb2/1p6/8/8/1P6/P1P2B2/4KB2 w - - 0 1", 992},    // both colours on both sides
+    {"1n2k3/2p2b2/1p6/8/8/1P6/P1P2B2/1N2K3 w - - 0 1", 992},  // knights beside the bishops
+    {"3qk3/2p2b2/1p6/8/8/1P6/P1P2B2/3QK3 w - - 0 1", 992},    // queens beside the bishops
+};
+
+TEST_F(Evaluation, OppositeColouredBishopsScaleTheScore) {
+    for (const ScalingCase& c : kScalingCases) {
+        Board board(c.fen);
+        ASSERT_NE(board.get(), nullptr) << c.fen;
+        EXPECT_EQ(Evaluate(*board, -MATE_BOUND, MATE_BOUND), c.expected) << c.fen;
+    }
+}
+
+TEST(Quantisation, NearestMultipleOf16WithTiesDown) {
+    constexpr std::pair<int, int> kCases[] = {
+        {0, 0},   {7, 0},   {8, 0},   {9, 16},    {-7, 0},    {-8, -16},  {-9, -16},
+        {23, 16}, {24, 16}, {25, 32}, {-24, -32}, {-25, -32}, {800, 800}, {1000, 992}};
+    for (const auto& [raw, quantised] : kCases) EXPECT_EQ(QuantiseScore(raw), quantised) << raw;
+}
+
+TEST_F(Evaluation, MarginDecaysTowardStartOrGrowsToTheMiss) {
+    // The scaled position lies 200 from its fast estimate, the other exactly on it.
+    const char* const scaled = "4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1";
+    const char* const unscaled = "4k3/2p1b3/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1";
+    struct MarginCase {
+        const char* fen;
+        int before;
+        int after;
+    };
+    constexpr MarginCase kCases[] = {
+        {scaled, 2000, 2000}, {scaled, 3000, 2968}, {scaled, 200, 256},   {scaled, 150, 250},
+        {scaled, 50, 200},    {scaled, 0, 200},     {unscaled, 100, 159}, {unscaled, 0, 62},
+    };
+    for (const MarginCase& c : kCases) {
+        Board board(c.fen);
+        ClearEvalTables();
+        positionalMargin = c.before;
+        EvaluateWhite(*board, 0, 0);
+        EXPECT_EQ(positionalMargin, c.after) << c.fen << " from " << c.before;
+    }
+}
+
+TEST_F(Evaluation, CacheAnswersRepeatedPositions) {
+    Board board("4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1");
+    const int first = EvaluateWhite(*board, 0, 0);
+    positionalMargin = 1234;
+    EXPECT_EQ(EvaluateWhite(*board, -5, 5), first);
+    EXPECT_EQ(evalCount, 2);
+    EXPECT_EQ(evalCacheHits, 1);
+    EXPECT_EQ(positionalMargin, 1234);  // a hit leaves the margin alone
+
+    // The stored value comes back unchanged, and negated for Black to move.
+    EvalCacheStore(board->hashKey, 4800);
+    EXPECT_EQ(EvaluateWhite(*board, 0, 0), 4800);
+    Board blackToMove("4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 b - - 0 1");
+    EvalCacheStore(blackToMove->hashKey, 480);
+    EXPECT_EQ(Evaluate(*blackToMove, 0, 0), -480);
+    EXPECT_EQ(evalCacheHits, 3);
+
+    // A new root empties the cache: the evaluation is computed afresh.
+    PrepareEvaluation(*board);
+    EXPECT_EQ(EvaluateWhite(*board, 0, 0), first);
+    EXPECT_EQ(evalCacheHits, 3);
+    EXPECT_EQ(evalCount, 5);
+}
+
+// Positions without passed pawns: the evaluation of such a position and of its colour mirror
+// agree term by term.
+constexpr const char* kSymmetryFens[] = {
+    START_FEN,
+    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+    "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2",
+    "rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq d6 0 2",
+    "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b - - 0 6",
+    "r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 0 8",
+    "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "rnbqk2r/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPPQPPP/R1B1K2R w KQkq - 6 6",
+    "rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+    "r3kb1r/pp3ppp/2n1pn2/q2p4/3P1B2/2N1PN2/PP3PPP/R2QKB1R w KQkq - 0 9",
+    "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/3QK3 w kq - 0 1",
+    "2bnk3/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w - - 0 1",
+    "4k3/pppppppp/8/8/8/8/PPPPPPPP/1N2K3 b - - 0 1",
+    "3qk3/pppp1ppp/8/8/8/8/PPPP1PPP/1NBBK3 w - - 0 1",
+    "4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1",
+    "4k3/p1p2b2/1p6/8/8/8/P1P2B2/4K3 b - - 0 1",
+    "4k3/8/8/3bB3/8/8/8/4K3 w - - 0 1",
+    "8/3k4/3p4/3P4/8/3K4/8/8 w - - 0 1",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 0 1",
+    "6k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1",
+    "2r3k1/pp3ppp/8/8/8/8/PP3PPP/2R3K1 w - - 0 1",
+    "8/8/4k3/8/2p5/2P5/4K3/8 b - - 0 1",
+    "8/5pk1/6p1/8/8/6P1/5PK1/8 w - - 0 1",
+    "1k6/1pp5/8/8/8/8/1PP5/1K6 b - - 0 1",
+};
+
+TEST_F(Evaluation, StartPositionIsLevelForEitherSide) {
+    for (const char* fen : {START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -"}) {
+        Board board(fen);
+        EXPECT_EQ(Evaluate(*board, -MATE_BOUND, MATE_BOUND), 0) << fen;
+    }
+}
+
+TEST_F(Evaluation, SideToMoveSeesItsOwnScore) {
+    for (const char* fen : kSymmetryFens) {
+        Board board(fen);
+        ASSERT_NE(board.get(), nullptr) << fen;
+        const int white = EvaluateWhite(*board, -MATE_BOUND, MATE_BOUND);
+        EXPECT_EQ(white % 16, 0) << fen;
+        ClearEvalTables();
+        const int own = Evaluate(*board, -300, 700);
+        EXPECT_EQ(own, board->side == WHITE ? white : -white) << fen;
+    }
+}
+
+TEST_F(Evaluation, ColourMirrorGivesTheSameScore) {
+    for (const char* fen : kSymmetryFens) {
+        const std::string mirror = MirrorFen(fen);
+        Board board(fen);
+        Board mirrored(mirror.c_str());
+        ASSERT_NE(board.get(), nullptr) << fen;
+        ASSERT_NE(mirrored.get(), nullptr) << mirror;
+        ASSERT_FALSE(HasPassedPawn(*board)) << fen;
+        for (int sq = 0; sq < 64; ++sq) ASSERT_EQ(board->board[sq], -mirrored->board[sq ^ 56]);
+        EXPECT_EQ(Evaluate(*board, 0, 1), Evaluate(*mirrored, 0, 1)) << fen << " / " << mirror;
+        EXPECT_EQ(FastEstimate(*board), -FastEstimate(*mirrored)) << fen;
+    }
+}
+
+struct DevelopmentCase {
+    const char* fen;
+    bool bothCastled;
+    int off;
+};
+
+constexpr DevelopmentCase kDevelopmentCases[] = {
+    {START_FEN, false, 0},
+    // 34 pawns' worth of pieces: too few to care about development, castled or not.
+    {"rn1qk3/pppppppp/8/8/8/8/PPPPPPPP/R2QK1N1 w - - 0 1", false, 1},
+    {"nn1qk1n1/ppppppp1/8/8/8/8/PPPPPPPP/R2QK1N1 w - - 0 1", false, 0},  // 35
+    {"r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 0 8", false, 0},
+    {"r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 0 8", true, 1},
+    {"r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/3P1N2/PPP2PPP/RN1Q1RK1 w - - 0 8", true, 0},
+    {"rn1q1rk1/ppp2ppp/3p1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 0 8", true, 0},
+};
+
+TEST_F(Evaluation, PrepareDecidesDevelopmentAndResetsMargin) {
+    for (const DevelopmentCase& c : kDevelopmentCases) {
+        Board board(c.fen);
+        ASSERT_NE(board.get(), nullptr) << c.fen;
+        if (c.bothCastled) board->castling |= CASTLED_WHITE | CASTLED_BLACK;
+        developmentTermsOff = -1;
+        positionalMargin = 0;
+        PrepareEvaluation(*board);
+        EXPECT_EQ(developmentTermsOff, c.off) << c.fen;
+        EXPECT_EQ(positionalMargin, MARGIN_START);
+    }
+}
+
+}  // namespace
