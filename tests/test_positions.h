@@ -1,5 +1,7 @@
 // Helpers shared by the tests that set up positions.
 #pragma once
+#include <cctype>
+#include <sstream>
 #include <string>
 
 #include "board/move.h"
@@ -33,4 +35,36 @@ inline Move LegalMove(Position& pos, const char* coordinates) {
     for (int i = 0; i < count; ++i)
         if (coordinates == std::string(XboardMoveText(list[i]))) return list[i];
     return 0;
+}
+
+// The same position seen from the other side: board flipped top to bottom (square ^ 56),
+// colours exchanged, the other side to move, castling rights and en-passant square mirrored.
+inline std::string MirrorFen(const std::string& fen) {
+    const auto swapCase = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u));
+    };
+    std::istringstream in(fen);
+    std::string placement, side, castling, ep, rest;
+    in >> placement >> side >> castling >> ep;
+    std::getline(in, rest);
+
+    std::string ranks[8];
+    int rank = 0;
+    for (const char c : placement) {
+        if (c == '/')
+            rank = rank < 7 ? rank + 1 : rank;
+        else
+            ranks[rank] += swapCase(c);
+    }
+    std::string mirrored;
+    for (int r = 7; r >= 0; --r) mirrored += ranks[r] + (r > 0 ? "/" : "");
+
+    std::string rights;
+    for (const char right : {'K', 'Q', 'k', 'q'})
+        if (castling.find(swapCase(right)) != std::string::npos) rights += right;
+    if (rights.empty()) rights.push_back('-');
+
+    if (ep.size() == 2) ep[1] = ep[1] == '3' ? '6' : '3';
+    return mirrored + (side == "w" ? " b " : " w ") + rights + " " + ep + rest;
 }

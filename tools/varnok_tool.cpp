@@ -1,4 +1,6 @@
-// varnok-tool: developer utilities kept out of the engine's protocol (perft, divide).
+// varnok-tool: developer utilities kept out of the engine's protocol (perft, divide, bench).
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,14 @@
 #include "board/keys.h"
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "eval/masks.h"
+#include "eval/recognizers.h"
 #include "records/setup.h"
+#include "search/hash.h"
+#include "search/searchstate.h"
+#include "search/think.h"
+#include "shell/console.h"
+#include "shell/state.h"
 
 namespace {
 
@@ -31,7 +40,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: varnok-tool perft DEPTH [FEN]\n"
                  "       varnok-tool divide DEPTH [FEN]\n"
-                 "       varnok-tool perftsuite FILE [MAXNODES]\n");
+                 "       varnok-tool perftsuite FILE [MAXNODES]\n"
+                 "       varnok-tool bench [DEPTH]\n");
     return 2;
 }
 
@@ -127,14 +137,94 @@ int RunPerftSuite(int argc, char** argv) {
     return failures == 0 ? 0 : 1;
 }
 
+// Openings, middlegames, tactical shots and endgames. The node total over them at a fixed depth
+// is the signature of the search's behaviour: change a position and the signature changes too.
+constexpr const char* kBenchPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "rnbqkb1r/pp1p1ppp/4pn2/2p5/2PP4/2N5/PP2PPPP/R1BQKBNR w KQkq -",
+    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -",
+    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - -",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -",
+    "r3r1k1/2p2ppp/p1p1bn2/8/1q2P3/2NPQN2/PPP3PP/R4RK1 b - -",
+    "r1bbk1nr/pp3p1p/2n5/1N4p1/2Np1B2/8/PPP2PPP/2KR1B1R w kq -",
+    "3r1rk1/p5pp/bpp1pp2/8/q1PP1P2/b3P3/P2NQRPP/1R2B1K1 b - -",
+    "2r3k1/pppR1pp1/4p3/4P1P1/5P2/1P4K1/P1P5/8 w - -",
+    "rnbqkb1r/ppp1pppp/5n2/3p4/3P4/5N2/PPP1PPPP/RNBQKB1R w KQkq -",
+    "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - -",
+    "1r3k2/4q3/2Pp3b/3Bp3/2Q2p2/1p1P2P1/1P2KP2/3N4 w - -",
+    "6k1/4pp1p/3p2p1/P1pPb3/R7/1r2P1PP/3B1P2/6K1 w - -",
+    "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - -",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq -",
+    "2kr3r/pp1q1ppp/2n1b3/2bpP3/8/2N2N2/PPPQ1PPP/R3KB1R w KQ -",
+    "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq -",
+    "1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b - -",
+    "3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w - -",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    "8/8/1p6/8/3k4/8/2K3P1/8 w - -",
+    "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - -",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -",
+    "8/8/4kpp1/3p1b2/p6P/2B5/6P1/6K1 b - -",
+    "8/5pk1/6p1/8/2q5/8/4Q1PK/8 w - -",
+    "4k3/8/8/8/8/8/4P3/4K3 w - -",
+    "8/8/8/3k4/8/8/8/KBN5 w - -",
+    "5k2/8/8/8/8/8/1R6/4K3 w - -",
+    "2r5/1P4k1/8/8/8/8/6K1/1R6 w - -",
+};
+
+// Standard input becomes a pipe that never delivers, so that the search's polling finds no
+// command and nothing but the depth ends a search.
+void SilenceInput() {
+    int ends[2];
+    if (pipe(ends) == 0) dup2(ends[0], STDIN_FILENO);
+}
+
+int RunBench(int argc, char** argv) {
+    const int depth = argc > 2 ? std::atoi(argv[2]) : 9;
+    if (depth < 1 || depth > MAX_PLY) return Usage();
+    SilenceInput();
+    outputLevel = 0;
+    SizeHashTables("16");
+    std::int64_t total = 0;
+    const auto start = std::chrono::steady_clock::now();
+    int index = 0;
+    for (const char* fen : kBenchPositions) {
+        Position* pos = NewPositionFromFen(fen);
+        if (!pos) {
+            std::fprintf(stderr, "illegal bench position: %s\n", fen);
+            return 1;
+        }
+        AllocateHashTables();  // a fresh, zero-filled table for every position
+        searchMode = ModeAnalyse;
+        depthLimit = depth;
+        lastScore = 0;
+        const Move best = Think(*pos);
+        const std::int64_t count = nodes + qnodes;
+        total += count;
+        std::printf("%2d %-8s %12lld  %s\n", ++index, best ? XboardMoveText(best) : "none",
+                    static_cast<long long>(count), fen);
+        FreePosition(pos);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("Time: %.3f s\n", seconds);
+    std::printf("Nodes: %lld\n", static_cast<long long>(total));
+    std::printf("NPS: %.0f\n", seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     InitGeometry();
+    InitEvalMasks();
+    SetDefaultSettings();
     InitHashKeys();
+    RegisterRecognizers();
     if (argc < 2) return Usage();
     if (std::strcmp(argv[1], "perft") == 0) return RunPerft(argc, argv, false);
     if (std::strcmp(argv[1], "divide") == 0) return RunPerft(argc, argv, true);
     if (std::strcmp(argv[1], "perftsuite") == 0) return RunPerftSuite(argc, argv);
+    if (std::strcmp(argv[1], "bench") == 0) return RunBench(argc, argv);
     return Usage();
 }

@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "eval/masks.h"
+#include "eval/pawns.h"
+#include "eval/pieces.h"
+#include "eval/tables.h"
 #include "search/hash.h"
 
 int positionalMargin = 0;
@@ -17,6 +20,12 @@ constexpr int QUEEN_BONUS = 750;                      // a queen against rooks o
 constexpr int MARGIN_GROWTH = 100;                    // the least step up after an underestimate
 constexpr std::uint32_t MINOR_AND_MAJOR_BITS = 0x1E;  // pieceTypes bits of N, B, R and Q
 constexpr std::uint32_t BISHOP_BIT = 1u << (BISHOP - 1);
+constexpr int MAX_MATERIAL_INDEX = 31;
+
+// Non-pawn material in pawns, capped: what selects the weight of the opponent's terms.
+int MaterialIndex(const Position& pos, int colour) {
+    return std::min(pos.pieceMaterial[colour] / 1000, MAX_MATERIAL_INDEX);
+}
 
 int MinorCount(const Position& pos, int colour) {
     return PopCount(pos.pieces[colour][KNIGHT] | pos.pieces[colour][BISHOP]);
@@ -100,6 +109,43 @@ int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
     // 2. Material and imbalance.
     const int fast = FastEstimate(pos);
     int score = fast;
+
+    // 3. Pawn structure through the pawn hash.
+    PawnInfo info;
+    score += PawnEvaluation(pos, info);
+
+    // 4. Material indices.
+    const int whiteIndex = MaterialIndex(pos, WHITE);
+    const int blackIndex = MaterialIndex(pos, BLACK);
+
+    // 6. Passed pawns.
+    score += PassedPawns(pos, info, blackIndex, whiteIndex);
+
+    // 7. Trapped bishops.
+    score += TrappedBishops(pos);
+
+    // 8. Development of an uncastled side.
+    if (developmentTermsOff == 0) {
+        if ((pos.castling & CASTLED_WHITE) == 0) score += WhiteDevelopment(pos);
+        if ((pos.castling & CASTLED_BLACK) == 0) score += BlackDevelopment(pos);
+    }
+
+    // 9. Rooks shut in by their own king.
+    score += RookShutIn(pos, WHITE);
+    score += RookShutIn(pos, BLACK);
+
+    // 10. Pieces, gathering the king-attack units in the order the queens' halving relies on.
+    KingAttackUnits attack{};
+    score += EvaluateKnights(pos, WHITE, info, attack);
+    score += EvaluateKnights(pos, BLACK, info, attack);
+    score += BishopPair(pos, WHITE);
+    score += EvaluateBishops(pos, WHITE, attack);
+    score += BishopPair(pos, BLACK);
+    score += EvaluateBishops(pos, BLACK, attack);
+    score += EvaluateRooks(pos, WHITE, attack);
+    score += EvaluateRooks(pos, BLACK, attack);
+    score += EvaluateQueens(pos, WHITE, attack);
+    score += EvaluateQueens(pos, BLACK, attack);
 
     // 12. Opposite-coloured bishops.
     if (OppositeBishopsOnly(pos)) score = score * 4 / 5;

@@ -5,6 +5,13 @@
 // State: set by PrepareEvaluation at every root, 0 before the first search. While it is 0 the
 // development terms count for a side that has not castled.
 extern int developmentTermsOff;
+// State: rebuilt by PrepareEvaluation at every root, all 0 before the first search.
+// pawnSquareValue[c][s]: what a pawn of colour c on s is worth to its owner (Black's values
+// are stored under the real square and subtracted).
+extern int pawnSquareValue[2][64];
+// attackWeight[c][s][t]: the king-attack units a piece of colour c and type t (KNIGHT to QUEEN)
+// on s adds against the enemy king of the root position.
+extern int attackWeight[2][64][QUEEN + 1];
 
 // Rebuilds what the evaluation derives from the root position, empties the pawn hash and the
 // evaluation cache (their entries belong to the previous root) and resets the positional margin.

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "board/notation.h"
+#include "egtb/tablebase.h"
 #include "records/setup.h"
 #include "search/hash.h"
+#include "search/play.h"
 #include "shell/console.h"
 #include "shell/state.h"
 #include "shell/uci.h"
@@ -56,7 +58,8 @@ void SelectUci() {
     std::signal(SIGINT, SIG_IGN);
 }
 
-void IdleStep() {
+// A move entered starts the engine thinking when answerMoves is set and force mode is off.
+void IdleStep(bool answerMoves) {
     if (shell.xboardMode && shell.pendingPing != 0) {
         PrintConsole(0, "pong %d\n", shell.pendingPing);
         shell.pendingPing = 0;
@@ -69,7 +72,26 @@ void IdleStep() {
     const ParsedLine* parsed = ParseLine(line);
     if (parsed == nullptr) return;
     ExecuteLine(*parsed);
-    if (parsed->move != 0 && !shell.forceMode) shell.loopState = LoopThink;
+    if (parsed->move != 0 && answerMoves && !shell.forceMode) shell.loopState = LoopThink;
+}
+
+// The end of input during a search has set the state to quit; the steps below keep it.
+void ThinkStep() {
+    PlayMove(*shell.gamePosition);
+    if (shell.loopState == LoopQuit) return;
+    shell.loopState = shell.noPonder || shell.forceMode ? LoopIdle : LoopPonder;
+}
+
+void PonderStep() {
+    const int outcome = Ponder(*shell.gamePosition);
+    if (shell.loopState == LoopQuit) return;
+    if (outcome == 1) {
+        shell.loopState = shell.forceMode ? LoopIdle : LoopThink;
+    } else if (outcome == 2) {
+        shell.loopState = shell.noPonder ? LoopIdle : LoopPonder;
+    } else {
+        shell.loopState = LoopIdle;
+    }
 }
 
 }  // namespace
@@ -130,6 +152,7 @@ void PrintBanner() {
     Print(0, " A chess engine for UCI and xboard interfaces.\n");
     Print(0, "\n");
     Print(0, " HT = %d KB\n", HashTablesKB());
+    Print(0, " EGTB = %d\n", TbMaxPieces());
 }
 
 const ParsedLine* ParseLine(char* line) {
@@ -162,14 +185,21 @@ void CommandLoop() {
     while (shell.loopState != LoopQuit) {
         switch (shell.loopState) {
             case LoopIdle:
-                IdleStep();
+                IdleStep(true);
                 break;
             case LoopThink:
+                ThinkStep();
+                break;
             case LoopPonder:
+                PonderStep();
+                break;
             case LoopAnalyse:
-                // Without a search the engine cannot think, ponder or analyse: it waits for
-                // the next line instead.
-                shell.loopState = LoopIdle;
+                // A search that returns no move has read no input: wait for a line instead of
+                // analysing the same position again and again. A move entered is played and
+                // analysed, not answered.
+                if (Analyse(*shell.gamePosition) == 0 && shell.loopState == LoopAnalyse) {
+                    IdleStep(false);
+                }
                 break;
         }
         if (const char* result = GameResultText(*shell.gamePosition)) Print(0, "%s\n", result);

@@ -2,6 +2,7 @@
 
 #include "board/geometry.h"
 #include "board/keys.h"
+#include "egtb/tablebase.h"
 #include "eval/masks.h"
 #include "eval/recognizers.h"
 #include "search/hash.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     if (!shell.uciMode) {
         SizeHashTables(settings.hashSize);
         AllocateHashTables();
+        TbInit(settings.tbPath, settings.tbCache);
         PrintBanner();
     }
     RegisterRecognizers();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/notation.h"
+#include "egtb/tablebase.h"
 #include "records/setup.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
@@ -101,11 +102,13 @@ void SetOption(char* argument) {
     Print(2, "\n");
 }
 
-// Once per run: a Hash setting that comes later waits for the next start of the program.
+// Once per run: Hash and tablebase settings that come later wait for the next start of the
+// program.
 void IsReady(char*) {
     if (engineReady == 0) {
         SizeHashTables(settings.hashSize);
         AllocateHashTables();
+        TbInit(settings.tbPath, settings.tbCache);
         engineReady = 1;
     }
     PrintConsole(0, "%s\n", "readyok");

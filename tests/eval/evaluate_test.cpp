@@ -2,51 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <utility>
 
+#include "eval/pawns.h"
+#include "eval/pieces.h"
 #include "eval/tables.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "test_positions.h"
 
 namespace {
-
-char SwapCase(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u));
-}
-
-// The same position seen from the other side: board flipped top to bottom (square ^ 56),
-// colours exchanged, the other side to move, castling rights and en-passant square mirrored.
-std::string MirrorFen(const std::string& fen) {
-    std::istringstream in(fen);
-    std::string placement, side, castling, ep, rest;
-    in >> placement >> side >> castling >> ep;
-    std::getline(in, rest);
-
-    std::string ranks[8];
-    int rank = 0;
-    for (const char c : placement) {
-        if (c == '/')
-            ++rank;
-        else
-            ranks[rank] += SwapCase(c);
-    }
-    std::string mirrored;
-    for (int r = 7; r >= 0; --r) mirrored += ranks[r] + (r > 0 ? "/" : "");
-
-    std::string rights;
-    for (const char right : {'K', 'Q', 'k', 'q'})
-        if (castling.find(SwapCase(right)) != std::string::npos) rights += right;
-    if (rights.empty()) rights.push_back('-');
-
-    if (ep != "-") ep[1] = ep[1] == '3' ? '6' : '3';
-    return mirrored + (side == "w" ? " b " : " w ") + rights + " " + ep + rest;
-}
 
 // A pawn that no enemy pawn can stop or take on its way.
 bool HasPassedPawn(const Position& pos) {
@@ -120,28 +88,51 @@ TEST_F(Evaluation, FastEstimateImbalanceCases) {
     EXPECT_EQ(evalCount, 0);  // the estimate is not an evaluation
 }
 
+// The driver's terms before scaling, added one by one from their own entry points.
+int TermSum(const Position& pos) {
+    PawnInfo info;
+    int sum = FastEstimate(pos) + PawnStructure(pos, info);
+    const int whiteIndex = std::min(pos.pieceMaterial[WHITE] / 1000, 31);
+    const int blackIndex = std::min(pos.pieceMaterial[BLACK] / 1000, 31);
+    sum += PassedPawns(pos, info, blackIndex, whiteIndex) + TrappedBishops(pos);
+    if (developmentTermsOff == 0) {
+        if ((pos.castling & CASTLED_WHITE) == 0) sum += WhiteDevelopment(pos);
+        if ((pos.castling & CASTLED_BLACK) == 0) sum += BlackDevelopment(pos);
+    }
+    sum += RookShutIn(pos, WHITE) + RookShutIn(pos, BLACK);
+    KingAttackUnits attack{};
+    for (const int colour : {WHITE, BLACK}) {
+        sum += EvaluateKnights(pos, colour, info, attack) + BishopPair(pos, colour) +
+               EvaluateBishops(pos, colour, attack);
+    }
+    for (const int colour : {WHITE, BLACK})
+        sum += EvaluateRooks(pos, colour, attack) + EvaluateQueens(pos, colour, attack);
+    return sum;
+}
+
 struct ScalingCase {
     const char* fen;
-    int expected;  // Evaluate from the side to move's point of view
+    bool scaled;
 };
 
-// Fast estimate 1000 for the side a pawn up; 4/5 of it is 800, a multiple of 16 already, while
-// 1000 itself quantises to 992.
 constexpr ScalingCase kScalingCases[] = {
-    {"4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1", 800},      // dark against light
-    {"4k3/p1p2b2/1p6/8/8/8/P1P2B2/4K3 b - - 0 1", 800},       // the same, Black a pawn up
-    {"4k3/2p1b3/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1", 992},      // both dark
-    {"4k3/2p1b3/1p6/8/8/1P6/P1P2B2/4KB2 w - - 0 1", 4400},    // both colours against dark
-    {"4k3/2p1bb2/1p6/8/8/1P6/P1P2B2/4KB2 w - - 0 1", 992},    // both colours on both sides
-    {"1n2k3/2p2b2/1p6/8/8/1P6/P1P2B2/1N2K3 w - - 0 1", 992},  // knights beside the bishops
-    {"3qk3/2p2b2/1p6/8/8/1P6/P1P2B2/3QK3 w - - 0 1", 992},    // queens beside the bishops
+    {"4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1", true},       // dark against light
+    {"4k3/p1p2b2/1p6/8/8/8/P1P2B2/4K3 b - - 0 1", true},        // the same, Black a pawn up
+    {"4k3/2p1b3/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1", false},      // both dark
+    {"4k3/2p1b3/1p6/8/8/1P6/P1P2B2/4KB2 w - - 0 1", true},      // both colours against dark
+    {"4k3/2p1bb2/1p6/8/8/1P6/P1P2B2/4KB2 w - - 0 1", false},    // both colours on both sides
+    {"1n2k3/2p2b2/1p6/8/8/1P6/P1P2B2/1N2K3 w - - 0 1", false},  // knights beside the bishops
+    {"3qk3/2p2b2/1p6/8/8/1P6/P1P2B2/3QK3 w - - 0 1", false},    // queens beside the bishops
 };
 
 TEST_F(Evaluation, OppositeColouredBishopsScaleTheScore) {
     for (const ScalingCase& c : kScalingCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
-        EXPECT_EQ(Evaluate(*board, -MATE_BOUND, MATE_BOUND), c.expected) << c.fen;
+        const int sum = TermSum(*board);
+        const int white = QuantiseScore(c.scaled ? sum * 4 / 5 : sum);
+        EXPECT_EQ(Evaluate(*board, -MATE_BOUND, MATE_BOUND), board->side == WHITE ? white : -white)
+            << c.fen;
     }
 }
 
@@ -153,17 +144,19 @@ TEST(Quantisation, NearestMultipleOf16WithTiesDown) {
 }
 
 TEST_F(Evaluation, MarginDecaysTowardStartOrGrowsToTheMiss) {
-    // The scaled position lies 200 from its fast estimate, the other exactly on it.
-    const char* const scaled = "4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1";
-    const char* const unscaled = "4k3/2p1b3/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1";
+    // Material level and every term mirrored but development: White keeps a castling right
+    // (-200) and has an early queen on a1 (-200), Black has no right (+250): 150 from the
+    // estimate. The bare kings lie exactly on it.
+    const char* const off150 = "3qk2r/8/8/8/8/8/8/Q3K2R w K - 0 1";
+    const char* const level = "4k3/8/8/8/8/8/8/4K3 w - - 0 1";
     struct MarginCase {
         const char* fen;
         int before;
         int after;
     };
     constexpr MarginCase kCases[] = {
-        {scaled, 2000, 2000}, {scaled, 3000, 2968}, {scaled, 200, 256},   {scaled, 150, 250},
-        {scaled, 50, 200},    {scaled, 0, 200},     {unscaled, 100, 159}, {unscaled, 0, 62},
+        {off150, 2000, 2000}, {off150, 3000, 2968}, {off150, 150, 207}, {off150, 60, 160},
+        {off150, 40, 150},    {off150, 0, 150},     {level, 100, 159},  {level, 0, 62},
     };
     for (const MarginCase& c : kCases) {
         Board board(c.fen);

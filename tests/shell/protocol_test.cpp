@@ -224,12 +224,14 @@ TEST(Protocol, TheCommandTraceShowsAtVerbosityThreeAndReachesTheLog) {
     directory.Write("varnok.cfg", "USEVERBOSITYDEBUG=3\nUSELOGDEBUG=ON\n");
     EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
     engine.Send("isready");
-    // The trace leaves its line open for the handler, whose console answer completes it.
-    EXPECT_TRUE(engine.ReadUntil("Command : isready readyok"));
+    // The trace leaves its line open for the handler: the first isready sets up the tables,
+    // whose tablebase report completes it, before the answer.
+    EXPECT_TRUE(engine.ReadUntil("Command : isready EGTB : 0"));
+    EXPECT_TRUE(engine.ReadUntil("readyok"));
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
     EXPECT_EQ(directory.Read("varnok.log"),
-              "USELOGDEBUG = ON\n\nCommand : isready \nCommand : quit \n");
+              "USELOGDEBUG = ON\n\nCommand : isready EGTB : 0\n\nCommand : quit \n");
 }
 
 TEST(Protocol, HelpStaysOffTheConsoleAtDefaultVerbosity) {

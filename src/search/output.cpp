@@ -1,0 +1,198 @@
+#include "search/output.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/notation.h"
+#include "board/rules.h"
+#include "eval/evaluate.h"
+#include "search/hash.h"
+#include "search/searchstate.h"
+#include "shell/console.h"
+#include "shell/state.h"
+
+char pvText[PV_TEXT_SIZE] = "";
+Move ponderMove = 0;
+
+namespace {
+
+constexpr int PV_WORDS_LIMIT = 511;  // the console table shows at most this much of a line
+constexpr int PV_POST_LIMIT = 127;   // the xboard thinking line carries at most this much
+constexpr int PV_COLUMN = 28;        // where the principal variation starts in the table
+constexpr int PV_LINE_END = 75;      // a word that would reach this column goes to a new line
+
+// The UCI info line of a principal variation (or of a fail-high or fail-low move).
+void PrintUciLine(int iteration, int time, int score, const char* pv, std::int64_t nodeTotal) {
+    std::int64_t seconds = time / 100;
+    if (seconds < 2) seconds = 1;
+    const long long nps = static_cast<long long>(nodeTotal / seconds);
+    const char* kind = "cp";
+    int value = score / 10;
+    if (score >= MATE_BOUND) {
+        kind = "mate";
+        value = ((MATE_SCORE - score) >> 1) + 1;
+    } else if (score <= -MATE_BOUND) {
+        kind = "mate";
+        value = -(score + MATE_SCORE) / 2;
+    }
+    PrintConsole(0, "info depth %d seldepth %d score %s %d time %d nodes %lld nps %lld pv %s\n",
+                 iteration, 2 * iteration, kind, value, time * 10,
+                 static_cast<long long>(nodeTotal), nps, pv);
+}
+
+// Appends text to pvText; false (and pvText unchanged) when it does not fit.
+bool AppendPv(const char* text) {
+    const std::size_t used = std::strlen(pvText);
+    const std::size_t length = std::strlen(text);
+    if (used + length + 2 > sizeof(pvText)) return false;
+    std::memcpy(pvText + used, text, length);
+    pvText[used + length] = ' ';
+    pvText[used + length + 1] = '\0';
+    return true;
+}
+
+// The percentage of part in whole, 0 for an empty whole.
+long long Percent(std::int64_t part, std::int64_t whole) {
+    return whole == 0 ? 0 : static_cast<long long>(part * 100 / whole);
+}
+
+}  // namespace
+
+void PrintPvHeader() {
+    Print(1, "\nPly==Score======Time======PV===============================================\n");
+}
+
+void PrintPvLine(int iteration, int time, int score, const char* pv, std::int64_t nodeTotal) {
+    // 1. Console table.
+    Print(1, "%2d %7s %7s      ", iteration, ScoreText(score), TimeText(time));
+    PrintPvWords(pv);
+    // 2. xboard thinking line.
+    if (shell.post && !shell.uciMode)
+        PrintConsole(0, "%2d %7d %7d %8lld %.*s\n", iteration, score / 10, time,
+                     static_cast<long long>(nodeTotal), PV_POST_LIMIT, pv);
+    // 3. UCI.
+    if (shell.uciMode) PrintUciLine(iteration, time, score, pv, nodeTotal);
+}
+
+void PrintPvWords(const char* pv) {
+    char copy[PV_WORDS_LIMIT + 1];
+    std::snprintf(copy, sizeof(copy), "%s", pv);
+    if (copy[0] == '\0') {
+        Print(1, "\n");
+        return;
+    }
+    int column = PV_COLUMN;
+    for (char* word = std::strtok(copy, " "); word != nullptr; word = std::strtok(nullptr, " ")) {
+        const int n = static_cast<int>(std::strlen(word));
+        if (column + n >= PV_LINE_END) {
+            Print(1, "\n                        ");
+            column = PV_COLUMN + n + 1;
+        } else {
+            column += n + 1;
+        }
+        Print(1, "%s ", word);
+    }
+    Print(1, "\n");
+}
+
+void PrintFailLine(int iteration, int time, int score, int kind, const char* moveText,
+                   std::int64_t nodeTotal) {
+    // 1. Console table.
+    Print(1, kind == FailHigh ? "%2d %7s %7s      %s(!)\n" : "%2d %7s %7s      %s\n", iteration,
+          ScoreText(score), TimeText(time), moveText);
+    // 2. xboard thinking line.
+    if (shell.post && !shell.uciMode)
+        PrintConsole(0,
+                     kind == FailHigh ? "%2d %7d %7d %8lld %s:++\n" : "%2d %7d %7d %8lld %s:--\n",
+                     iteration, score / 10, time, static_cast<long long>(nodeTotal), moveText);
+    // 3. UCI.
+    if (shell.uciMode) PrintUciLine(iteration, time, score, moveText, nodeTotal);
+}
+
+const char* ScoreText(int score) {
+    static char text[32];
+    if (score > MATE_BOUND)
+        std::snprintf(text, sizeof(text), "+MATE%d", (MATE_SCORE - score) / 2 + 1);
+    else if (score < -MATE_BOUND)
+        std::snprintf(text, sizeof(text), "-MATE%d", (score + MATE_SCORE) / 2);
+    else if (score == MATE_BOUND)
+        std::snprintf(text, sizeof(text), "+MATE");
+    else if (score == -MATE_BOUND)
+        std::snprintf(text, sizeof(text), "-MATE");
+    else if (score < 0)
+        std::snprintf(text, sizeof(text), "-%d", score / -10);
+    else
+        std::snprintf(text, sizeof(text), "+%d", score / 10);
+    return text;
+}
+
+const char* TimeText(std::uint32_t centiseconds) {
+    static char text[32];
+    if (centiseconds < 6000) {
+        std::snprintf(text, sizeof(text), "  %2u.%u", centiseconds / 100, centiseconds % 100 / 10);
+        return text;
+    }
+    const std::uint32_t minutes = centiseconds / 6000;
+    const std::uint32_t seconds = centiseconds / 100 - 60 * minutes;
+    const char* format = minutes >= 100 ? "%u:%02u" : minutes < 10 ? "  %u:%02u" : " %u:%02u";
+    std::snprintf(text, sizeof(text), format, minutes, seconds);
+    return text;
+}
+
+void BuildPvText(Position& pos, Move rootMove) {
+    // 1.
+    pvText[0] = '\0';
+    AppendPv(MoveToText(pos, rootMove));
+    if (!HistoryHasRoom(pos)) return;
+
+    // 2.-3. The walk, made iteratively: the moves made stay on a stack so that they can be taken
+    // back in order. It is bounded by MAX_PLY moves and by the room in the record's history, so a
+    // cycle of hash moves ends there even where the repetition test would not see it.
+    Move line[MAX_PLY + 1];
+    int made = 0;
+    line[made++] = rootMove;
+    MakeMove(pos, rootMove);
+    while (made <= MAX_PLY && HistoryHasRoom(pos)) {
+        int score = 0;
+        int threat = 0;
+        Move m = 0;
+        if (HashProbe(pos.hashKey, score, 0, m, threat, 0) == HashNoEntry) break;
+        if (RepetitionCount(pos, true) == 3) break;
+        if (!IsMoveValid(pos, m)) break;
+        const int side = static_cast<int>(pos.side);
+        MakeMove(pos, m);
+        const bool illegal = InCheck(pos, side);
+        UnmakeMove(pos, m);
+        if (illegal) break;
+        if (!AppendPv(MoveToText(pos, m))) break;
+        if (made == 1) ponderMove = m;
+        MakeMove(pos, m);
+        line[made++] = m;
+    }
+    while (made > 0) UnmakeMove(pos, line[--made]);
+}
+
+void PrintSearchStatistics() {
+    std::uint32_t elapsed = lastPollTime - searchStart;
+    if (elapsed == 0) elapsed = 1;
+    const std::int64_t total = nodes + qnodes;
+    const double seconds = elapsed * 0.01;
+    // 1.
+    Print(1, "==========================================================================\n\n");
+    // 2.
+    Print(2, "Nodes = %lld, Time = %g secs, Nds = %.1f kn/s\n", static_cast<long long>(total),
+          seconds, static_cast<double>(total) / seconds * 0.001);
+    // 3.
+    Print(2,
+          "Chk: %lld  Sing: %lld Rec: %lld Pawn: %lld Zug: %lld Thr: %lld Mat: %lld - Egtb: %lld "
+          "%%\n",
+          static_cast<long long>(doubleChecks + discoveredChecks + checkNodes),
+          static_cast<long long>(singleReplies), static_cast<long long>(recaptures),
+          static_cast<long long>(pawnPushExtensions), static_cast<long long>(zugzwangs),
+          static_cast<long long>(threatExtensions), static_cast<long long>(mateCount),
+          Percent(tbHits, tbProbeCount));
+    // 4.
+    Print(2, "Hashtable: Pos: %lld %%  Pawns: %lld %%\n",
+          Percent(hashCuts + evalCacheHits, hashProbes + evalCount),
+          Percent(pawnHashHits, pawnProbeCount));
+}

@@ -1,0 +1,110 @@
+#include "search/play.h"
+
+#include "board/move.h"
+#include "board/notation.h"
+#include "board/rules.h"
+#include "records/setup.h"
+#include "search/output.h"
+#include "search/searchstate.h"
+#include "search/think.h"
+#include "search/timecontrol.h"
+#include "shell/console.h"
+#include "shell/state.h"
+
+namespace {
+
+// The search always works on a copy: a command run from the polling may replace or change the
+// game position while the search is still on it.
+Move ThinkOnCopy(const Position& game) {
+    Position* copy = ClonePosition(game);
+    const Move move = Think(*copy);
+    FreePosition(copy);
+    return move;
+}
+
+// IsMoveValid tests pseudo-legality only. A prediction left by an earlier search (one that a
+// command stopped, say) may leave the mover's king attacked here, and the position after it
+// could not be searched: such a move, like one a full history cannot take, is not pondered on.
+bool CanPonderOn(Position& game, Move move) {
+    return HistoryHasRoom(game) && IsMoveValid(game, move) && IsMoveLegal(game, move);
+}
+
+}  // namespace
+
+void PlayMove(Position& game) {
+    // 1.
+    searchMode = ModeThink;
+    // 2. This build has no opening book; its probe, counted in bookMisses, goes before the
+    // search, and a book move skips step 3.
+    // 3.
+    const Move move = ThinkOnCopy(game);
+    if (move == 0 || searchMode == ModeStopped) return;
+    // 4.
+    UpdateClock(game, static_cast<int>(lastPollTime - searchStart));
+    // 5.
+    if (!shell.uciMode && shell.xboardMode) Print(0, "move %s\n", XboardMoveText(move));
+    // 6.
+    MakeMove(game, move);
+}
+
+int Ponder(Position& game) {
+    // 1.
+    if (!CanPonderOn(game, ponderMove)) {
+        searchMode = ModePredict;
+        receivedMove = 0;
+        ponderMove = ThinkOnCopy(game);
+        if (searchMode == ModeStopped) return 0;
+        if (receivedMove != 0) {
+            MakeMove(game, receivedMove);
+            return 1;
+        }
+    }
+    // 2.
+    if (!CanPonderOn(game, ponderMove)) return 0;
+    // 3.
+    Position* copy = ClonePosition(game);
+    receivedMove = 0;
+    expectedMove = ponderMove;
+    ponderHit = 0;
+    // 4. The opening book's answer to the expected move, when there is a book, needs no
+    // pondering: it is probed here on the copy.
+    MakeMove(*copy, expectedMove);
+    // 5.
+    searchMode = ModePonder;
+    const Move reply = Think(*copy);
+    FreePosition(copy);
+    // 6.
+    if (searchMode == ModeStopped) return 0;
+    // 7.
+    if (ponderHit != 0) {
+        MakeMove(game, expectedMove);
+        // A hit is seen only by a poll, and a search that polls has a move to return; were it
+        // ever 0, the opponent's move is on the board and the loop thinks about it afresh.
+        if (reply == 0) return 1;
+        UpdateClock(game, static_cast<int>(lastPollTime - ponderHitTime));
+        if (!shell.uciMode && shell.xboardMode)
+            PrintConsole(0, "move %s\n", MoveToText(game, reply));
+        MakeMove(game, reply);
+        return 2;
+    }
+    // 8.
+    if (receivedMove != 0) {
+        MakeMove(game, receivedMove);
+        return 1;
+    }
+    // 9.
+    return 0;
+}
+
+Move Analyse(Position& game) {
+    searchMode = ModeAnalyse;
+    return ThinkOnCopy(game);
+}
+
+void SetSearchMode(int mode) {
+    searchMode = mode;
+}
+
+int GetSearchMode() {
+    return searchMode;
+}

@@ -1,0 +1,20 @@
+// search/play.h: the command loop's ways into the search: play a move, ponder, analyse.
+#pragma once
+#include "board/move.h"
+#include "board/position.h"
+
+// Finds the engine's move for the game position (from the book or by searching a copy),
+// charges the clock, announces the move in xboard mode and plays it. Plays nothing when there
+// is no move or when a command ended the search.
+void PlayMove(Position& game);
+// Thinks on the opponent's time. 0: nothing was played; 1: the opponent played another move,
+// now on the board; 2: the opponent played the expected move and the engine's answer has been
+// announced and played too.
+int Ponder(Position& game);
+// One analysis search of a copy of the game position; plays nothing. Returns the search's move:
+// 0 when there was nothing to search (no legal move, or the resign rule), so that the command
+// loop, which otherwise reads input only through the search's polling, waits for a line.
+Move Analyse(Position& game);
+
+void SetSearchMode(int mode);
+int GetSearchMode();

@@ -1,0 +1,268 @@
+#include "search/root.h"
+
+#include <cstdlib>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/rules.h"
+#include "eval/evaluate.h"
+#include "search/node.h"
+#include "search/ordering.h"
+#include "search/output.h"
+#include "search/quiescence.h"
+#include "search/searchstate.h"
+#include "shell/console.h"
+#include "shell/state.h"
+
+namespace {
+
+// The root moves of one search, the current best first, with the full-width nodes each needed.
+struct RootList {
+    Move moves[MAX_MOVES];
+    std::int64_t nodeCounts[MAX_MOVES];
+};
+
+// How many more moves the position's history can take.
+int HistoryRoom(const Position& pos) {
+    const int byPly = HISTORY_SIZE - 1 - pos.ply;
+    const int byEntry = static_cast<int>(pos.historyBase + HISTORY_SIZE - 1 - pos.history);
+    return byPly < byEntry ? byPly : byEntry;
+}
+
+int Elapsed() {
+    return static_cast<int>(lastPollTime - searchStart);
+}
+
+// The value of a root move for the root side: a full-width child when the (check-extended)
+// depth is 0 or more, the quiescence search otherwise.
+int SearchRootMove(SearchThread& thread, Move move, int alpha, int beta, int depth, int nodeType) {
+    Position& pos = *thread.position;
+    MakeMove(pos, move);
+    if (InCheck(pos, static_cast<int>(pos.side))) depth += ONE_PLY;
+    const int v = depth >= 0 ? -NodeSearch(thread, -beta, -alpha, depth, nodeType)
+                             : -Quiesce(thread, -beta, -alpha);
+    UnmakeMove(pos, move);
+    return v;
+}
+
+// One iteration over all root moves; score enters as the last iteration's score and leaves as
+// this one's. False when the search was aborted on the way.
+bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
+    Position& pos = *thread.position;
+    Move* moves = list.moves;
+    std::int64_t* nodeCounts = list.nodeCounts;
+    const int depth = (thread.iteration - 2) * ONE_PLY;
+
+    // 1.
+    int first = 1;
+    firstMovePending = 1;
+    ++nodes;
+    thread.rootMoveIndex = 0;
+    int alpha = score - ROOT_WINDOW;
+    int beta = score + ROOT_WINDOW;
+
+    // 2.
+    for (int i = 0; i < thread.rootMoveCount; ++i) {
+        thread.rootMoveIndex = i;
+        const Move m = moves[i];
+        // 2.1-2.4
+        nodeCounts[i] = nodes;
+        if (showOutput && shell.uciMode)
+            PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(pos, m), i + 1);
+        int v = SearchRootMove(thread, m, alpha, beta, depth, first ? NodePV : NodeCut);
+        if (abortSearch) return false;
+
+        if (first && v <= alpha) {
+            // 2.5 Fail low of the front move.
+            firstMovePending = 0;
+            if (showOutput)
+                PrintFailLine(thread.iteration, Elapsed(), score, FailLow,
+                              MoveToText(pos, moves[0]), nodes + qnodes);
+            beta = v;
+            rootFailLow = 1;
+            alpha = v - ROOT_RESEARCH_WINDOW;
+            v = SearchRootMove(thread, m, alpha, beta, depth, NodePV);
+            if (abortSearch) return false;
+            if (v <= alpha) {
+                beta = v;
+                alpha = -MATE_SCORE;
+                v = SearchRootMove(thread, m, alpha, beta, depth, NodePV);
+                if (abortSearch) return false;
+            }
+            nodeCounts[i] = nodes - nodeCounts[i];
+        } else if (v >= beta) {
+            // 2.6 Fail high. Moved to the front at once, so that a stopped search plays it.
+            firstMovePending = 0;
+            if (i != 0) {
+                const std::int64_t count = nodeCounts[i];
+                for (int j = i; j > 0; --j) {
+                    moves[j] = moves[j - 1];
+                    nodeCounts[j] = nodeCounts[j - 1];
+                }
+                moves[0] = m;
+                nodeCounts[0] = count;
+                if ((m & MOVE_TACTICAL) == 0) UpdateKillers(thread, m);
+                ponderMove = 0;
+                first = 1;
+                bestMoveTime = Elapsed();
+            }
+            if (showOutput)
+                PrintFailLine(thread.iteration, Elapsed(), score, FailHigh,
+                              MoveToText(pos, moves[0]), nodes + qnodes);
+            alpha = v;
+            beta = v + ROOT_RESEARCH_WINDOW;
+            v = SearchRootMove(thread, moves[0], alpha, beta, depth, NodePV);
+            if (abortSearch) return false;
+            if (v >= beta) {
+                alpha = v;
+                beta = MATE_SCORE;
+                v = SearchRootMove(thread, moves[0], alpha, beta, depth, NodePV);
+                if (abortSearch) return false;
+            }
+            nodeCounts[0] = nodes - nodeCounts[0];
+        } else {
+            // 2.7
+            nodeCounts[i] = nodes - nodeCounts[i];
+        }
+
+        // 2.8 A new value for the front move.
+        if (first) {
+            score = v;
+            currentScore = v;
+            BuildPvText(pos, moves[0]);
+            if (showOutput) PrintPvLine(thread.iteration, Elapsed(), v, pvText, nodes + qnodes);
+            first = 0;
+            alpha = v;
+            beta = v + 1;
+        }
+        // 2.9
+        if (i == 0 && !rootFailLow && lastPollTime > targetEnd && searchMode == ModePonder)
+            stopAtPonderHit = 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ResetSearchStats(SearchThread& thread) {
+    thread.searchPly = 0;
+    rootSide = static_cast<int>(thread.position->side);
+    nextPollAt = 0;
+    nodes = 0;
+    qnodes = 0;
+    checkNodes = 0;
+    doubleChecks = 0;
+    discoveredChecks = 0;
+    singleReplies = 0;
+    recaptures = 0;
+    pawnPushExtensions = 0;
+    zugzwangs = 0;
+    threatExtensions = 0;
+    mateCount = 0;
+    hashProbes = 0;
+    hashCuts = 0;
+    tbProbeCount = 0;
+    tbHits = 0;
+    evalCount = 0;
+    evalCacheHits = 0;
+    pawnProbeCount = 0;
+    pawnHashHits = 0;
+    stopAtPonderHit = 0;
+    showOutput = searchMode == ModeAnalyse ? 1 : 0;
+    drawValue[rootSide] = settings.drawScore;
+    drawValue[rootSide ^ 1] = -settings.drawScore;
+}
+
+void RootSearch(SearchThread& thread) {
+    Position& pos = *thread.position;
+    RootList list{};
+
+    // 1.
+    ResetSearchStats(thread);
+    thread.bestMove = 0;
+
+    // 2. Finding the legal moves makes moves: a full history leaves nothing to search.
+    const int room = HistoryRoom(pos);
+    if (room <= 0) return;
+    thread.rootMoveCount = GenerateLegalMoves(pos, list.moves);
+    if (thread.rootMoveCount == 0) return;
+
+    // 3.
+    const int side = static_cast<int>(pos.side);
+    int score = pos.material[side] - pos.material[side ^ 1];
+    lastScore = score;
+    currentScore = score;
+
+    // 4.
+    if ((list.moves[0] & MOVE_TACTICAL) == 0) UpdateKillers(thread, list.moves[0]);
+
+    // 5. Iteration n plays the root move and n - 2 full-width plies below it: near the end of a
+    // long game's history the iterations stop where that line would no longer fit. (Deeper
+    // lines, extensions and captures, are cut by the node and quiescence searches themselves.)
+    thread.iteration = 1;
+    const int lastIteration = room + 1;
+    int prevMate = 0;
+    while (depthLimit > thread.iteration && thread.iteration <= lastIteration) {
+        // 6.
+        if (!SearchIteration(thread, list, score)) break;
+
+        // 7.1
+        const bool mate = std::abs(score) > MATE_BOUND;
+        if (showOutput || (thread.iteration > 3 && mate))
+            PrintPvLine(thread.iteration, Elapsed(), score, pvText, nodes + qnodes);
+        // 7.2
+        if (mate) {
+            bool stop = false;
+            if (prevMate > MATE_BOUND && score >= prevMate && thread.iteration > 3) {
+                if (searchMode == ModeThink)
+                    stop = true;
+                else
+                    stopAtPonderHit = 1;
+            }
+            if (searchMode == ModeThink && prevMate < MATE_BOUND && score <= prevMate &&
+                thread.iteration > 3)
+                stop = true;
+            prevMate = score;
+            if (stop) break;
+        }
+        // 7.3
+        lastScore = score;
+        rootFailLow = 0;
+        // 7.4
+        SortRootMoves(thread.rootMoveCount, list.moves, list.nodeCounts);
+        // 7.5 About ten polls a second from here on.
+        lastPollTime = TickCount();
+        if (thread.iteration > 3) {
+            const std::uint32_t elapsed = lastPollTime - searchStart;
+            pollInterval = elapsed == 0 ? 1000
+                                        : static_cast<int>(static_cast<double>(nodes + qnodes) /
+                                                           (elapsed * 0.01) * 0.1);
+        }
+        // 7.6
+        if (searchMode == ModePredict && thread.iteration > 4) break;
+        // 7.7
+        if (searchMode == ModePonder && lastPollTime > targetEnd) stopAtPonderHit = 1;
+        // 7.8
+        ++thread.iteration;
+    }
+
+    // 8.
+    if (!(lastPollTime > searchStart)) --searchStart;
+    PrintSearchStatistics();
+    thread.bestMove = list.moves[0];
+}
+
+void SortRootMoves(int count, Move* moves, std::int64_t* nodeCounts) {
+    if (count - 1 < 2) return;
+    for (int i = 1; i <= count - 2; ++i) {
+        int j = i;
+        for (int k = i + 1; k < count; ++k)
+            if (nodeCounts[k] > nodeCounts[j]) j = k;
+        if (j != i) {
+            const Move move = moves[i];
+            moves[i] = moves[j];
+            moves[j] = move;
+            nodeCounts[j] = nodeCounts[i];
+        }
+    }
+}

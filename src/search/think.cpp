@@ -1,0 +1,63 @@
+#include "search/think.h"
+
+#include "board/movegen.h"
+#include "eval/tables.h"
+#include "search/hash.h"
+#include "search/output.h"
+#include "search/root.h"
+#include "search/searchstate.h"
+#include "search/thread.h"
+#include "search/timecontrol.h"
+#include "shell/console.h"
+
+Move Think(Position& pos) {
+    // 1.
+    bestMoveTime = 0;
+    searchStart = TickCount();
+    lastPollTime = searchStart;
+    ponderHitTime = searchStart;
+
+    // 2.
+    int target = 0;
+    int maximum = 0;
+    AllocateTime(pos, target, maximum);
+
+    // 3. Finding the legal moves makes moves; a record whose history is full could not take the
+    // answer either, so there is nothing to play.
+    if (!HistoryHasRoom(pos)) return 0;
+    Move list[MAX_MOVES];
+    const int n = GenerateLegalMoves(pos, list);
+
+    // 4.
+    abortSearch = 0;
+    rootFailLow = 0;
+
+    // 5. Resign rule.
+    if (lastScore <= -resignThreshold) {
+        if (--resignCountdown <= 0) return 0;
+    } else {
+        resignCountdown = 4;
+    }
+
+    // 6. Mate or stalemate: the caller finds out which.
+    if (n == 0) return 0;
+    // 7.
+    if (n == 1 && searchMode != ModeAnalyse) return list[0];
+
+    // 8.
+    targetEnd = searchStart + static_cast<std::uint32_t>(target);
+    softEnd = searchStart + static_cast<std::uint32_t>(target * 90 / 100);
+    hardEnd = searchStart + static_cast<std::uint32_t>(maximum);
+
+    // 9.-11.
+    PrepareEvaluation(pos);
+    NewHashGeneration();
+    PrintPvHeader();
+
+    // 12.-13.
+    SearchThread* thread = AllocSearchThread(&pos);
+    RootSearch(*thread);
+    const Move best = thread->bestMove;
+    FreeSearchThread(thread);
+    return best;
+}

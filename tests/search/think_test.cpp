@@ -1,0 +1,292 @@
+#include "search/think.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/movegen.h"
+#include "board/rules.h"
+#include "eval/tables.h"
+#include "search/hash.h"
+#include "search/output.h"
+#include "search/root.h"
+#include "search/searchstate.h"
+#include "search/thread.h"
+#include "search/timecontrol.h"
+#include "shell/console.h"
+#include "shell/state.h"
+#include "test_positions.h"
+
+namespace {
+
+constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Fixed-depth searches from a cleared hash table, quiet, with a clock that never runs out and an
+// idle standard input, so that nothing but the position decides the result.
+class ThinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        savedStdin_ = dup(0);
+        ASSERT_EQ(pipe(input_), 0);
+        dup2(input_[0], 0);
+        SizeHashTables("1");
+        AllocateHashTables();
+        shell.uciMode = false;
+        shell.post = false;
+        settings.drawScore = 0;
+        searchMode = ModeAnalyse;
+        depthLimit = 5;
+        lastScore = 0;
+        resignCountdown = 4;
+        fixedMoveTime = 1000000;
+        ponderMove = 0;
+    }
+    void TearDown() override {
+        FreeHashTables();
+        searchMode = ModeThink;
+        depthLimit = 63;
+        lastScore = 0;
+        fixedMoveTime = 0;
+        settings.drawScore = 0;
+        drawValue[WHITE] = drawValue[BLACK] = 0;
+        outputLevel = 1;
+        shell.uciMode = true;
+        dup2(savedStdin_, 0);
+        close(savedStdin_);
+        close(input_[0]);
+        close(input_[1]);
+        std::clearerr(stdin);
+    }
+
+    // Think on a fresh hash table; the position must be unchanged afterwards.
+    std::string Search(Position& pos) {
+        FreeHashTables();
+        AllocateHashTables();
+        const Position before = pos;
+        const std::uint64_t key = pos.hashKey;
+        const Move move = Think(pos);
+        EXPECT_EQ(std::memcmp(&before, &pos, sizeof(Position)), 0);
+        EXPECT_EQ(pos.hashKey, key);
+        EXPECT_TRUE(PositionIsConsistent(pos));
+        return move == 0 ? "" : XboardMoveText(move);
+    }
+
+    // A root search without Think: the marks Think would set, with a clock that never runs out.
+    static void RootSearchOf(Position& pos, int& iteration, Move& best) {
+        PrepareEvaluation(pos);
+        abortSearch = 0;
+        searchStart = lastPollTime = TickCount();
+        targetEnd = softEnd = hardEnd = searchStart + 1000000;
+        SearchThread* thread = AllocSearchThread(&pos);
+        RootSearch(*thread);
+        iteration = thread->iteration;
+        best = thread->bestMove;
+        FreeSearchThread(thread);
+    }
+
+    int savedStdin_ = -1;
+    int input_[2] = {-1, -1};  // standard input while the test runs: open, and never a line
+};
+
+Move FirstLegalMove(Position& pos) {
+    Move list[MAX_MOVES];
+    return GenerateLegalMoves(pos, list) > 0 ? list[0] : 0;
+}
+
+// Plays moves given in coordinates on pos.
+void Play(Position& pos, const char* moves) {
+    char text[8];
+    for (const char* p = moves; std::sscanf(p, "%7s", text) == 1;) {
+        const Move m = LegalMove(pos, text);
+        ASSERT_NE(m, 0u) << text;
+        MakeMove(pos, m);
+        p = std::strstr(p, text) + std::strlen(text);
+    }
+}
+
+TEST_F(ThinkTest, NoLegalMoveReturnsZeroAndPrintsNothing) {
+    outputLevel = 3;  // every line would show
+    for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+                            "k7/8/1QK5/8/8/8/8/8 b - - 0 1"}) {
+        Board board(fen);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Think(*board), 0u) << fen;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << fen;
+    }
+}
+
+TEST_F(ThinkTest, SingleLegalMoveIsReturnedAtOnceOutsideAnalysis) {
+    outputLevel = 3;
+    Board board("7k/R7/8/8/8/8/8/1R4K1 b - - 0 1");  // Kg8 is the only move
+    lastScore = 777;
+    searchMode = ModeThink;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Search(*board), "h8g8");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(lastScore, 777);
+
+    // In analysis it is searched: Kg8 Rb8 mates at ply 2.
+    outputLevel = 1;
+    searchMode = ModeAnalyse;
+    EXPECT_EQ(Search(*board), "h8g8");
+    EXPECT_EQ(lastScore, -(MATE_SCORE - 2));
+    EXPECT_STREQ(ScoreText(lastScore), "-MATE1");
+}
+
+TEST_F(ThinkTest, DepthLimitOneReturnsTheFirstLegalMoveWithoutSearching) {
+    Board board(kStart);
+    depthLimit = 1;
+    EXPECT_EQ(Search(*board), XboardMoveText(FirstLegalMove(*board)));
+    EXPECT_EQ(nodes + qnodes, 0);
+}
+
+TEST_F(ThinkTest, DepthLimitRunsIterationsBelowIt) {
+    Board board(kStart);
+    for (const int limit : {2, 4}) {
+        depthLimit = limit;
+        int iteration = 0;
+        Move best = 0;
+        RootSearchOf(*board, iteration, best);
+        EXPECT_EQ(iteration, limit);  // the loop ends when iteration reaches the limit
+        EXPECT_NE(best, 0u);
+    }
+}
+
+TEST_F(ThinkTest, ResignCountdownGivesUpAtTheFourthLostSearch) {
+    Board board(kStart);
+    depthLimit = 1;
+    for (const int expected : {3, 2, 1}) {
+        lastScore = -resignThreshold;
+        EXPECT_NE(Search(*board), "");
+        EXPECT_EQ(resignCountdown, expected);
+    }
+    lastScore = -resignThreshold;
+    EXPECT_EQ(Search(*board), "");
+    EXPECT_EQ(resignCountdown, 0);
+    lastScore = -resignThreshold + 1;
+    EXPECT_NE(Search(*board), "");
+    EXPECT_EQ(resignCountdown, 4);
+}
+
+struct MateCase {
+    const char* fen;
+    int plies;         // to the mate, from the root
+    const char* move;  // the only first move that mates that fast, or "" when several do
+    const char* text;
+};
+
+constexpr MateCase kMateCases[] = {
+    {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, "a1a8", "+MATE1"},
+    {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 3, "", "+MATE2"},
+    {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", 3, "a1a6", "+MATE2"},
+    {"7k/R7/8/2p5/8/8/8/1R4K1 b - - 0 1", 2, "", "-MATE1"},  // Kg8 or c4, then Rb8 mates
+};
+
+TEST_F(ThinkTest, FindsMatesWithTheirDistance) {
+    depthLimit = 7;
+    for (const MateCase& c : kMateCases) {
+        Board board(c.fen);
+        const std::string move = Search(*board);
+        const int expected = c.plies % 2 == 1 ? MATE_SCORE - c.plies : -(MATE_SCORE - c.plies);
+        EXPECT_EQ(lastScore, expected) << c.fen;
+        EXPECT_STREQ(ScoreText(lastScore), c.text) << c.fen;
+        if (c.move[0] != '\0') {
+            EXPECT_EQ(move, c.move) << c.fen;
+        }
+        EXPECT_EQ(std::string(pvText).rfind(move + " ", 0), 0u)
+            << c.fen;  // the line starts with it
+    }
+}
+
+struct StopCase {
+    const char* fen;
+    int mode;
+    int iteration;  // the iteration the search stops in, with the depth limit at 8
+};
+
+constexpr StopCase kStopCases[] = {
+    {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", ModeThink, 4},    // the mate confirmed after iteration 3
+    {"7k/R7/8/2p5/8/8/8/1R4K1 b - - 0 1", ModeThink, 4},    // mated: likewise
+    {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", ModeAnalyse, 8},  // analysis goes on to the limit
+    {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", ModePredict, 5},  // a prediction does five at most
+    {kStart, ModePredict, 5},
+};
+
+TEST_F(ThinkTest, MateAndPredictionRulesEndTheIterations) {
+    depthLimit = 8;
+    for (const StopCase& c : kStopCases) {
+        Board board(c.fen);
+        searchMode = c.mode;
+        int iteration = 0;
+        Move best = 0;
+        RootSearchOf(*board, iteration, best);
+        EXPECT_EQ(iteration, c.iteration) << c.fen << " mode " << c.mode;
+        EXPECT_FALSE(abortSearch) << c.fen << " mode " << c.mode;
+    }
+}
+
+TEST_F(ThinkTest, StalemateScoresTheDrawValue) {
+    // Black is stalemated after any quiet White move; a draw worth ten pawns beats everything.
+    Board board("k7/p7/P7/8/5B2/8/8/7K w - - 0 1");
+    depthLimit = 4;
+    settings.drawScore = 10000;
+    Search(*board);
+    EXPECT_EQ(lastScore, 10000);
+    EXPECT_EQ(rootSide, WHITE);
+    EXPECT_EQ(drawValue[WHITE], 10000);
+    EXPECT_EQ(drawValue[BLACK], -10000);
+}
+
+TEST_F(ThinkTest, RepetitionScoresTheDrawValue) {
+    // After the knights went out and back, Nf3 repeats a position of the game.
+    Board board(kStart);
+    Play(*board, "g1f3 g8f6 f3g1 f6g8");
+    depthLimit = 4;
+    for (const int draw : {2000, 2500}) {
+        settings.drawScore = draw;
+        EXPECT_EQ(Search(*board), "g1f3");
+        EXPECT_EQ(lastScore, draw);
+    }
+    // Black to move values the draw with the opposite sign: it avoids Nf6.
+    Play(*board, "g1f3");
+    settings.drawScore = -2000;
+    EXPECT_NE(Search(*board), "g8f6");
+    EXPECT_EQ(drawValue[BLACK], -2000);
+    EXPECT_EQ(drawValue[WHITE], 2000);
+}
+
+TEST_F(ThinkTest, FixedDepthSearchIsDeterministic) {
+    Board board("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    depthLimit = 6;
+    const std::string move = Search(*board);
+    const std::int64_t total = nodes + qnodes;
+    const std::string pv = pvText;
+    EXPECT_GT(total, 1000);
+    EXPECT_EQ(Search(*board), move);
+    EXPECT_EQ(nodes + qnodes, total);
+    EXPECT_EQ(pvText, pv);
+}
+
+TEST_F(ThinkTest, NearlyFullHistoryLimitsTheIterations) {
+    Board board(kStart);
+    // 996 knight moves leave room for three more moves in the record.
+    for (int i = 0; i < 249; ++i) Play(*board, "g1f3 g8f6 f3g1 f6g8");
+    ASSERT_EQ(board->ply, HISTORY_SIZE - 4);
+    depthLimit = 63;
+    int iteration = 0;
+    Move best = 0;
+    RootSearchOf(*board, iteration, best);
+    EXPECT_EQ(iteration, 5);  // iterations 1 to 4: the root move and 2 plies below it
+    EXPECT_NE(best, 0u);
+    EXPECT_NE(Search(*board), "");
+
+    // With a full history nothing can be played.
+    Play(*board, "g1f3 g8f6 f3g1");
+    ASSERT_FALSE(HistoryHasRoom(*board));
+    EXPECT_EQ(Search(*board), "");
+}
+
+}  // namespace

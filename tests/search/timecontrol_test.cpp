@@ -1,0 +1,399 @@
+#include "search/timecontrol.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "records/setup.h"
+#include "search/searchstate.h"
+#include "search/thread.h"
+#include "shell/console.h"
+#include "shell/loop.h"
+#include "shell/shell_fixture.h"
+#include "shell/state.h"
+#include "test_positions.h"
+
+namespace {
+
+constexpr const char* kBlackToMove = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
+
+struct AllocationCase {
+    int movesPerPeriod;
+    int movesToGo;
+    int periodTime;
+    int timeLeft;
+    int increment;
+    int fixedMoveTime;
+    int target;
+    int maximum;
+};
+
+constexpr AllocationCase kAllocations[] = {
+    {40, 40, 30000, 30000, 0, 0, 656, 2624},    // the defaults: 7/8 of an even share of the clock
+    {40, 10, 30000, 30000, 0, 0, 1218, 4872},   // 13/8 of an even share of the period
+    {40, 1, 30000, 1000, 0, 0, 333, 500},       // capped at half the clock, target 2/3 of that
+    {40, 0, 30000, 30000, 0, 0, 750, 3000},     // no reload: the smaller of 1/30 and 1/40
+    {0, 0, 30000, 60000, 200, 0, 1650, 6600},   // sudden death with increment: no cap by the clock
+    {0, 0, 30000, 1000, 0, 0, 30, 90},          // below 50: a short search all the same
+    {40, 40, 30000, -500, 0, 0, 30, 90},        // an overdrawn clock
+    {40, 40, 30000, 30000, 0, 500, 500, 500},   // a fixed time, whatever the clocks say
+    {0, 0, 30000, 100, 0, 700, 700, 700},       // a fixed time also beats the short-search rule
+    {40, 40, 30000, 30000, 400, 0, 956, 3824},  // three quarters of the increment on top
+    {40, 40, INT_MAX, INT_MAX, 0, 0, 46976204, 187904816},  // no overflow with huge clocks
+};
+
+void ResetClocks() {
+    movesPerPeriod = 40;
+    movesToGo[WHITE] = movesToGo[BLACK] = 40;
+    periodTime = 30000;
+    timeLeft[WHITE] = timeLeft[BLACK] = 30000;
+    increment = 0;
+    fixedMoveTime = 0;
+}
+
+class ClockTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetClocks(); }
+    void TearDown() override { ResetClocks(); }
+};
+
+TEST_F(ClockTest, AllocateTimeFollowsTheClockOfTheSideToMove) {
+    Board black(kBlackToMove);
+    for (const AllocationCase& c : kAllocations) {
+        movesPerPeriod = c.movesPerPeriod;
+        movesToGo[WHITE] = 40;
+        movesToGo[BLACK] = c.movesToGo;
+        periodTime = c.periodTime;
+        timeLeft[WHITE] = 30000;
+        timeLeft[BLACK] = c.timeLeft;
+        increment = c.increment;
+        fixedMoveTime = c.fixedMoveTime;
+        int target = 0;
+        int maximum = 0;
+        AllocateTime(*black, target, maximum);
+        EXPECT_EQ(target, c.target) << c.movesToGo << " " << c.timeLeft << " " << c.increment;
+        EXPECT_EQ(maximum, c.maximum) << c.movesToGo << " " << c.timeLeft << " " << c.increment;
+    }
+}
+
+struct ClockCase {
+    int movesToGo;
+    int timeLeft;
+    int increment;
+    int used;
+    int movesToGoAfter;
+    int timeLeftAfter;
+};
+
+constexpr ClockCase kClocks[] = {
+    {40, 30000, 0, 700, 39, 29300},
+    {1, 500, 0, 300, 40, 30200},    // the 40th move: the clock is reloaded with the period
+    {0, 9000, 200, 500, 0, 8700},   // no period: only the increment and the time used
+    {2, 1000, 100, 1200, 1, -100},  // overdrawn, still charged
+};
+
+TEST_F(ClockTest, UpdateClockChargesTheSideToMoveAndReloadsAtThePeriodEnd) {
+    Board white(START_FEN);
+    for (const ClockCase& c : kClocks) {
+        movesToGo[WHITE] = c.movesToGo;
+        timeLeft[WHITE] = c.timeLeft;
+        increment = c.increment;
+        UpdateClock(*white, c.used);
+        EXPECT_EQ(movesToGo[WHITE], c.movesToGoAfter) << c.movesToGo << " " << c.used;
+        EXPECT_EQ(timeLeft[WHITE], c.timeLeftAfter) << c.movesToGo << " " << c.used;
+        EXPECT_EQ(movesToGo[BLACK], 40);
+        EXPECT_EQ(timeLeft[BLACK], 30000);
+    }
+}
+
+// Standard input of the test binary replaced by a pipe for the duration of a test.
+class InputPipe {
+  public:
+    InputPipe() {
+        saved_ = dup(0);
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        dup2(ends[0], 0);
+        close(ends[0]);
+        writer_ = ends[1];
+        std::setvbuf(stdin, nullptr, _IONBF, 0);
+    }
+    ~InputPipe() {
+        CloseWriter();
+        dup2(saved_, 0);
+        close(saved_);
+        std::clearerr(stdin);
+    }
+    InputPipe(const InputPipe&) = delete;
+    InputPipe& operator=(const InputPipe&) = delete;
+    void Write(const std::string& text) {
+        ASSERT_EQ(write(writer_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void CloseWriter() {
+        if (writer_ >= 0) close(writer_);
+        writer_ = -1;
+    }
+
+  private:
+    int saved_ = -1;
+    int writer_ = -1;
+};
+
+// A search in iteration 3 whose clock marks lie far from now: the time rules give the same
+// answer however long the test takes.
+class PollTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        shell.uciMode = false;
+        shell.xboardMode = true;
+        savedLevel_ = outputLevel;
+        outputLevel = 0;  // the handlers run from the poll print nothing into the test's output
+        thread_ = AllocSearchThread(shell.gamePosition);
+        thread_->iteration = 3;
+        searchMode = ModeThink;
+        abortSearch = 0;
+        nodes = 1;
+        qnodes = 0;
+        nextPollAt = 0;
+        pollInterval = 500;
+        showOutput = 0;
+        firstMovePending = 0;
+        rootFailLow = 0;
+        stopAtPonderHit = 0;
+        lastScore = currentScore = 0;
+        expectedMove = receivedMove = 0;
+        ponderHit = 0;
+        MarkTimes(500, 1000, 5000);
+    }
+    void TearDown() override {
+        FreeSearchThread(thread_);
+        outputLevel = savedLevel_;
+        searchMode = ModeThink;
+        abortSearch = 0;
+        nodes = qnodes = nextPollAt = 0;
+        pollInterval = 0;
+        ResetClocks();
+        ShellTest::TearDown();
+    }
+    // The search started ago centiseconds before now, with these target and maximum times.
+    static void MarkTimes(int ago, int target, int maximum) {
+        searchStart = TickCount() - static_cast<std::uint32_t>(ago);
+        targetEnd = searchStart + static_cast<std::uint32_t>(target);
+        softEnd = searchStart + static_cast<std::uint32_t>(target * 90 / 100);
+        hardEnd = searchStart + static_cast<std::uint32_t>(maximum);
+    }
+    int Poll(const std::string& text) {
+        input_.Write(text);
+        nextPollAt = 0;
+        return PollInput(*thread_);
+    }
+    int PollQuietly() {
+        nextPollAt = 0;
+        return PollInput(*thread_);
+    }
+
+    InputPipe input_;
+    SearchThread* thread_ = nullptr;
+    int savedLevel_ = 1;
+};
+
+TEST_F(PollTest, ReadsTheClockAndInputOnlyAfterPollIntervalNodes) {
+    input_.Write("post\n");
+    nodes = 100;
+    qnodes = 20;
+    nextPollAt = 120;
+    EXPECT_EQ(PollInput(*thread_), 0);
+    EXPECT_FALSE(shell.post);
+    EXPECT_NE(InputWaiting(), 0);
+    nodes = 101;
+    EXPECT_EQ(PollInput(*thread_), 0);
+    EXPECT_TRUE(shell.post);
+    EXPECT_EQ(nextPollAt, 500 + 101 + 20);
+    EXPECT_EQ(showOutput, 1);
+}
+
+TEST_F(PollTest, AnAbortedSearchStopsWithoutReadingInput) {
+    input_.Write("post\n");
+    abortSearch = 1;
+    EXPECT_EQ(PollQuietly(), 1);
+    EXPECT_FALSE(shell.post);
+    EXPECT_NE(InputWaiting(), 0);
+}
+
+TEST_F(PollTest, CommandsThatRunWhileSearchingRunAndOthersAreDropped) {
+    EXPECT_EQ(Poll("level 0 1 0\n"), 0);  // not while searching: dropped, not queued
+    EXPECT_EQ(movesPerPeriod, 40);
+    EXPECT_EQ(Poll("easy\n"), 0);
+    EXPECT_TRUE(shell.noPonder);
+    EXPECT_EQ(Poll("time 4321\n"), 0);
+    EXPECT_EQ(timeLeft[BLACK], 4321);
+    EXPECT_EQ(Poll("ping 7\n"), 0);
+    EXPECT_EQ(shell.pendingPing, 7);
+    EXPECT_EQ(Poll("e2e4\n"), 0);  // a move while thinking on the engine's own move
+    EXPECT_EQ(Game().ply, 0);
+    EXPECT_EQ(Poll("setboard 8/8/8/8/8/8/8/K6k w - -\n"), 0);
+    EXPECT_EQ(Game().pieces[WHITE][PAWN], Board(START_FEN)->pieces[WHITE][PAWN]);
+    EXPECT_EQ(searchMode, ModeThink);
+    EXPECT_EQ(abortSearch, 0);
+}
+
+TEST_F(PollTest, MoveNowAndForceStopTheSearchWhichStillMoves) {
+    EXPECT_EQ(Poll("?\n"), 1);
+    EXPECT_EQ(abortSearch, 1);
+    EXPECT_EQ(searchMode, ModeThink);
+    abortSearch = 0;
+    shell.forceMode = false;
+    EXPECT_EQ(Poll("force\n"), 1);
+    EXPECT_TRUE(shell.forceMode);
+    EXPECT_EQ(searchMode, ModeThink);
+}
+
+TEST_F(PollTest, CommandsThatEndTheSearchLeaveItStopped) {
+    struct EndCase {
+        const char* line;
+        int plyAfter;
+        int loopStateAfter;
+    };
+    constexpr EndCase kEnds[] = {
+        {"new\n", 0, LoopIdle},
+        {"undo\n", 1, LoopThink},
+        {"exit\n", 2, LoopIdle},
+    };
+    for (const EndCase& c : kEnds) {
+        FreePosition(shell.gamePosition);
+        shell.gamePosition = NewGamePosition();
+        ASSERT_TRUE(Run("e2e4"));
+        ASSERT_TRUE(Run("e7e5"));
+        shell.loopState = LoopThink;
+        searchMode = ModeThink;
+        EXPECT_EQ(Poll(c.line), 1) << c.line;
+        EXPECT_EQ(searchMode, ModeStopped) << c.line;
+        EXPECT_EQ(Game().ply, c.plyAfter) << c.line;
+        EXPECT_EQ(shell.loopState, c.loopStateAfter) << c.line;
+    }
+}
+
+TEST_F(PollTest, TheExpectedMoveTurnsPonderingIntoATimedSearch) {
+    searchMode = ModePonder;
+    expectedMove = LegalMove(Game(), "e2e4");
+    hardEnd = UINT32_MAX;
+    EXPECT_EQ(Poll("e4\n"), 0);  // the hit in algebraic notation, before the time is up
+    EXPECT_EQ(ponderHit, 1);
+    EXPECT_EQ(searchMode, ModeThink);
+    EXPECT_EQ(ponderHitTime, lastPollTime);
+    EXPECT_EQ(receivedMove, 0u);
+    EXPECT_EQ(Game().ply, 0);  // Ponder plays it, not the poll
+
+    searchMode = ModePonder;
+    stopAtPonderHit = 1;
+    EXPECT_EQ(Poll("e2e4\n"), 1);  // the pondering has used up the time already
+    EXPECT_EQ(searchMode, ModeThink);
+
+    searchMode = ModePonder;
+    stopAtPonderHit = 0;
+    MarkTimes(1500, 1000, 1200);
+    EXPECT_EQ(Poll("e2e4\n"), 1);  // past the maximum
+}
+
+TEST_F(PollTest, AnotherMoveEndsPonderingAndPredictingAndIsRemembered) {
+    const Move d4 = LegalMove(Game(), "d2d4");
+    searchMode = ModePonder;
+    expectedMove = LegalMove(Game(), "e2e4");
+    ponderHit = 1;
+    EXPECT_EQ(Poll("d2d4\n"), 1);
+    EXPECT_EQ(ponderHit, 0);
+    EXPECT_EQ(receivedMove, d4);
+    EXPECT_EQ(searchMode, ModePonder);
+
+    receivedMove = 0;
+    searchMode = ModePredict;
+    EXPECT_EQ(Poll("d4\n"), 1);
+    EXPECT_EQ(receivedMove, d4);
+    EXPECT_EQ(Game().ply, 0);
+}
+
+TEST_F(PollTest, AMoveInAnalysisIsPlayedOnTheGamePositionExceptUnderUci) {
+    searchMode = ModeAnalyse;
+    EXPECT_EQ(Poll("e2e4\n"), 1);
+    EXPECT_EQ(Game().ply, 1);
+    shell.uciMode = true;
+    shell.xboardMode = false;
+    EXPECT_EQ(Poll("e7e5\n"), 0);  // the infinite go searches the game position itself
+    EXPECT_EQ(Game().ply, 1);
+}
+
+TEST_F(PollTest, UnderUciOnlyStopPonderhitAndQuitAreActedOn) {
+    shell.uciMode = true;
+    shell.xboardMode = false;
+    searchMode = ModeAnalyse;
+    EXPECT_EQ(Poll("setoption name DrawScore value 50\n"), 0);
+    EXPECT_EQ(settings.drawScore, 0);
+    EXPECT_EQ(Poll("position startpos moves e2e4\n"), 0);
+    EXPECT_EQ(Game().ply, 0);
+    EXPECT_EQ(Poll("stop\n"), 1);
+    EXPECT_EQ(searchMode, ModeStopped);
+}
+
+TEST_F(PollTest, TheEndOfInputStopsTheSearchAndEndsTheLoop) {
+    searchMode = ModeAnalyse;
+    shell.loopState = LoopAnalyse;
+    input_.CloseWriter();
+    EXPECT_EQ(PollQuietly(), 1);
+    EXPECT_EQ(searchMode, ModeStopped);
+    EXPECT_EQ(shell.loopState, LoopQuit);
+}
+
+TEST_F(PollTest, ALongLineArrivesInPiecesAtTheFollowingPolls) {
+    EXPECT_EQ(Poll(std::string(63, ' ') + "post\n"), 0);
+    EXPECT_FALSE(shell.post);
+    EXPECT_EQ(PollQuietly(), 0);
+    EXPECT_TRUE(shell.post);
+}
+
+struct StopCase {
+    const char* name;
+    int mode;
+    int iteration;
+    int ago;  // centiseconds since the search start; the target is 1000 and the maximum 5000
+    int maximum;
+    int firstPending;
+    int failLow;
+    int scoreDrop;
+    int stop;
+};
+
+constexpr StopCase kStops[] = {
+    {"before the target", ModeThink, 3, 500, 5000, 0, 0, 0, 0},
+    {"past the target", ModeThink, 3, 1500, 5000, 0, 0, 0, 1},
+    {"past 90% with the first move pending", ModeThink, 3, 950, 5000, 1, 0, 0, 1},
+    {"before 90% with the first move pending", ModeThink, 3, 850, 5000, 1, 0, 0, 0},
+    {"iterations 1 and 2 always complete", ModeThink, 2, 6000, 5000, 0, 0, 0, 0},
+    {"past the maximum", ModeThink, 3, 6000, 5000, 0, 0, 0, 1},
+    {"a score drop allows twice the target", ModeThink, 3, 1500, 5000, 0, 0, 1, 0},
+    {"a score drop ends at twice the target", ModeThink, 3, 2500, 5000, 0, 0, 1, 1},
+    {"a fail low allows three times the target", ModeThink, 3, 2500, 5000, 0, 1, 0, 0},
+    {"a fail low ends at three times the target", ModeThink, 3, 3500, 5000, 0, 1, 0, 1},
+    {"a fail low never passes the maximum", ModeThink, 3, 2500, 2000, 0, 1, 0, 1},
+    {"pondering has no time limit", ModePonder, 5, 6000, 5000, 0, 0, 0, 0},
+    {"predicting has no time limit", ModePredict, 5, 6000, 5000, 0, 0, 0, 0},
+    {"analysing has no time limit", ModeAnalyse, 5, 6000, 5000, 0, 0, 0, 0},
+};
+
+TEST_F(PollTest, TheClockRulesOfATimedSearch) {
+    for (const StopCase& c : kStops) {
+        searchMode = c.mode;
+        thread_->iteration = c.iteration;
+        MarkTimes(c.ago, 1000, c.maximum);
+        firstMovePending = c.firstPending;
+        rootFailLow = c.failLow;
+        lastScore = c.scoreDrop != 0 ? 100 : 0;
+        currentScore = 0;
+        EXPECT_EQ(PollQuietly(), c.stop) << c.name;
+    }
+}
+
+}  // namespace
