@@ -10,6 +10,7 @@
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "board/movegen.h"
+#include "board/perft.h"
 #include "board/notation.h"
 #include "eval/masks.h"
 #include "eval/recognizers.h"
@@ -21,20 +22,6 @@
 #include "shell/state.h"
 
 namespace {
-
-std::uint64_t Perft(Position& pos, int depth) {
-    Move list[MAX_MOVES];
-    if (depth <= 0) return 1;
-    const int n = GenerateLegalMoves(pos, list);
-    if (depth == 1) return static_cast<std::uint64_t>(n);
-    std::uint64_t total = 0;
-    for (int i = 0; i < n; ++i) {
-        MakeMove(pos, list[i]);
-        total += Perft(pos, depth - 1);
-        UnmakeMove(pos, list[i]);
-    }
-    return total;
-}
 
 int Usage() {
     std::fprintf(stderr,

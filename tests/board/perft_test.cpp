@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/perft.h"
 #include "board/rules.h"
 #include "test_positions.h"
 
@@ -30,19 +31,6 @@ std::vector<PerftLine> ReadPerftFile() {
         lines.push_back(line);
     }
     return lines;
-}
-
-std::uint64_t Perft(Position& pos, int depth) {
-    Move list[MAX_MOVES];
-    const int n = GenerateLegalMoves(pos, list);
-    if (depth == 1) return static_cast<std::uint64_t>(n);
-    std::uint64_t total = 0;
-    for (int i = 0; i < n; ++i) {
-        MakeMove(pos, list[i]);
-        total += Perft(pos, depth - 1);
-        UnmakeMove(pos, list[i]);
-    }
-    return total;
 }
 
 // Deep counts belong to `varnok-tool perft`; the suite stops where a count passes this.
