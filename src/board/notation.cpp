@@ -41,8 +41,11 @@ Move AllowedCastling(const Position& pos, Move castle) {
     return CastlingAllowed(pos, castle) ? castle : 0;
 }
 
-// Writes from, to and the promotion letter, taken from the given piece-letter table.
-const char* CoordinateText(char* buffer, Move move, const char* letters) {
+// The promotion letters of coordinate moves, indexed by piece type.
+constexpr const char* coordinateLetters = " pnbrqk";
+
+// Writes from, to and the promotion letter.
+const char* CoordinateText(char* buffer, Move move) {
     int from = MoveFrom(move);
     int to = MoveTo(move);
     int length = 0;
@@ -50,7 +53,8 @@ const char* CoordinateText(char* buffer, Move move, const char* letters) {
     buffer[length++] = RankDigit(from);
     buffer[length++] = FileLetter(to);
     buffer[length++] = RankDigit(to);
-    if (int promoted = PromotionPiece(move); promoted != 0) buffer[length++] = letters[promoted];
+    if (int promoted = PromotionPiece(move); promoted != 0)
+        buffer[length++] = coordinateLetters[promoted];
     buffer[length] = '\0';
     return buffer;
 }
@@ -160,12 +164,14 @@ const char* MoveToText(const Position&, Move move) {
 
 const char* XboardMoveText(Move move) {
     static char buffer[8];
-    return CoordinateText(buffer, move, " pnbrqk");
+    return CoordinateText(buffer, move);
 }
 
+// The promotion letter in lower case too, as the protocol writes it: clients built on common
+// chess libraries refuse e7e8Q. Input takes either case.
 const char* UciMoveText(Move move) {
     static char buffer[8];
-    return CoordinateText(buffer, move, pieceLetters);
+    return CoordinateText(buffer, move);
 }
 
 const char* MoveToSan(Position& pos, Move move) {

@@ -8,7 +8,7 @@
 // Coordinate text for the active protocol: UciMoveText in UCI mode, else XboardMoveText.
 const char* MoveToText(const Position& pos, Move move);
 const char* XboardMoveText(Move move);  // e7e8q
-const char* UciMoveText(Move move);     // e7e8Q
+const char* UciMoveText(Move move);     // e7e8q, the same text
 // Standard algebraic notation of a legal move, for the position before it; pos is left as it was.
 const char* MoveToSan(Position& pos, Move move);
 

@@ -81,6 +81,20 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
     }
 }
 
+// One line of at most size - 1 characters, without its newline. The rest of a longer line is
+// skipped, so that the tail of a long comment or path is never read as a line of its own.
+// False at the end of the file.
+bool ReadConfigLine(std::FILE* file, char* line, int size) {
+    int c = std::fgetc(file);
+    if (c == EOF) return false;
+    int length = 0;
+    for (; c != EOF && c != '\n'; c = std::fgetc(file)) {
+        if (length < size - 1) line[length++] = static_cast<char>(c);
+    }
+    line[length] = '\0';
+    return true;
+}
+
 }  // namespace
 
 void ReadConfig() {
@@ -93,7 +107,7 @@ void ReadConfigFile(const char* path) {
     char line[CONFIG_LINE_SIZE];
     char key[CONFIG_LINE_SIZE];
     char upper[CONFIG_LINE_SIZE];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
+    while (ReadConfigLine(file, line, sizeof line)) {
         if (line[0] == '&') continue;
         char* cursor = line;
         const char* keyText = NextToken(&cursor, "=\t\n\r");

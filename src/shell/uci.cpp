@@ -1,6 +1,8 @@
 #include "shell/uci.h"
 
+#include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +11,16 @@
 #include "egtb/tablebase.h"
 #include "records/setup.h"
 #include "search/hash.h"
+#include "search/output.h"
+#include "search/play.h"
 #include "search/searchstate.h"
+#include "search/think.h"
+#include "search/timecontrol.h"
 #include "shell/console.h"
 #include "shell/state.h"
 
 int engineReady = 0;
+int depthLimited = 0;
 
 namespace {
 
@@ -48,6 +55,21 @@ void Uci(char*) {
     Print(2, "\n");
 }
 
+// The largest values the option lines announce. A client keeps to them; a number beyond them (a
+// hash size of terabytes, a draw score past the mate scores) would stop the engine from working,
+// so it is brought down to the maximum. Small numbers work as they are: a tiny hash size gets the
+// tables' own minimum, a cache size of 0 or less keeps the tablebase default.
+constexpr int HASH_MAX = 512;
+constexpr int CACHE_MAX = 64;
+constexpr int DRAW_SCORE_MAX = 900;
+
+// The value as a number within [low, high]; false, changing nothing, when it is no number.
+bool ReadOptionNumber(const char* value, int low, int high, int& number) {
+    if (!ReadInteger(value, number)) return false;
+    number = number < low ? low : number > high ? high : number;
+    return true;
+}
+
 void SetOptionValue(const char* name, char* value) {
     char upper[INPUT_LINE_SIZE] = "";
     // A value too long for the copy is no keyword anyway.
@@ -55,9 +77,10 @@ void SetOptionValue(const char* name, char* value) {
     bool isTrue = std::strcmp(upper, "TRUE") == 0;
     int number = 0;
     if (std::strcmp(name, "HASH") == 0) {
-        CopyCut(settings.hashSize, sizeof settings.hashSize, value);
+        if (!ReadOptionNumber(value, INT_MIN, HASH_MAX, number)) return;
+        std::snprintf(settings.hashSize, sizeof settings.hashSize, "%d", number);
     } else if (std::strcmp(name, "DRAWSCORE") == 0) {
-        ReadInteger(value, number);
+        if (!ReadOptionNumber(value, -DRAW_SCORE_MAX, DRAW_SCORE_MAX, number)) return;
         settings.drawScore = number;
     } else if (std::strcmp(name, "PONDER") == 0) {
         // Accepted and ignored: under UCI the go command says whether to ponder.
@@ -72,7 +95,7 @@ void SetOptionValue(const char* name, char* value) {
     } else if (std::strcmp(name, "LEARNINGMODE") == 0) {
         if (isTrue) settings.learningMode = true;
     } else if (std::strcmp(name, "NALIMOVCACHE") == 0) {
-        ReadInteger(value, number);
+        if (!ReadOptionNumber(value, INT_MIN, CACHE_MAX, number)) return;
         settings.tbCache = number;
     } else if (std::strcmp(name, "NALIMOVPATH") == 0) {
         CopyCut(settings.tbPath, sizeof settings.tbPath, value);
@@ -133,7 +156,10 @@ char* SetUpPosition(char** cursor) {
     std::size_t length = 0;
     for (int field = 0; field < 4; ++field) {
         char* part = NextToken(cursor, WORD_DELIMITERS);
-        if (part == nullptr) return nullptr;
+        if (part == nullptr) {
+            PrintConsole(0, "info string position rejected: too few FEN fields\n");
+            return nullptr;
+        }
         int written =
             std::snprintf(fen + length, sizeof fen - length, field > 0 ? " %s" : "%s", part);
         if (written < 0 || static_cast<std::size_t>(written) >= sizeof fen - length) return nullptr;
@@ -172,6 +198,151 @@ void PositionCommand(char* argument) {
     Print(2, "\n");
 }
 
+// The value word of a GO parameter. False when there is none, or when the word is no number:
+// it is then left in unread for the caller to take as the next keyword (go wtime infinite
+// still searches without end).
+bool ReadGoValue(char** cursor, int& value, char*& unread) {
+    char* word = NextToken(cursor, WORD_DELIMITERS);
+    if (word == nullptr) return false;
+    if (!ReadInteger(word, value)) {
+        unread = word;
+        return false;
+    }
+    Print(2, "%s ", word);
+    return true;
+}
+
+bool IsGoKeyword(const char* word) {
+    constexpr const char* keywords[] = {"SEARCHMOVES", "PONDER",  "WTIME",     "BTIME",
+                                        "WINC",        "BINC",    "MOVESTOGO", "DEPTH",
+                                        "MOVETIME",    "INFINITE"};
+    for (const char* keyword : keywords) {
+        if (std::strcmp(word, keyword) == 0) return true;
+    }
+    return false;
+}
+
+// Steps 2 and 3 of GO: the search mode, the depth and the clock variables for this move.
+void ReadGoParameters(char* argument, int side) {
+    SetSearchMode(ModeThink);
+    depthLimited = 0;
+    fixedMoveTime = 0;
+    movesPerPeriod = 40;
+    movesToGo[WHITE] = movesToGo[BLACK] = 40;
+    depthLimit = MAX_PLY;
+    periodTime = 30000;
+    timeLeft[WHITE] = timeLeft[BLACK] = 30000;
+    char* cursor = argument;
+    char* unread = nullptr;
+    for (char* word = NextUpperWord(&cursor); word != nullptr;) {
+        if (IsGoKeyword(word)) Print(2, "%s ", word);
+        int value = 0;
+        // Times arrive in milliseconds, the clocks count centiseconds.
+        if (std::strcmp(word, "PONDER") == 0 || std::strcmp(word, "INFINITE") == 0) {
+            SetSearchMode(ModeAnalyse);
+        } else if (std::strcmp(word, "WTIME") == 0 || std::strcmp(word, "BTIME") == 0) {
+            const int colour = word[0] == 'W' ? WHITE : BLACK;
+            if (ReadGoValue(&cursor, value, unread) && colour == side) {
+                periodTime = value / 10;
+                timeLeft[side] = value / 10;
+            }
+        } else if (std::strcmp(word, "WINC") == 0 || std::strcmp(word, "BINC") == 0) {
+            if (ReadGoValue(&cursor, value, unread) && value / 10 > 0) increment = value / 10;
+        } else if (std::strcmp(word, "MOVESTOGO") == 0) {
+            if (ReadGoValue(&cursor, value, unread) && value > 0) {
+                movesPerPeriod = value;
+                movesToGo[WHITE] = movesToGo[BLACK] = value;
+            }
+        } else if (std::strcmp(word, "DEPTH") == 0) {
+            if (ReadGoValue(&cursor, value, unread)) {
+                // Iterations beyond the deepest line the search can hold would add nothing.
+                depthLimit = value < 4 ? 4 : value > MAX_PLY ? MAX_PLY : value;
+                depthLimited = 1;
+                if (GetSearchMode() == ModeAnalyse) depthLimit = MAX_PLY;
+            }
+        } else if (std::strcmp(word, "MOVETIME") == 0) {
+            if (ReadGoValue(&cursor, value, unread)) fixedMoveTime = value / 10;
+        }
+        // SEARCHMOVES and its moves, NODES, MATE and every other word are ignored.
+        word = unread;
+        unread = nullptr;
+        if (word != nullptr) {
+            UpperCopy(word, word);
+        } else {
+            word = NextUpperWord(&cursor);
+        }
+    }
+}
+
+// The ponder word: the second word of pvText when that line starts with the move played. A
+// search that stopped while a new best move was being re-searched, or that did not iterate,
+// leaves no line of its own behind the move, and no ponder word is sent.
+bool FindPonderWord(Move move, char* word, std::size_t size) {
+    char line[PV_TEXT_SIZE];
+    CopyCut(line, sizeof line, pvText);
+    char* cursor = line;
+    const char* first = NextToken(&cursor, " ");
+    const char* second = NextToken(&cursor, " ");
+    if (first == nullptr || second == nullptr || std::strcmp(first, UciMoveText(move)) != 0)
+        return false;
+    CopyCut(word, size, second);
+    return true;
+}
+
+// The protocol allows no bestmove of an infinite or ponder search before stop or ponderhit.
+// A search that ended by itself (depth reached, mate found, nothing to search) waits for one of
+// them here, executing what may run during a search (isready, quit) and dropping the rest, moves
+// included: the game position stays as the search found it.
+void AwaitStopOrPonderHit() {
+    char line[INPUT_LINE_SIZE];
+    while (GetSearchMode() == ModeAnalyse && abortSearch == 0) {
+        if (ReadLine(line, INPUT_LINE_SIZE) == 0) {
+            shell.loopState = LoopQuit;
+            return;
+        }
+        const ParsedLine* parsed = ParseUciLine(line);
+        if (parsed == nullptr || !parsed->runsWhileSearching) continue;
+        ExecuteLine(*parsed);
+        if (parsed->endsSearch) SetSearchMode(ModeStopped);
+    }
+}
+
+void Go(char* argument) {
+    // 1.
+    if (engineReady == 0) IsReady(nullptr);
+    Position& game = *shell.gamePosition;
+    // 2.-3.
+    ReadGoParameters(argument, static_cast<int>(game.side));
+    Print(2, "\n");
+    // 4.-5. This build has no opening book: the search always answers. It runs on the game
+    // position itself; nothing that arrives meanwhile may change that position (a move is
+    // dropped by the polling and by the wait below).
+    pvText[0] = '\0';
+    abortSearch = 0;
+    const Move move = Think(game);
+    AwaitStopOrPonderHit();
+    SetSearchMode(ModeThink);
+    // 6. No move at all is sent as the protocol's null move: a1a1 would read as a move.
+    const char* text = move != 0 ? UciMoveText(move) : "0000";
+    char ponder[16];
+    if (move != 0 && FindPonderWord(move, ponder, sizeof ponder)) {
+        Print(2, "bestmove %s ponder %s\n", text, ponder);
+        PrintConsole(0, "bestmove %s ponder %s\n", text, ponder);
+    } else {
+        Print(2, "bestmove %s\n", text);
+        PrintConsole(0, "bestmove %s\n", text);
+    }
+}
+
+void PonderHit(char*) {
+    if (depthLimited == 0) {
+        SetSearchMode(ModeThink);
+    } else {
+        abortSearch = 1;
+    }
+    Print(2, "\n");
+}
+
 void Quit(char*) {
     Print(2, "\n");
     std::exit(0);
@@ -182,11 +353,12 @@ void Quit(char*) {
 const CommandRow uciCommands[9] = {
     {"UCI", Uci, false, false},
     {"SETOPTION", SetOption, false, false},
-    {"ISREADY", IsReady, false, false},
-    {"PONDERHIT", nullptr, true, false},
+    // Answered during a search too: clients ask a thinking engine and wait for the answer.
+    {"ISREADY", IsReady, true, false},
+    {"PONDERHIT", PonderHit, true, false},
     {"POSITION", PositionCommand, false, false},
     {"STOP", nullptr, true, true},
-    {"GO", nullptr, false, false},
+    {"GO", Go, false, false},
     {"QUIT", Quit, true, true},
     {nullptr, nullptr, false, false},
 };

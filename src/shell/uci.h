@@ -6,3 +6,5 @@
 extern const CommandRow uciCommands[9];
 // State: 0 until the first ISREADY (or GO) has set up the hash tables; 1 for the rest of the run.
 extern int engineReady;
+// State: 1 while the last GO named a depth; PONDERHIT then ends the search instead of timing it.
+extern int depthLimited;

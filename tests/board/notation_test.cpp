@@ -162,13 +162,15 @@ TEST(CoordinateText, WritesProtocolForms) {
     Move knightPromotion = LegalMove(*board, "e7e8n");
     ASSERT_NE(knightPromotion, 0u);
     EXPECT_STREQ(XboardMoveText(knightPromotion), "e7e8n");
-    EXPECT_STREQ(UciMoveText(knightPromotion), "e7e8N");
+    // Lower case under UCI as well, unlike the capital letter of the engine's older text: the
+    // protocol's clients read e7e8n only.
+    EXPECT_STREQ(UciMoveText(knightPromotion), "e7e8n");
     EXPECT_STREQ(XboardMoveText(castleShortMove[WHITE]), "e1g1");
     EXPECT_STREQ(XboardMoveText(castleLongMove[BLACK]), "e8c8");
     EXPECT_STREQ(UciMoveText(0), "a1a1");
 
     shell.uciMode = true;
-    EXPECT_STREQ(MoveToText(*board, knightPromotion), "e7e8N");
+    EXPECT_STREQ(MoveToText(*board, knightPromotion), "e7e8n");
     shell.uciMode = false;
     EXPECT_STREQ(MoveToText(*board, knightPromotion), "e7e8n");
     shell.uciMode = true;

@@ -87,6 +87,16 @@ TEST_F(ConfigTest, OverlongLinesAndBinaryBytesAreHarmless) {
     EXPECT_TRUE(settings.useBook);
 }
 
+// The tail of an overlong line is skipped, not read as a line: a key in it means nothing.
+TEST_F(ConfigTest, TheTailOfAnOverlongLineIsNoLine) {
+    Apply("&" + std::string(1100, 'c') + "HASHSIZE=64\nTBPATH=" + std::string(1020, 'p') +
+          "USEBOOK=ON\nTBCACHE=5");  // the last line has no newline
+    EXPECT_STREQ(settings.hashSize, "8");
+    EXPECT_FALSE(settings.useBook);
+    EXPECT_EQ(std::string(settings.tbPath), std::string(1016, 'p'));
+    EXPECT_EQ(settings.tbCache, 5);
+}
+
 TEST_F(ConfigTest, MissingFileChangesNothing) {
     ReadConfigFile(directory.File("absent.cfg").c_str());
     EXPECT_STREQ(settings.hashSize, "8");

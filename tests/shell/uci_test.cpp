@@ -1,7 +1,13 @@
 #include "shell/uci.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
+#include "search/hash.h"
+#include "search/searchstate.h"
+#include "search/timecontrol.h"
 #include "shell/console.h"
 #include "shell/shell_fixture.h"
 
@@ -20,8 +26,6 @@ class UciTest : public ShellTest {
 TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
     Run("setoption name Hash value 64");
     EXPECT_STREQ(settings.hashSize, "64");
-    Run("SETOPTION NAME hash VALUE 1234567890123456789012345678901234567890");
-    EXPECT_STREQ(settings.hashSize, "1234567890123456789012345678901");  // cut to fit
     Run("setoption name DrawScore value 25");
     EXPECT_EQ(settings.drawScore, 25);
     Run("setoption name NalimovCache value 16");
@@ -42,6 +46,36 @@ TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
     EXPECT_TRUE(settings.useBook);  // false never switches the book back off
     EXPECT_TRUE(settings.useLearnBook);
     EXPECT_TRUE(settings.learningMode);
+}
+
+// Numbers above the maxima the option lines announce are brought down to them, so that the
+// engine keeps working; small numbers stay; a value that is no number changes nothing.
+TEST_F(UciTest, SpinOptionsStayWithinTheirAnnouncedRanges) {
+    struct {
+        const char* line;
+        const char* hashSize;
+        int tbCache;
+        int drawScore;
+    } cases[] = {
+        {"setoption name Hash value 0", "0", 0, 0},
+        {"setoption name Hash value -1", "-1", 0, 0},
+        {"SETOPTION NAME hash VALUE 99999999999", "512", 0, 0},
+        {"setoption name Hash value 1234567890123456789012345678901234567890", "512", 0, 0},
+        {"setoption name Hash value lots", "8", 0, 0},
+        {"setoption name NalimovCache value 99999999999", "8", 64, 0},
+        {"setoption name NalimovCache value -5", "8", -5, 0},
+        {"setoption name NalimovCache value many", "8", 0, 0},
+        {"setoption name DrawScore value 2000000000", "8", 0, 900},
+        {"setoption name DrawScore value -50", "8", 0, -50},
+        {"setoption name DrawScore value -99999999999", "8", 0, -900},
+    };
+    for (const auto& c : cases) {
+        SetDefaultSettings();
+        ASSERT_TRUE(Run(c.line)) << c.line;
+        EXPECT_STREQ(settings.hashSize, c.hashSize) << c.line;
+        EXPECT_EQ(settings.tbCache, c.tbCache) << c.line;
+        EXPECT_EQ(settings.drawScore, c.drawScore) << c.line;
+    }
 }
 
 TEST_F(UciTest, MalformedSetOptionChangesNothing) {
@@ -106,6 +140,175 @@ TEST_F(UciTest, UciCommandSelectsUciAndForceMode) {
     ExecuteLine(*parsed);
     EXPECT_TRUE(shell.uciMode);
     EXPECT_TRUE(shell.forceMode);
+}
+
+TEST_F(UciTest, OnlyPonderhitStopQuitAndIsreadyRunDuringASearch) {
+    for (const CommandRow* row = uciCommands; row->name != nullptr; ++row) {
+        const std::string name = row->name;
+        const bool runs =
+            name == "PONDERHIT" || name == "STOP" || name == "QUIT" || name == "ISREADY";
+        EXPECT_EQ(row->runsWhileSearching, runs) << name;
+        EXPECT_EQ(row->endsSearch, name == "STOP" || name == "QUIT") << name;
+    }
+}
+
+TEST_F(UciTest, PonderhitTimesThePonderSearchOrEndsADepthLimitedOne) {
+    searchMode = ModeAnalyse;
+    depthLimited = 0;
+    Run("ponderhit");
+    EXPECT_EQ(searchMode, ModeThink);
+    EXPECT_EQ(abortSearch, 0);
+    searchMode = ModeAnalyse;
+    depthLimited = 1;
+    Run("ponderhit");
+    EXPECT_EQ(searchMode, ModeAnalyse);
+    EXPECT_EQ(abortSearch, 1);
+    abortSearch = 0;
+    searchMode = ModeThink;
+    depthLimited = 0;
+}
+
+// GO searches for real: small tables, a quiet console and an input pipe that the test fills
+// before the search starts, so that its first poll reads the line. Every search is bounded by a
+// depth, a move time or a stop waiting in the pipe.
+class UciGoTest : public UciTest {
+  protected:
+    void SetUp() override {
+        UciTest::SetUp();
+        SizeHashTables("1");
+        AllocateHashTables();
+        engineReady = 1;
+        saved_ = dup(0);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        dup2(ends[0], 0);
+        close(ends[0]);
+        writer_ = ends[1];
+        std::setvbuf(stdin, nullptr, _IONBF, 0);
+        pollInterval = 0;
+        lastScore = 0;
+        increment = 0;
+    }
+    void TearDown() override {
+        if (writer_ >= 0) close(writer_);
+        dup2(saved_, 0);
+        close(saved_);
+        std::clearerr(stdin);
+        FreeHashTables();
+        engineReady = 0;
+        depthLimited = 0;
+        depthLimit = 63;
+        fixedMoveTime = 0;
+        increment = 0;
+        movesPerPeriod = 40;
+        movesToGo[WHITE] = movesToGo[BLACK] = 40;
+        periodTime = 30000;
+        timeLeft[WHITE] = timeLeft[BLACK] = 30000;
+        searchMode = ModeThink;
+        abortSearch = 0;
+        UciTest::TearDown();
+    }
+    void Input(const std::string& text) {
+        ASSERT_EQ(write(writer_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    int saved_ = -1;
+    int writer_ = -1;
+};
+
+TEST_F(UciGoTest, ClockTimesCountOnlyForTheSideToMove) {
+    Run("position fen 4k3/8/8/8/8/8/4P3/4K3 b - -");
+    Run("go wtime 60000 btime 50000 depth 4");
+    EXPECT_EQ(timeLeft[BLACK], 5000);
+    EXPECT_EQ(periodTime, 5000);
+    EXPECT_EQ(timeLeft[WHITE], 30000);
+    EXPECT_EQ(movesPerPeriod, 40);
+    EXPECT_EQ(searchMode, ModeThink);
+    Run("position startpos");
+    Run("go wtime 9999 btime 50000 depth 4");
+    EXPECT_EQ(timeLeft[WHITE], 999);
+    EXPECT_EQ(periodTime, 999);
+    EXPECT_EQ(timeLeft[BLACK], 30000);
+}
+
+TEST_F(UciGoTest, DepthIsRaisedToFourAndInfiniteBeforeItMeansNoLimit) {
+    struct {
+        const char* line;
+        int depthLimit;
+        int depthLimited;
+    } cases[] = {
+        {"go depth 2", 4, 1},
+        {"go depth 5", 5, 1},
+        {"go depth 5 infinite", 5, 1},
+        {"go infinite depth 5", 63, 1},
+        {"go ponder depth 5", 63, 1},
+        {"go depth 500 movetime 50", 63, 1},
+        {"go depth x movetime 50", 63, 0},  // no number: the keyword is ignored
+        {"go searchmoves e2e4 d2d4 depth 4", 4, 1},
+        {"go nodes 100 mate 2 depth 4", 4, 1},
+    };
+    for (const auto& c : cases) {
+        Input("stop\n");  // ends the infinite searches at their first poll
+        ASSERT_TRUE(Run(c.line));
+        EXPECT_EQ(depthLimit, c.depthLimit) << c.line;
+        EXPECT_EQ(depthLimited, c.depthLimited) << c.line;
+        EXPECT_EQ(searchMode, ModeThink) << c.line;
+        // The stop was read by this search or by the wait for it, not left for the next line.
+        EXPECT_EQ(InputWaiting(), 0) << c.line;
+        if (InputWaiting() != 0) return;
+    }
+}
+
+TEST_F(UciGoTest, IncrementMovesToGoAndMoveTime) {
+    Run("go winc 2000 binc 0 depth 4");
+    EXPECT_EQ(increment, 200);
+    Run("go depth 4");  // the increment is kept from one go to the next
+    EXPECT_EQ(increment, 200);
+    Run("go winc 3000 binc 1000 depth 4");
+    EXPECT_EQ(increment, 100);  // the later of the two
+    Run("go movestogo 10 movetime 1000 depth 4");
+    EXPECT_EQ(movesPerPeriod, 10);
+    EXPECT_EQ(movesToGo[WHITE], 10);
+    EXPECT_EQ(movesToGo[BLACK], 10);
+    EXPECT_EQ(fixedMoveTime, 100);
+    Run("go movestogo 0 depth 4");
+    EXPECT_EQ(movesPerPeriod, 40);
+    EXPECT_EQ(fixedMoveTime, 0);
+    Run("go movestogo -3 winc -500 wtime depth 4");
+    EXPECT_EQ(movesPerPeriod, 40);
+    EXPECT_EQ(increment, 100);
+    EXPECT_EQ(timeLeft[WHITE], 30000);
+    EXPECT_EQ(depthLimit, 4);
+}
+
+TEST_F(UciGoTest, MovesArrivingDuringTheSearchAreNotPlayed) {
+    Run("position startpos");
+    Input("e2e4\nstop\n");
+    Run("go infinite");
+    EXPECT_EQ(Game().ply, 0);
+    Input("e2e4\nd2d4\nstop\n");
+    Run("go depth 4 ponder");
+    EXPECT_EQ(Game().ply, 0);
+    EXPECT_EQ(InputWaiting(), 0);
+}
+
+TEST_F(UciGoTest, AnInfiniteSearchThatEndsByItselfWaitsForStopOrPonderhit) {
+    // Mated: nothing to search, and yet no answer before the stop.
+    Run("position fen 7k/6Q1/6K1/8/8/8/8/8 b - -");
+    Input("e2e4\nisready\ngo depth 4\nstop\nposition startpos\n");
+    Run("go infinite");
+    EXPECT_EQ(searchMode, ModeThink);
+    // What came before the stop was dropped; the line after it waits for the idle loop.
+    EXPECT_EQ(Game().ply, 0);
+    EXPECT_EQ(Game().side, static_cast<std::uint32_t>(BLACK));
+    char line[64];
+    ASSERT_EQ(ReadLine(line, sizeof line), 1);
+    EXPECT_STREQ(line, "position startpos\n");
+    // A depth-limited ponder search ends by itself, then a ponderhit releases it.
+    Input("ponderhit\n");
+    Run("go depth 4 ponder");
+    EXPECT_EQ(InputWaiting(), 0);
+    EXPECT_EQ(searchMode, ModeThink);
 }
 
 }  // namespace

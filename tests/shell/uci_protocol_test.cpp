@@ -1,0 +1,382 @@
+// The engine binary driven in UCI mode as a child process, as a chess interface drives it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/notation.h"
+#include "engine_process.h"
+#include "records/setup.h"
+#include "temp_directory.h"
+
+namespace {
+
+// White mates with e7e8q (e7e8r mates too: the queen comes first).
+const std::string kPromotionLine = "position fen 1k6/8/1K2P3/8/8/8/8/8 w - - 0 1 moves e6e7 b8a8";
+const std::string kMated = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - -";
+const std::string kStatisticsRule(74, '=');
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+bool IsNumber(const std::string& word) {
+    std::size_t start = word.size() > 1 && word[0] == '-' ? 1 : 0;
+    return word.size() > start && word.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+bool IsMoveText(const std::string& word) {
+    return (word.size() == 4 ||
+            (word.size() == 5 && std::string("nbrq").find(word[4]) != std::string::npos)) &&
+           word[0] >= 'a' && word[0] <= 'h' && word[1] >= '1' && word[1] <= '8' && word[2] >= 'a' &&
+           word[2] <= 'h' && word[3] >= '1' && word[3] <= '8';
+}
+
+// "info depth D seldepth S score cp|mate V time T nodes N nps R pv MOVES" or
+// "info currmove M currmovenumber N".
+bool IsInfoLine(const std::string& line) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() == 5)
+        return w[0] == "info" && w[1] == "currmove" && IsMoveText(w[2]) &&
+               w[3] == "currmovenumber" && IsNumber(w[4]);
+    if (w.size() < 16) return false;
+    const char* keys[] = {"info", "depth", "",      "seldepth", "",    "score", "",  "",
+                          "time", "",      "nodes", "",         "nps", "",      "pv"};
+    for (int i = 0; i < 15; ++i) {
+        if (keys[i][0] != '\0' && w[i] != keys[i]) return false;
+        if (keys[i][0] == '\0' && i != 6 && !IsNumber(w[i])) return false;
+    }
+    if (w[6] != "cp" && w[6] != "mate") return false;
+    for (std::size_t i = 15; i < w.size(); ++i) {
+        if (!IsMoveText(w[i])) return false;
+    }
+    return true;
+}
+
+// Time, nodes and speed depend on the machine and on the search's tuning: the rest is exact.
+std::string Masked(const std::string& line) {
+    std::string masked;
+    std::size_t start = 0;
+    bool hide = false;
+    while (start <= line.size()) {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        const std::string word = line.substr(start, end - start);
+        masked += hide ? "#" : word;
+        if (end < line.size()) masked += ' ';
+        hide = word == "time" || word == "nodes" || word == "nps";
+        start = end + 1;
+    }
+    return masked;
+}
+
+// Reads up to the bestmove line and returns it; the lines before it go to before.
+std::string ReadBestmove(EngineProcess& engine, std::vector<std::string>* before = nullptr) {
+    std::string line;
+    while (engine.ReadLine(line)) {
+        if (line.rfind("bestmove", 0) == 0) return line;
+        if (before != nullptr) before->push_back(line);
+    }
+    return "";
+}
+
+// Whether the answer is "bestmove M" or "bestmove M ponder P" with M legal after the moves from
+// the start position, and P legal after M.
+bool IsLegalAnswer(const std::string& answer, const std::vector<std::string>& moves) {
+    std::istringstream words(answer);
+    std::string keyword, move, ponderKeyword, ponder;
+    words >> keyword >> move >> ponderKeyword >> ponder;
+    if (keyword != "bestmove" || (!ponderKeyword.empty() && ponderKeyword != "ponder"))
+        return false;
+    Position* pos = NewGamePosition();
+    bool legal = true;
+    std::vector<std::string> line = moves;
+    line.push_back(move);
+    if (!ponder.empty()) line.push_back(ponder);
+    for (const std::string& text : line) {
+        const Move m = ParseCoordinateMove(*pos, text.c_str());
+        // The engine writes promotions in lower case only.
+        if (m == 0 || text != XboardMoveText(m)) legal = false;
+        if (!legal) break;
+        MakeMove(*pos, m);
+    }
+    FreePosition(pos);
+    return legal;
+}
+
+// The engine still answers isready and plays a legal move from the start position.
+void ExpectStillWorking(EngineProcess& engine, const char* what) {
+    engine.Send("isready");
+    EXPECT_TRUE(engine.ReadUntil("readyok")) << what;
+    engine.Send("position startpos moves e2e4");
+    engine.Send("go depth 3");
+    const std::string answer = ReadBestmove(engine);
+    EXPECT_TRUE(IsLegalAnswer(answer, {"e2e4"})) << what << ": " << answer;
+}
+
+TEST(UciProtocol, Handshake) {
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("uci");
+    engine.Send("isready");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
+    const std::vector<std::string> expected = {
+        "",
+        "id name Varnok_3.05",
+        "id author the Varnok developers",
+        "option name Ponder type check default true",
+        "option name UseBook type check default false",
+        "option name UseLearnBook type check default false",
+        "option name LearningMode type check default false",
+        "option name NalimovPath type string default tb",
+        "option name NalimovCache type spin default 1 min 1 max 64",
+        "option name Hash type spin default 8 min 4 max 512",
+        "option name DrawScore type spin default 0 min 0 max 900",
+        "option name PlayStyle type combo default Normal var Solid var Normal var Active",
+        "uciok",
+    };
+    EXPECT_EQ(lines, expected);
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+// The first go of a run sets up the tables itself and says readyok first. The promotion is
+// written e7e8q: the engine's older text had a capital letter there, which clients refuse.
+TEST(UciProtocol, FirstGoSaysReadyokAndAPromotionIsWrittenInLowerCase) {
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send(kPromotionLine);
+    engine.Send("go depth 5");
+    std::vector<std::string> lines;
+    EXPECT_EQ(ReadBestmove(engine, &lines), "bestmove e7e8q");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "readyok");
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        EXPECT_TRUE(IsInfoLine(lines[i])) << lines[i];
+    }
+    // A mate score is reported after iteration 3 even while the output is otherwise quiet.
+    EXPECT_EQ(Masked(lines.back()),
+              "info depth 4 seldepth 8 score mate 1 time # nodes # nps # pv e7e8q ");
+}
+
+TEST(UciProtocol, PositionWithMovesAndGoDepthAnswerWithInfoAndBestmove) {
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("isready");
+    ASSERT_TRUE(engine.ReadUntil("readyok"));
+    engine.Send("position startpos moves e2e4 e7e5 g1f3");
+    engine.Send("go depth 4");
+    std::vector<std::string> lines;
+    const std::string answer = ReadBestmove(engine, &lines);
+    EXPECT_TRUE(IsLegalAnswer(answer, {"e2e4", "e7e5", "g1f3"})) << answer;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(IsInfoLine(line)) << line;
+    }
+}
+
+// An infinite search shows all of its thinking; with the statistics at verbosity 2 the end of
+// the search can be seen, and the answer then waits for stop or ponderhit.
+TEST(UciProtocol, AnInfiniteOrPonderSearchThatEndsHoldsItsAnswer) {
+    TempDirectory directory;
+    directory.Write("varnok.cfg", "USEVERBOSITYDEBUG=2\n");
+    EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+    const std::pair<const char*, const char*> cases[] = {{"go depth 5 infinite", "stop"},
+                                                         {"go depth 5 ponder", "ponderhit"}};
+    for (const auto& [go, release] : cases) {
+        engine.Send(kPromotionLine);
+        engine.Send(go);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(engine.ReadUntil(kStatisticsRule, &lines)) << go;
+        std::vector<std::string> info;
+        for (const std::string& line : lines) {
+            if (line.rfind("info depth", 0) == 0) info.push_back(Masked(line));
+        }
+        ASSERT_FALSE(info.empty()) << go;
+        EXPECT_EQ(info.back(),
+                  "info depth 4 seldepth 8 score mate 1 time # nodes # nps # pv e7e8q ")
+            << go;
+        // The search has ended: isready is answered, and no bestmove comes before it.
+        engine.Send("isready");
+        engine.Send("e7e8q");  // dropped, as during the search
+        lines.clear();
+        ASSERT_TRUE(engine.ReadUntil("readyok", &lines)) << go;
+        EXPECT_EQ(lines, std::vector<std::string>{""}) << go;
+        engine.Send(release);
+        lines.clear();
+        EXPECT_EQ(ReadBestmove(engine, &lines), "bestmove e7e8q") << go;
+        EXPECT_TRUE(lines.empty()) << go;
+    }
+}
+
+TEST(UciProtocol, NoMoveIsAnsweredWithTheNullMove) {
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send(kMated);
+    engine.Send("go depth 3");
+    EXPECT_EQ(ReadBestmove(engine), "bestmove 0000");
+    // Infinite: nothing to search, and still no answer before the stop.
+    engine.Send("go infinite");
+    engine.Send("isready");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos);
+    engine.Send("stop");
+    EXPECT_EQ(ReadBestmove(engine), "bestmove 0000");
+    ExpectStillWorking(engine, "after the null move");
+}
+
+TEST(UciProtocol, IsreadyDuringASearchIsAnsweredWithoutStoppingIt) {
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("isready");
+    ASSERT_TRUE(engine.ReadUntil("readyok"));
+    engine.Send("position startpos");
+    engine.Send("go infinite");
+    engine.Send("isready");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos);
+    engine.Send("stop");
+    EXPECT_TRUE(IsLegalAnswer(ReadBestmove(engine), {}));
+}
+
+TEST(UciProtocol, AMoveSentDuringGoIsNotPlayed) {
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("position startpos");
+    engine.Send("go infinite");
+    engine.Send("e2e4");
+    engine.Send("stop");
+    EXPECT_TRUE(IsLegalAnswer(ReadBestmove(engine), {}));
+    engine.Send("go wtime 1000 btime 1000 depth 3");
+    EXPECT_TRUE(IsLegalAnswer(ReadBestmove(engine), {}));  // still White to move at the start
+}
+
+TEST(UciProtocol, BadInputLeavesTheEngineWorking) {
+    struct {
+        const char* what;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"unknown commands", {"xyzzy", "ucinewgame", "debug on", "go2", "register later", ""}},
+        {"missing arguments",
+         {"setoption", "setoption name", "setoption name Hash value", "position", "position fen",
+          "position startpos moves", "go movetime 50 wtime", "go movetime 50 depth"}},
+        {"non-numeric arguments",
+         {"setoption name Hash value lots", "setoption name NalimovCache value x",
+          "setoption name DrawScore value y", "go movetime 50 depth deep winc x",
+          "go movetime abc depth 3 movestogo ?"}},
+        {"overlong lines",
+         {std::string(5000, 'x'), "position startpos moves " + std::string(4000, 'y'),
+          "setoption name " + std::string(3000, 'z') + " value 1",
+          "position fen " + std::string(3000, '8') + " w - -",
+          "go movetime 50 " + std::string(3000, 'q')}},
+        {"bytes that are not text",
+         {std::string("\0\x01\xff\xfe e2e4", 9), std::string(3000, '\xff'), "\x1b[2J\r",
+          std::string("isready\0garbage", 15)}},
+    };
+    for (const auto& c : cases) {
+        EngineProcess engine(VARNOK_BINARY, {});
+        for (const std::string& line : c.lines) {
+            engine.Send(line);
+            // Lines sent during a search would be dropped: each go is answered first.
+            if (line.rfind("go ", 0) == 0) {
+                EXPECT_NE(ReadBestmove(engine), "") << c.what << ": " << line.substr(0, 40);
+            }
+        }
+        ExpectStillWorking(engine, c.what);
+    }
+}
+
+TEST(UciProtocol, AnImpossiblePositionIsRejectedAndTheOldOneStays) {
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("position startpos moves e2e4");
+    for (const char* line : {"position fen 8/8/8/8/8/8/8/8 w - - moves a1a2",
+                             "position fen k7/8/8/8/8/8/8/K6q b - - 0 1",
+                             "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"}) {
+        engine.Send(line);
+        std::string answer;
+        ASSERT_TRUE(engine.ReadLine(answer)) << line;
+        if (answer.empty()) {
+            ASSERT_TRUE(engine.ReadLine(answer));  // the start-up line
+        }
+        EXPECT_EQ(answer.rfind("info string position rejected", 0), 0u) << answer;
+    }
+    engine.Send("go depth 3");
+    EXPECT_TRUE(IsLegalAnswer(ReadBestmove(engine), {"e2e4"}));
+}
+
+TEST(UciProtocol, OptionValuesOutOfAnySensibleRangeLeaveTheEngineWorking) {
+    for (const char* hash : {"0", "-1", "99999999999"}) {
+        EngineProcess engine(VARNOK_BINARY, {});
+        engine.Send(std::string("setoption name Hash value ") + hash);
+        engine.Send("setoption name NalimovCache value 99999999999");
+        engine.Send("setoption name DrawScore value 99999999999");
+        ExpectStillWorking(engine, hash);
+        engine.Send("setoption name Hash value 99999999999");  // too late to matter
+        ExpectStillWorking(engine, hash);
+    }
+}
+
+TEST(UciProtocol, TheEndOfInputEndsTheProgramCleanly) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"position startpos", "go infinite"},
+        {"position startpos", "go wtime 300000 btime 300000"},
+        {"position startpos", "go ponder"},
+        {kMated, "go infinite"},  // waiting for the stop
+    };
+    for (const auto& lines : cases) {
+        EngineProcess engine(VARNOK_BINARY, {});
+        for (const std::string& line : lines) engine.Send(line);
+        engine.CloseInput();
+        EXPECT_EQ(engine.Wait(), 0) << lines.back();
+    }
+}
+
+// The configuration file's echoes at verbosity 2; the file overrides the command line.
+TEST(UciProtocol, ConfigurationKeysEchoAtRaisedVerbosity) {
+    TempDirectory directory;
+    directory.Write("varnok.cfg",
+                    "HASHSIZE=64\n"
+                    "&USEVERBOSITYDEBUG=0\n"
+                    "useverbositydebug=2\n"
+                    "HASHSIZE=16\n"
+                    "TBPATH=/tb/five men\n"
+                    "TBCACHE=2\n"
+                    "DRAWVALUE=5\n"
+                    "RESIGNVALUE=800\n"
+                    "USEPONDER=off\n"
+                    "PLAYSTYLE=solid\n"
+                    "USEBOOK=on\n"
+                    "LEARNINGMODE=On\n"
+                    "USELEARNING=no\n"
+                    "USELOGDEBUG=off\n"
+                    "PROTOCOL=winboard\n"
+                    "PROTOCOL=uci\n"
+                    "HASHSIZE = 32\n"
+                    "UNKNOWN=1\n");
+    EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
+    engine.Send("isready");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
+    const std::vector<std::string> expected = {
+        "USEVERBOSITYDEBUG = 2",
+        "HASHSIZE = 16",
+        "TBPATH = /tb/five men",
+        "TBCACHE = 2",
+        "DRAWVALUE = 5",
+        "RESIGNVALUE = 800",
+        "USEPONDER = OFF",
+        "USEBOOK = ON",
+        "LEARNINGMODE = ON",
+        "USELEARNING = NO",
+        "USELOGDEBUG = OFF",
+        "PROTOCOL = UCI",
+        "",  // the start-up line; no banner: UCI mode
+    };
+    EXPECT_EQ(lines, expected);
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+}  // namespace
