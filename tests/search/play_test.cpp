@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "records/setup.h"
@@ -15,6 +16,8 @@
 #include "shell/shell_fixture.h"
 #include "shell/state.h"
 #include "test_positions.h"
+
+#include "input_pipe.h"
 
 namespace {
 
@@ -35,13 +38,7 @@ class PlayTest : public ShellTest {
         outputLevel = 0;
         SizeHashTables("1");
         AllocateHashTables();
-        saved_ = dup(0);
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        dup2(ends[0], 0);
-        close(ends[0]);
-        writer_ = ends[1];
-        std::setvbuf(stdin, nullptr, _IONBF, 0);
+        input_ = std::make_unique<InputPipe>();
         depthLimit = 7;
         fixedMoveTime = 5;
         lastScore = 0;
@@ -55,10 +52,7 @@ class PlayTest : public ShellTest {
         increment = 0;
     }
     void TearDown() override {
-        if (writer_ >= 0) close(writer_);
-        dup2(saved_, 0);
-        close(saved_);
-        std::clearerr(stdin);
+        input_.reset();
         FreeHashTables();
         outputLevel = savedLevel_;
         depthLimit = 63;
@@ -75,17 +69,14 @@ class PlayTest : public ShellTest {
         shell.gamePosition = NewPositionFromFen(fen);
         ASSERT_NE(shell.gamePosition, nullptr);
     }
-    void Input(const std::string& text) {
-        ASSERT_EQ(write(writer_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
+    void Input(const std::string& text) { input_->Write(text); }
     // The coordinate text of the last move made on the game position.
     static std::string LastMove() {
         const Position& pos = Game();
         return pos.history > pos.historyBase ? XboardMoveText((pos.history - 1)->move) : "";
     }
 
-    int saved_ = -1;
-    int writer_ = -1;
+    std::unique_ptr<InputPipe> input_;
     int savedLevel_ = 1;
 };
 

@@ -16,6 +16,8 @@
 #include "shell/state.h"
 #include "test_positions.h"
 
+#include "input_pipe.h"
+
 namespace {
 
 constexpr const char* kBlackToMove = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
@@ -108,39 +110,6 @@ TEST_F(ClockTest, UpdateClockChargesTheSideToMoveAndReloadsAtThePeriodEnd) {
         EXPECT_EQ(timeLeft[BLACK], 30000);
     }
 }
-
-// Standard input of the test binary replaced by a pipe for the duration of a test.
-class InputPipe {
-  public:
-    InputPipe() {
-        saved_ = dup(0);
-        int ends[2];
-        if (pipe(ends) != 0) return;
-        dup2(ends[0], 0);
-        close(ends[0]);
-        writer_ = ends[1];
-        std::setvbuf(stdin, nullptr, _IONBF, 0);
-    }
-    ~InputPipe() {
-        CloseWriter();
-        dup2(saved_, 0);
-        close(saved_);
-        std::clearerr(stdin);
-    }
-    InputPipe(const InputPipe&) = delete;
-    InputPipe& operator=(const InputPipe&) = delete;
-    void Write(const std::string& text) {
-        ASSERT_EQ(write(writer_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    void CloseWriter() {
-        if (writer_ >= 0) close(writer_);
-        writer_ = -1;
-    }
-
-  private:
-    int saved_ = -1;
-    int writer_ = -1;
-};
 
 // A search in iteration 3 whose clock marks lie far from now: the time rules give the same
 // answer however long the test takes.

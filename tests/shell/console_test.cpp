@@ -8,6 +8,8 @@
 
 #include "temp_directory.h"
 
+#include "input_pipe.h"
+
 namespace {
 
 TEST(Print, CopiesEveryLevelToTheLogButNotPrintConsole) {
@@ -34,39 +36,8 @@ TEST(Print, AnUnopenableLogLeavesLoggingOff) {
     CloseLog();
 }
 
-// Standard input of the test binary replaced by a pipe for the duration of a test.
-class StandardInputPipe {
-  public:
-    StandardInputPipe() {
-        saved_ = dup(0);
-        int ends[2];
-        if (pipe(ends) != 0) return;
-        dup2(ends[0], 0);
-        close(ends[0]);
-        writer_ = ends[1];
-        std::setvbuf(stdin, nullptr, _IONBF, 0);
-    }
-    ~StandardInputPipe() {
-        CloseWriter();
-        dup2(saved_, 0);
-        close(saved_);
-        std::clearerr(stdin);
-    }
-    void Write(const std::string& text) {
-        ASSERT_EQ(write(writer_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    void CloseWriter() {
-        if (writer_ >= 0) close(writer_);
-        writer_ = -1;
-    }
-
-  private:
-    int saved_ = -1;
-    int writer_ = -1;
-};
-
 TEST(InputWaiting, SeesLinesAndTheEndOfInput) {
-    StandardInputPipe input;
+    InputPipe input;
     EXPECT_EQ(InputWaiting(), 0);
     input.Write("go\nlonger line\n");
     EXPECT_NE(InputWaiting(), 0);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "search/hash.h"
@@ -10,6 +11,8 @@
 #include "search/timecontrol.h"
 #include "shell/console.h"
 #include "shell/shell_fixture.h"
+
+#include "input_pipe.h"
 
 namespace {
 
@@ -178,22 +181,13 @@ class UciGoTest : public UciTest {
         SizeHashTables("1");
         AllocateHashTables();
         engineReady = 1;
-        saved_ = dup(0);
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        dup2(ends[0], 0);
-        close(ends[0]);
-        writer_ = ends[1];
-        std::setvbuf(stdin, nullptr, _IONBF, 0);
+        input_ = std::make_unique<InputPipe>();
         pollInterval = 0;
         lastScore = 0;
         increment = 0;
     }
     void TearDown() override {
-        if (writer_ >= 0) close(writer_);
-        dup2(saved_, 0);
-        close(saved_);
-        std::clearerr(stdin);
+        input_.reset();
         FreeHashTables();
         engineReady = 0;
         depthLimited = 0;
@@ -208,12 +202,9 @@ class UciGoTest : public UciTest {
         abortSearch = 0;
         UciTest::TearDown();
     }
-    void Input(const std::string& text) {
-        ASSERT_EQ(write(writer_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
+    void Input(const std::string& text) { input_->Write(text); }
 
-    int saved_ = -1;
-    int writer_ = -1;
+    std::unique_ptr<InputPipe> input_;
 };
 
 TEST_F(UciGoTest, ClockTimesCountOnlyForTheSideToMove) {
