@@ -1,0 +1,262 @@
+// The xboard protocol as an interface speaks it, and input no interface should send: the engine
+// binary runs as a child process and its output lines are compared exactly where they are fixed.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "engine_process.h"
+#include "records/setup.h"
+#include "temp_directory.h"
+#include "test_positions.h"
+
+namespace {
+
+// Sends a ping and returns the lines that came before its pong.
+std::vector<std::string> Sync(EngineProcess& engine, int number) {
+    std::vector<std::string> lines;
+    engine.Send("ping " + std::to_string(number));
+    EXPECT_TRUE(engine.ReadUntil("pong " + std::to_string(number), &lines)) << number;
+    return lines;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsCoordinateMove(const std::string& word) {
+    return (word.size() == 4 || word.size() == 5) && word[0] >= 'a' && word[0] <= 'h' &&
+           word[1] >= '1' && word[1] <= '8' && word[2] >= 'a' && word[2] <= 'h' &&
+           word[3] >= '1' && word[3] <= '8';
+}
+
+// An xboard thinking line: "%2d %7d %7d %8d pv" with a variation of coordinate moves, or a
+// root fail-high or fail-low line with the move followed by ":++" or ":--". The position is not
+// checked: the lines of a ponder search are about the move the engine expected.
+bool IsThinkingLine(const std::string& line) {
+    std::istringstream words(line);
+    long long number = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!(words >> number)) return false;
+    }
+    std::vector<std::string> pv;
+    for (std::string word; words >> word;) pv.push_back(word);
+    if (pv.size() == 1 && pv[0].size() > 3) {
+        const std::string mark = pv[0].substr(pv[0].size() - 3);
+        if (mark == ":++" || mark == ":--") pv[0].resize(pv[0].size() - 3);
+    }
+    for (const std::string& word : pv) {
+        if (!IsCoordinateMove(word)) return false;
+    }
+    return !pv.empty();
+}
+
+// Reads up to the engine's "move" line and returns the move, legal in pos, or 0. The lines
+// before it go to before.
+Move ReadEngineMove(EngineProcess& engine, Position& pos, std::vector<std::string>& before) {
+    std::string line;
+    while (engine.ReadLine(line)) {
+        if (StartsWith(line, "move ")) return LegalMove(pos, line.c_str() + 5);
+        before.push_back(line);
+    }
+    return 0;
+}
+
+// A bad input case: it starts from the moves given (in force mode, with empty clocks, so that
+// the engine's answer takes the shortest search), then sends the lines. The game position
+// must stay the one of the moves, the engine must print exactly the expected lines before the
+// pong, and it must then answer go with a legal move.
+struct BadInput {
+    const char* name;
+    std::vector<std::string> moves;
+    std::vector<std::string> lines;
+    std::vector<std::string> expected;
+};
+
+const std::string kIllegal = "tellusererror Illegal position";
+
+std::vector<BadInput> BadInputCases() {
+    const std::string longWord(10000, 'x');
+    return {
+        {"unknown commands",
+         {"e2e4"},
+         {"xyzzy", "accepted ping", "otim 500", "computer", "name Fairy", "rating 2000 1800",
+          "random", "usermove e7e5", "E5", "e7e9", "Ke2", "NEW", "Level 40 5 0"},
+         {}},
+        {"level with too few numbers",
+         {"e2e4"},
+         {"level", "level 40", "level 40 x", "level x 5 0", "level -", "level :5 0"},
+         {}},
+        {"time without a value", {"e2e4"}, {"time", "time ", "time abc", "time -"}, {}},
+        {"ping without a number", {"e2e4"}, {"ping", "ping ", "ping x", "ping 0"}, {}},
+        {"protover without a number", {"e2e4"}, {"protover", "protover x", "protover 1"}, {}},
+        {"overlong lines",
+         {"e2e4"},
+         {longWord, "level " + longWord, "ping" + std::string(3000, '\t')},
+         {}},
+        {"binary bytes",
+         {"e2e4"},
+         {std::string("\0\x01\xff\xfe e7e5", 9), std::string(3000, '\xff'), "\x1b[2J\r",
+          "ping \x80\x81", "protover \xff", "time \xc3\xa9", "\x7f\x7f\x7f"},
+         {}},
+        {"setboard with impossible positions",
+         {"e2e4"},
+         {"setboard 8/8/8/8/8/8/8/8 w - -",              // no kings
+          "setboard k7/8/8/8/8/8/8/K6q b - -",           // the side not to move is in check
+          "setboard kk6/8/8/8/8/8/8/K7 w - -",           // two black kings
+          "setboard 4k3/8/8/8/8/8/8/4K2P w - -",         // a pawn on the first rank
+          "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",  // seven ranks
+          "setboard \xff\xfe\x01", "setboard"},
+         {kIllegal, kIllegal, kIllegal, kIllegal, kIllegal, kIllegal}},
+        {"undo and remove past the start",
+         {},
+         {"e2e4", "undo", "undo", "remove", "e2e4", "e7e5", "remove", "remove", "undo"},
+         {}},
+    };
+}
+
+TEST(XboardBadInput, EveryClassIsSurvivedAndTheEngineStillPlays) {
+    for (const BadInput& c : BadInputCases()) {
+        SCOPED_TRACE(c.name);
+        TempDirectory directory;
+        EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
+        engine.Send("xboard");
+        engine.Send("new");
+        engine.Send("force");
+        engine.Send("easy");
+        engine.Send("level 0 0 0");
+        Board game(NewGamePosition());
+        for (const std::string& move : c.moves) {
+            engine.Send(move);
+            MakeMove(*game, LegalMove(*game, move.c_str()));
+        }
+        Sync(engine, 1);  // the banner comes first
+        for (const std::string& line : c.lines) engine.Send(line);
+        EXPECT_EQ(Sync(engine, 2), c.expected);
+        engine.Send("go");
+        std::vector<std::string> before;
+        EXPECT_NE(ReadEngineMove(engine, *game, before), 0u);
+        EXPECT_TRUE(before.empty());
+        EXPECT_TRUE(Sync(engine, 3).empty());
+        engine.Send("quit");
+        EXPECT_EQ(engine.Wait(), 0);
+    }
+}
+
+// The end of input is met at every kind of place: right after a command, in the middle of a
+// line, and while a search runs. The engine ends with status 0 each time.
+TEST(XboardBadInput, TheEndOfInputAnywhereEndsWithStatusZero) {
+    const std::vector<std::string> inputs = {
+        "new\nlevel 0 60 0\ne2e4\n",  // thinking on its own move
+        "analyze\n",                  // analysing
+        "new\nlevel 40 5",            // inside a line without its newline
+        "edit\nKe1\n",                // in edit mode
+        "xboard\nprotover 2\n",
+    };
+    for (const std::string& input : inputs) {
+        TempDirectory directory;
+        EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
+        engine.Write(input);
+        engine.CloseInput();
+        EXPECT_EQ(engine.Wait(), 0) << input;
+    }
+}
+
+// A game as an interface plays it: handshake, options, clocks, moves and answers, a result,
+// then a second game on the same engine that it ends with a mate.
+TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
+    TempDirectory directory;
+    EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
+    engine.Send("xboard");
+    engine.Send("protover 2");
+    std::vector<std::string> lines = Sync(engine, 1);
+    const std::vector<std::string> features = {
+        "feature ping=1 setboard=1 san=0 time=1",
+        "feature sigint=0 sigterm=0 reuse=1 analyze=1",
+        "feature myname=\"Varnok_3.05\"",
+        "feature playother=1 colors=0",
+        "feature variants=\"normal\"",
+    };
+    ASSERT_GE(lines.size(), features.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), features);
+    for (const char* line : {"accepted ping", "accepted setboard", "accepted san", "accepted time",
+                             "accepted myname", "accepted variants"}) {
+        engine.Send(line);
+    }
+    for (const char* line : {"new", "random", "level 40 5 0", "post", "hard", "computer"})
+        engine.Send(line);
+    EXPECT_TRUE(Sync(engine, 2).empty());
+
+    // The engine plays Black. Each move of ours comes after the clocks; every line before the
+    // engine's answer is a thinking line.
+    const char* ours[] = {"e2e4", "g1f3", "f1c4", "d2d3", "b1c3", "c1g5", "d1d2", "e1c1"};
+    Board game(NewGamePosition());
+    for (const char* text : ours) {
+        Move move = LegalMove(*game, text);
+        if (move == 0) {
+            Move list[MAX_MOVES];
+            ASSERT_GT(GenerateLegalMoves(*game, list), 0);
+            move = list[0];
+        }
+        engine.Send("time 100");  // the engine's clock: about a third of a second for the move
+        engine.Send("otim 29000");
+        engine.Send(XboardMoveText(move));
+        MakeMove(*game, move);
+        std::vector<std::string> before;
+        const Move answer = ReadEngineMove(engine, *game, before);
+        ASSERT_NE(answer, 0u) << text;
+        for (const std::string& line : before) EXPECT_TRUE(IsThinkingLine(line)) << line;
+        MakeMove(*game, answer);
+        ASSERT_EQ(GameResultText(*game), nullptr);
+    }
+    engine.Send("result 1/2-1/2 {Draw agreed}");
+    engine.Send("force");
+    lines = Sync(engine, 3);
+    for (const std::string& line : lines) EXPECT_TRUE(IsThinkingLine(line)) << line;
+
+    // The second game: White mates in one, and the game-end line follows the move and every
+    // later line until the next game starts.
+    for (const char* line : {"new", "force", "nopost", "easy", "level 0 1 0",
+                             "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "time 500",
+                             "otim 500"}) {
+        engine.Send(line);
+    }
+    EXPECT_TRUE(Sync(engine, 4).empty());
+    engine.Send("go");
+    lines.clear();
+    ASSERT_TRUE(engine.ReadUntil("move a1a8", &lines));
+    EXPECT_TRUE(lines.empty());
+    std::string line;
+    ASSERT_TRUE(engine.ReadLine(line));
+    EXPECT_EQ(line, "1-0 {White mates}");
+    engine.Send("result 1-0 {White mates}");
+    engine.Send("force");
+    const std::vector<std::string> over(3, "1-0 {White mates}");  // result, force and the ping
+    EXPECT_EQ(Sync(engine, 5), over);
+    engine.Send("new");
+    EXPECT_TRUE(Sync(engine, 6).empty());
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+// A ping that arrives while the engine thinks is answered once it is idle again, after its move.
+TEST(XboardProtocol, APingDuringTheSearchIsAnsweredAfterTheMove) {
+    TempDirectory directory;
+    EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
+    for (const char* line : {"new", "easy", "level 0 60 0", "e2e4", "ping 9", "?"})
+        engine.Send(line);
+    std::string line;
+    do {
+        ASSERT_TRUE(engine.ReadLine(line));
+    } while (!StartsWith(line, "move ") && line != "pong 9");
+    EXPECT_TRUE(StartsWith(line, "move ")) << line;
+    ASSERT_TRUE(engine.ReadLine(line));
+    EXPECT_EQ(line, "pong 9");
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+}  // namespace
