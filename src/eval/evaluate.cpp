@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "eval/king.h"
 #include "eval/masks.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
@@ -118,6 +119,10 @@ int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
     const int whiteIndex = MaterialIndex(pos, WHITE);
     const int blackIndex = MaterialIndex(pos, BLACK);
 
+    // 5. King danger from the pawn shelter.
+    int whiteDanger = 0, blackDanger = 0;
+    score += KingDanger(pos, blackIndex, whiteIndex, info, whiteDanger, blackDanger);
+
     // 6. Passed pawns.
     score += PassedPawns(pos, info, blackIndex, whiteIndex);
 
@@ -130,8 +135,10 @@ int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
         if ((pos.castling & CASTLED_BLACK) == 0) score += BlackDevelopment(pos);
     }
 
-    // 9. Rooks shut in by their own king.
+    // 9. King placement and the rooks shut in by their own king.
+    score += KingPlacement(pos, WHITE, info, blackIndex);
     score += RookShutIn(pos, WHITE);
+    score += KingPlacement(pos, BLACK, info, whiteIndex);
     score += RookShutIn(pos, BLACK);
 
     // 10. Pieces, gathering the king-attack units in the order the queens' halving relies on.
@@ -146,6 +153,9 @@ int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
     score += EvaluateRooks(pos, BLACK, attack);
     score += EvaluateQueens(pos, WHITE, attack);
     score += EvaluateQueens(pos, BLACK, attack);
+
+    // 11. King attack.
+    score += KingAttack(attack, whiteDanger, blackDanger);
 
     // 12. Opposite-coloured bishops.
     if (OppositeBishopsOnly(pos)) score = score * 4 / 5;

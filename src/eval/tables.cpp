@@ -6,17 +6,22 @@
 
 #include "board/geometry.h"
 #include "eval/evaluate.h"
+#include "eval/king.h"
 #include "eval/masks.h"
 #include "search/hash.h"
+#include "shell/state.h"
 
 int developmentTermsOff = 0;
 int pawnSquareValue[2][64];
 int attackWeight[2][64][QUEEN + 1];
+int attackCurve[64];
+int dangerCurve[64];
 
 namespace {
 
 constexpr int DEVELOPMENT_THRESHOLD = 35;  // non-pawn material of both sides, in pawns
 constexpr int ENDING_THRESHOLD = 12000;    // the opponent's pieces below a queen and a bishop
+constexpr int DANGER_PERCENT = 100;
 constexpr int STORM_PERCENT = 100;
 constexpr int STORM_PER_RANK = 10;
 constexpr int UNMOVED_CENTRE_PAWN = -160;
@@ -25,6 +30,20 @@ constexpr int UNMOVED_CENTRE_PAWN = -160;
 constexpr int pawnAdvanceWithRights[8] = {-10, -10, 5, 10, 10, -20, -50, -50};
 constexpr int pawnAdvanceCastled[8] = {-10, -10, 5, 10, 10, -5, -15, -20};
 constexpr int pawnAdvanceEnding[8] = {10, 10, 10, 10, 10, 10, 10, 10};
+
+// How much the king attack counts in each play style.
+enum PlayStyle : int { StyleSolid = 0, StyleNormal = 1, StyleActive = 2 };
+
+int AttackPercent(int style) {
+    switch (style) {
+        case StyleSolid:
+            return 40;
+        case StyleActive:
+            return 100;
+        default:
+            return 70;
+    }
+}
 
 // Opposite wings: White's king on files a-c and Black's on f-h (1) or the other way round (2).
 constexpr int WING_WHITE_QUEEN_SIDE = 1;
@@ -99,6 +118,13 @@ void FillPawnSquareValues(const Position& root, int colour, int wing) {
 }  // namespace
 
 void PrepareEvaluation(const Position& root) {
+    // 1-2. The king-safety curves at this search's percentages.
+    const int attackPercent = AttackPercent(settings.playStyle);
+    for (int i = 0; i < KING_CURVE_SIZE; ++i) {
+        attackCurve[i] = attackCurveBase[i] * attackPercent / 100;
+        dangerCurve[i] = dangerCurveBase[i] * DANGER_PERCENT / 100;
+    }
+
     // 3. Attack weights from the root kings' squares.
     std::memset(attackWeight, 0, sizeof attackWeight);
     FillAttackWeights(root, WHITE);

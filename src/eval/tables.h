@@ -12,7 +12,12 @@ extern int pawnSquareValue[2][64];
 // attackWeight[c][s][t]: the king-attack units a piece of colour c and type t (KNIGHT to QUEEN)
 // on s adds against the enemy king of the root position.
 extern int attackWeight[2][64][QUEEN + 1];
+// The king-safety curves of this search: attackCurve by attack units, scaled by the play style
+// (Solid 40 %, Normal 70 %, Active 100 %), and dangerCurve by danger index.
+extern int attackCurve[64];
+extern int dangerCurve[64];
 
-// Rebuilds what the evaluation derives from the root position, empties the pawn hash and the
-// evaluation cache (their entries belong to the previous root) and resets the positional margin.
+// Rebuilds what the evaluation derives from the root position and the play style, empties the
+// pawn hash and the evaluation cache (their entries belong to the previous root) and resets the
+// positional margin.
 void PrepareEvaluation(const Position& root);

@@ -80,7 +80,6 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
     // 1.
     if (movesPerPeriod <= 0) {
         t = left / 40 + inc34;
-        m = 4 * t;
     } else {
         // 2.
         if (movesToGo[s] <= 0) {
@@ -89,14 +88,19 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
             t = std::min(inc34 + (static_cast<std::int64_t>(periodTime) * 13 / movesPerPeriod) / 8,
                          inc34 + (left * 7 / movesToGo[s]) / 8);
         }
-        m = 4 * t;
-        if (m > left) m = left / 2;
-        if (t > m) t = m * 2 / 3;
     }
-    // 3.
+    // The clock caps every allocation, also the incremental one: an increment only arrives
+    // after the move, so a large one must not buy more time than the clock holds.
+    m = 4 * t;
+    if (m > left) m = left / 2;
+    if (t > m) t = m * 2 / 3;
+    // 3. A short search all the same, but never one the clock cannot pay for: the fixed 90 would
+    // lose on time with under a second left in every fast game.
     if (t < 50) {
         t = 30;
         m = 90;
+        if (m > left / 3) m = std::max<std::int64_t>(left / 3, 1);
+        if (t > m * 2 / 3) t = m * 2 / 3;
     }
     // 4.
     if (fixedMoveTime != 0) t = m = fixedMoveTime;

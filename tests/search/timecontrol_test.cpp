@@ -38,9 +38,11 @@ constexpr AllocationCase kAllocations[] = {
     {40, 10, 30000, 30000, 0, 0, 1218, 4872},   // 13/8 of an even share of the period
     {40, 1, 30000, 1000, 0, 0, 333, 500},       // capped at half the clock, target 2/3 of that
     {40, 0, 30000, 30000, 0, 0, 750, 3000},     // no reload: the smaller of 1/30 and 1/40
-    {0, 0, 30000, 60000, 200, 0, 1650, 6600},   // sudden death with increment: no cap by the clock
+    {0, 0, 30000, 60000, 200, 0, 1650, 6600},   // sudden death with increment
+    {0, 0, 0, 50, 100, 0, 10, 16},              // an increment never buys more than the clock
     {0, 0, 30000, 1000, 0, 0, 30, 90},          // below 50: a short search all the same
-    {40, 40, 30000, -500, 0, 0, 30, 90},        // an overdrawn clock
+    {0, 0, 0, 94, 0, 0, 20, 31},                // under a second left: a third of it at most
+    {40, 40, 30000, -500, 0, 0, 0, 1},          // an overdrawn clock: iterations 1 and 2 only
     {40, 40, 30000, 30000, 0, 500, 500, 500},   // a fixed time, whatever the clocks say
     {0, 0, 30000, 100, 0, 700, 700, 700},       // a fixed time also beats the short-search rule
     {40, 40, 30000, 30000, 400, 0, 956, 3824},  // three quarters of the increment on top
