@@ -230,13 +230,15 @@ void RootSearch(SearchThread& thread) {
         rootFailLow = 0;
         // 7.4
         SortRootMoves(thread.rootMoveCount, list.moves, list.nodeCounts);
-        // 7.5 About ten polls a second from here on.
+        // 7.5 About a hundred polls a second from here on: at ten, the stop after the time runs
+        // out or after a ponder miss came up to 0.2 s late, more than the whole increment of a
+        // fast game, and the engine lost such games on time.
         lastPollTime = TickCount();
         if (thread.iteration > 3) {
             const std::uint32_t elapsed = lastPollTime - searchStart;
             pollInterval = elapsed == 0 ? 1000
                                         : static_cast<int>(static_cast<double>(nodes + qnodes) /
-                                                           (elapsed * 0.01) * 0.1);
+                                                           (elapsed * 0.01) * 0.01);
         }
         // 7.6
         if (searchMode == ModePredict && thread.iteration > 4) break;
