@@ -13,6 +13,8 @@
 #include "search/hash.h"
 #include "search/searchstate.h"
 
+#include "bench_startup.h"
+
 namespace {
 
 constexpr const char* kFens[] = {
@@ -26,9 +28,7 @@ constexpr const char* kFens[] = {
 // The start-up work of main, done once for the whole benchmark binary.
 std::vector<Position*>& Positions() {
     static std::vector<Position*> positions = [] {
-        InitGeometry();
-        InitHashKeys();
-        InitEvalMasks();
+        BuildStartUpTables();
         SizeHashTables("8");
         AllocateHashTables();
         std::vector<Position*> list;

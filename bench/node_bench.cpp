@@ -16,6 +16,8 @@
 #include "search/searchstate.h"
 #include "search/thread.h"
 
+#include "bench_startup.h"
+
 namespace {
 
 constexpr const char* kFens[] = {
@@ -25,10 +27,7 @@ constexpr const char* kFens[] = {
 };
 
 const bool tablesReady = [] {
-    InitGeometry();
-    InitHashKeys();
-    InitEvalMasks();
-    RegisterRecognizers();
+    BuildStartUpTables();
     SizeHashTables("8");
     AllocateHashTables();
     return true;

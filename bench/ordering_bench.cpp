@@ -11,11 +11,12 @@
 #include "search/ordering.h"
 #include "search/thread.h"
 
+#include "bench_startup.h"
+
 namespace {
 
 const bool tablesReady = [] {
-    InitGeometry();
-    InitHashKeys();
+    BuildStartUpTables();
     return true;
 }();
 

@@ -11,6 +11,8 @@
 #include "records/setup.h"
 #include "search/hash.h"
 
+#include "bench_startup.h"
+
 namespace {
 
 constexpr const char* kFens[] = {
@@ -22,9 +24,7 @@ constexpr const char* kFens[] = {
 
 std::vector<Position*>& Positions() {
     static std::vector<Position*> positions = [] {
-        InitGeometry();
-        InitHashKeys();
-        InitEvalMasks();
+        BuildStartUpTables();
         SizeHashTables("8");
         AllocateHashTables();
         std::vector<Position*> list;

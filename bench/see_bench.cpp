@@ -13,6 +13,8 @@
 #include "board/see.h"
 #include "records/setup.h"
 
+#include "bench_startup.h"
+
 namespace {
 
 constexpr const char* kFens[] = {
@@ -25,8 +27,7 @@ constexpr const char* kFens[] = {
 // Each position with its legal captures (promotions and en passant included), built once.
 std::vector<std::pair<Position*, std::vector<Move>>>& Captures() {
     static std::vector<std::pair<Position*, std::vector<Move>>> captures = [] {
-        InitGeometry();
-        InitHashKeys();
+        BuildStartUpTables();
         std::vector<std::pair<Position*, std::vector<Move>>> list;
         for (const char* fen : kFens) {
             Position* pos = NewPositionFromFen(fen);
