@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_startup.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "eval/evaluate.h"
@@ -12,8 +13,6 @@
 #include "records/setup.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
-
-#include "bench_startup.h"
 
 namespace {
 

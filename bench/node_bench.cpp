@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "bench_startup.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "eval/masks.h"
@@ -15,8 +16,6 @@
 #include "search/node.h"
 #include "search/searchstate.h"
 #include "search/thread.h"
-
-#include "bench_startup.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "bench_startup.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "board/movegen.h"
@@ -10,8 +11,6 @@
 #include "records/setup.h"
 #include "search/ordering.h"
 #include "search/thread.h"
-
-#include "bench_startup.h"
 
 namespace {
 

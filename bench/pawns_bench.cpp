@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "bench_startup.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "eval/masks.h"
@@ -10,8 +11,6 @@
 #include "eval/tables.h"
 #include "records/setup.h"
 #include "search/hash.h"
-
-#include "bench_startup.h"
 
 namespace {
 

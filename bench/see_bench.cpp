@@ -7,13 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "bench_startup.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "board/movegen.h"
 #include "board/see.h"
 #include "records/setup.h"
-
-#include "bench_startup.h"
 
 namespace {
 

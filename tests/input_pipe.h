@@ -1,15 +1,14 @@
 // Standard input of the test binary replaced by a pipe for the lifetime of the object, so that
 // a test can feed the lines the engine reads or polls for.
 #pragma once
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 class InputPipe {
-public:
+  public:
     InputPipe() {
         saved_ = dup(0);
         int ends[2];
@@ -37,7 +36,7 @@ public:
         writer_ = -1;
     }
 
-private:
+  private:
     int saved_ = -1;
     int writer_ = -1;
 };

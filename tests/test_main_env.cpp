@@ -9,7 +9,7 @@
 namespace {
 
 class StartupTables : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         InitGeometry();
         InitEvalMasks();

@@ -11,7 +11,7 @@
 
 // A position for the length of one test.
 class Board {
-public:
+  public:
     explicit Board(const char* fen) : pos_(NewPositionFromFen(fen)) {}
     explicit Board(Position* pos) : pos_(pos) {}
     ~Board() { FreePosition(pos_); }
@@ -21,12 +21,14 @@ public:
     Position* operator->() const { return pos_; }
     Position* get() const { return pos_; }
 
-private:
+  private:
     Position* pos_;
 };
 
 // The square named like "e4".
-inline int Square(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+inline int Square(const char* name) {
+    return (name[0] - 'a') + 8 * (name[1] - '1');
+}
 
 // The legal move of pos with these coordinates (and promotion letter), 0 when there is none.
 inline Move LegalMove(Position& pos, const char* coordinates) {

@@ -10,8 +10,8 @@
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "board/movegen.h"
-#include "board/perft.h"
 #include "board/notation.h"
+#include "board/perft.h"
 #include "eval/masks.h"
 #include "eval/recognizers.h"
 #include "records/setup.h"
@@ -61,7 +61,8 @@ int RunPerft(int argc, char** argv, bool divide) {
             MakeMove(*pos, list[i]);
             const std::uint64_t count = Perft(*pos, depth - 1);
             UnmakeMove(*pos, list[i]);
-            std::printf("%s %llu\n", XboardMoveText(list[i]), static_cast<unsigned long long>(count));
+            std::printf("%s %llu\n", XboardMoveText(list[i]),
+                        static_cast<unsigned long long>(count));
             total += count;
         }
     } else {

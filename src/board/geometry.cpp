@@ -27,14 +27,16 @@ struct Direction {
     int file;
 };
 
-constexpr Direction kKnightDirections[8] = {{1, -2}, {2, -1}, {2, 1}, {1, 2},
+constexpr Direction kKnightDirections[8] = {{1, -2}, {2, -1}, {2, 1},   {1, 2},
                                             {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}};
-constexpr Direction kKingDirections[8] = {{1, 0},  {0, 1},  {-1, 0}, {0, -1},
-                                          {1, 1},  {1, -1}, {-1, 1}, {-1, -1}};
+constexpr Direction kKingDirections[8] = {{1, 0}, {0, 1},  {-1, 0}, {0, -1},
+                                          {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 constexpr Direction kRookDirections[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 constexpr Direction kBishopDirections[4] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
-bool OnBoard(int rank, int file) { return rank >= 0 && rank < 8 && file >= 0 && file < 8; }
+bool OnBoard(int rank, int file) {
+    return rank >= 0 && rank < 8 && file >= 0 && file < 8;
+}
 
 // The squares of one ray from sq (or the single leaper target), in walking order.
 int RaySquares(int sq, Direction d, bool slides, int* out) {
@@ -60,9 +62,11 @@ void BuildChains(int type, const Direction* dirs, int dirCount, bool slides) {
             if (n > 0) lengths[rayCount++] = n;
         }
         for (int r = 0; r < rayCount; ++r) {
-            const std::int8_t nextRay = r + 1 < rayCount ? std::int8_t(rays[r + 1][0]) : std::int8_t(-1);
+            const std::int8_t nextRay =
+                r + 1 < rayCount ? std::int8_t(rays[r + 1][0]) : std::int8_t(-1);
             for (int i = 0; i < lengths[r]; ++i) {
-                const std::int8_t following = i + 1 < lengths[r] ? std::int8_t(rays[r][i + 1]) : nextRay;
+                const std::int8_t following =
+                    i + 1 < lengths[r] ? std::int8_t(rays[r][i + 1]) : nextRay;
                 nextSquare[type][from][rays[r][i]] = {following, nextRay};
             }
         }

@@ -31,5 +31,9 @@ void InitGeometry();
 int Distance(int a, int b);
 // 0 only in the corners, 3 on the d- and e-files and the fourth and fifth ranks.
 int EdgeDistance(int sq);
-inline Bitboard ShiftNorth(Bitboard bb) { return bb >> 8; }
-inline Bitboard ShiftSouth(Bitboard bb) { return bb << 8; }
+inline Bitboard ShiftNorth(Bitboard bb) {
+    return bb >> 8;
+}
+inline Bitboard ShiftSouth(Bitboard bb) {
+    return bb << 8;
+}

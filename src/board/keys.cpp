@@ -12,7 +12,9 @@ namespace {
 std::uint64_t state[27];
 int indexI, indexJ, indexK;
 
-int Wrap(int index) { return index < 0 ? 26 : index; }
+int Wrap(int index) {
+    return index < 0 ? 26 : index;
+}
 
 }  // namespace
 

@@ -55,7 +55,8 @@ void MakeCastling(Position& pos, Move move, int side) {
     pos.kingSquare[side] = c.kingTo;
     pos.hashKey ^= pieceKeys[side][KING][c.kingTo] ^ pieceKeys[side][KING][c.kingFrom] ^
                    pieceKeys[side][ROOK][c.rookFrom] ^ pieceKeys[side][ROOK][c.rookTo];
-    pos.castling = (pos.castling & ~(castleShortRight[side] | castleLongRight[side])) | castledBit[side];
+    pos.castling =
+        (pos.castling & ~(castleShortRight[side] | castleLongRight[side])) | castledBit[side];
 }
 
 void UnmakeCastling(Position& pos, Move move, int side) {
@@ -172,7 +173,8 @@ void MakeMove(Position& pos, Move move) {
     }
 
     // 12.
-    if (pos.castling != e->castling) pos.hashKey ^= castleKeys[e->castling] ^ castleKeys[pos.castling];
+    if (pos.castling != e->castling)
+        pos.hashKey ^= castleKeys[e->castling] ^ castleKeys[pos.castling];
 
     // 13. Only a capture that is really possible sets the en-passant square.
     pos.epSquare = 0;

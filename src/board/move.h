@@ -22,11 +22,16 @@ constexpr Move MOVE_PROMO_ANY = 0x1E0000;
 constexpr Move MOVE_IRREVERSIBLE = 0x1EE000;  // capture, castling or promotion
 constexpr Move MOVE_TACTICAL = 0x3E2000;      // capture, promotion or en passant
 
-constexpr Move castleShortMove[2] = {MOVE_CASTLE_SHORT + 6 * 64 + 4, MOVE_CASTLE_SHORT + 62 * 64 + 60};
+constexpr Move castleShortMove[2] = {MOVE_CASTLE_SHORT + 6 * 64 + 4,
+                                     MOVE_CASTLE_SHORT + 62 * 64 + 60};
 constexpr Move castleLongMove[2] = {MOVE_CASTLE_LONG + 2 * 64 + 4, MOVE_CASTLE_LONG + 58 * 64 + 60};
 
-constexpr int MoveFrom(Move m) { return static_cast<int>(m & 63); }
-constexpr int MoveTo(Move m) { return static_cast<int>((m >> 6) & 63); }
+constexpr int MoveFrom(Move m) {
+    return static_cast<int>(m & 63);
+}
+constexpr int MoveTo(Move m) {
+    return static_cast<int>((m >> 6) & 63);
+}
 constexpr Move MakeMoveWord(int from, int to, Move flags = 0) {
     return static_cast<Move>(from) | (static_cast<Move>(to) << 6) | flags;
 }
@@ -42,4 +47,6 @@ void MakeNullMove(Position& pos);
 void UnmakeNullMove(Position& pos);
 
 // False when the record's history has no room for one more move.
-inline bool HistoryHasRoom(const Position& pos) { return pos.ply < HISTORY_SIZE - 1 && pos.history < pos.historyBase + HISTORY_SIZE - 1; }
+inline bool HistoryHasRoom(const Position& pos) {
+    return pos.ply < HISTORY_SIZE - 1 && pos.history < pos.historyBase + HISTORY_SIZE - 1;
+}

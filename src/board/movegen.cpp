@@ -97,7 +97,8 @@ int GenerateQuietFrom(const Position& pos, int from, Move* list) {
     if (pos.pieces[side][PAWN] & setMask[from]) {
         const int ahead = side == WHITE ? from + 8 : from - 8;
         if (ahead < 0 || ahead > 63 || pos.board[ahead]) return 0;
-        if (ahead < 8 || ahead >= 56) return static_cast<int>(AddPromotions(list, MakeMoveWord(from, ahead)) - start);
+        if (ahead < 8 || ahead >= 56)
+            return static_cast<int>(AddPromotions(list, MakeMoveWord(from, ahead)) - start);
         *list++ = MakeMoveWord(from, ahead);
         const bool onStartRank = side == WHITE ? from < 16 : from >= 48;
         if (onStartRank) {

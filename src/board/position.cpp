@@ -130,7 +130,8 @@ bool PositionIsConsistent(const Position& pos) {
     if (std::memcmp(pos.pieces, fresh.pieces, sizeof pos.pieces) != 0) return false;
     if (pos.sliders != fresh.sliders || pos.pawnKey != fresh.pawnKey) return false;
     for (int c = WHITE; c <= BLACK; ++c) {
-        if (pos.material[c] != fresh.material[c] || pos.pieceMaterial[c] != fresh.pieceMaterial[c] ||
+        if (pos.material[c] != fresh.material[c] ||
+            pos.pieceMaterial[c] != fresh.pieceMaterial[c] ||
             pos.pieceTypes[c] != fresh.pieceTypes[c] || pos.kingSquare[c] != fresh.kingSquare[c])
             return false;
     }

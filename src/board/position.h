@@ -49,7 +49,9 @@ struct Position {
     std::uint32_t pieceTypes[2];
 };
 
-inline Bitboard Occupied(const Position& pos) { return pos.pieces[WHITE][0] | pos.pieces[BLACK][0]; }
+inline Bitboard Occupied(const Position& pos) {
+    return pos.pieces[WHITE][0] | pos.pieces[BLACK][0];
+}
 
 // Derives everything from board, pieces[c][0], side, castling and epSquare, except ply,
 // bookMisses and the history.

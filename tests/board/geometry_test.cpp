@@ -31,8 +31,7 @@ TEST(Keys, RandomUnitStaysInHalfOpenRange) {
 }
 
 TEST(Geometry, LinesAndLeapers) {
-    EXPECT_EQ(between[Square("a1")][Square("h8")],
-              Squares({"b2", "c3", "d4", "e5", "f6", "g7"}));
+    EXPECT_EQ(between[Square("a1")][Square("h8")], Squares({"b2", "c3", "d4", "e5", "f6", "g7"}));
     EXPECT_EQ(between[Square("a1")][Square("b3")], 0u);
     EXPECT_EQ(between[Square("a1")][Square("b2")], 0u);
     EXPECT_EQ(between[Square("e4")][Square("e4")], 0u);
@@ -66,8 +65,8 @@ TEST(Geometry, DistancesAndEdges) {
 // Walking a chain on the empty board, taking the occupied branch nowhere, visits exactly the
 // piece's rays; with every square occupied it visits only the first square of each ray.
 TEST(Geometry, NextSquareChainsCoverTheRays) {
-    const Bitboard* rays[7] = {nullptr, nullptr, knightAttacks, bishopRays, rookRays, queenRays,
-                               kingNeighbours};
+    const Bitboard* rays[7] = {nullptr,  nullptr,   knightAttacks, bishopRays,
+                               rookRays, queenRays, kingNeighbours};
     for (int type = KNIGHT; type <= KING; ++type) {
         for (int from = 0; from < 64; ++from) {
             Bitboard empty = 0, full = 0;

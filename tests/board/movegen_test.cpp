@@ -61,11 +61,11 @@ struct CountCase {
 };
 
 const CountCase kCountCases[] = {
-    {"7k/5Q2/6K1/8/8/8/8/8 b - -", 0},     // stalemate
-    {"7k/6Q1/6K1/8/8/8/8/8 b - -", 0},     // mate
-    {"k7/8/1Q6/8/8/8/8/6K1 b - -", 0},     // stalemate in the corner
-    {"7k/8/6K1/8/8/8/8/R7 b - -", 1},      // only Kg8
-    {"R6k/6pp/8/8/8/8/8/6K1 b - -", 0},    // back-rank mate
+    {"7k/5Q2/6K1/8/8/8/8/8 b - -", 0},   // stalemate
+    {"7k/6Q1/6K1/8/8/8/8/8 b - -", 0},   // mate
+    {"k7/8/1Q6/8/8/8/8/6K1 b - -", 0},   // stalemate in the corner
+    {"7k/8/6K1/8/8/8/8/R7 b - -", 1},    // only Kg8
+    {"R6k/6pp/8/8/8/8/8/6K1 b - -", 0},  // back-rank mate
 };
 
 TEST(Generation, LegalMoveCounts) {

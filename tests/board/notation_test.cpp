@@ -8,7 +8,6 @@
 #include "board/movegen.h"
 #include "records/setup.h"
 #include "shell/state.h"
-
 #include "test_positions.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // Move generation proven by leaf counts, and make/unmake proven field by field along the trees.
+#include "board/perft.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "board/perft.h"
 #include "board/rules.h"
 #include "test_positions.h"
 
@@ -26,7 +27,8 @@ std::vector<PerftLine> ReadPerftFile() {
         const std::size_t semi = text.find(';');
         if (semi == std::string::npos) continue;
         PerftLine line{text.substr(0, semi), {}};
-        for (std::size_t p = text.find(";D", semi); p != std::string::npos; p = text.find(";D", p + 1))
+        for (std::size_t p = text.find(";D", semi); p != std::string::npos;
+             p = text.find(";D", p + 1))
             line.counts.push_back(std::strtoull(text.c_str() + text.find(' ', p) + 1, nullptr, 10));
         lines.push_back(line);
     }
@@ -43,7 +45,8 @@ TEST(Perft, MatchesPublishedCounts) {
         Board board(line.fen.c_str());
         ASSERT_NE(board.get(), nullptr) << line.fen;
         for (std::size_t d = 1; d <= line.counts.size() && line.counts[d - 1] <= kNodeBudget; ++d)
-            EXPECT_EQ(Perft(*board, static_cast<int>(d)), line.counts[d - 1]) << line.fen << " depth " << d;
+            EXPECT_EQ(Perft(*board, static_cast<int>(d)), line.counts[d - 1])
+                << line.fen << " depth " << d;
     }
 }
 

@@ -15,14 +15,14 @@ struct CastlingCase {
 const CastlingCase kCastlingCases[] = {
     {"4k3/8/b7/8/8/8/8/4K2R w K -", castleShortMove[WHITE], false},  // bishop a6 hits f1
     {"4k3/8/8/8/8/8/8/4K2R w K -", castleShortMove[WHITE], true},
-    {"1r2k3/8/8/8/8/8/8/R3K3 w Q -", castleLongMove[WHITE], true},   // b1 may be attacked
-    {"2r1k3/8/8/8/8/8/8/R3K3 w Q -", castleLongMove[WHITE], false},  // c1 may not
-    {"3rk3/8/8/8/8/8/8/R3K3 w Q -", castleLongMove[WHITE], false},   // nor d1
-    {"4k3/8/8/8/8/8/8/RN2K3 w Q -", castleLongMove[WHITE], false},   // b1 occupied
-    {"4r1k1/8/8/8/8/8/8/4K2R w K -", castleShortMove[WHITE], false}, // in check
-    {"4k3/8/8/8/8/8/8/4K2R w - -", castleShortMove[WHITE], false},   // no right
+    {"1r2k3/8/8/8/8/8/8/R3K3 w Q -", castleLongMove[WHITE], true},    // b1 may be attacked
+    {"2r1k3/8/8/8/8/8/8/R3K3 w Q -", castleLongMove[WHITE], false},   // c1 may not
+    {"3rk3/8/8/8/8/8/8/R3K3 w Q -", castleLongMove[WHITE], false},    // nor d1
+    {"4k3/8/8/8/8/8/8/RN2K3 w Q -", castleLongMove[WHITE], false},    // b1 occupied
+    {"4r1k1/8/8/8/8/8/8/4K2R w K -", castleShortMove[WHITE], false},  // in check
+    {"4k3/8/8/8/8/8/8/4K2R w - -", castleShortMove[WHITE], false},    // no right
     {"r3k2r/8/8/8/8/8/8/4K3 b kq -", castleLongMove[BLACK], true},
-    {"r3k2r/8/8/8/8/8/8/4KR2 b kq -", castleShortMove[BLACK], false}, // f8 attacked
+    {"r3k2r/8/8/8/8/8/8/4KR2 b kq -", castleShortMove[BLACK], false},  // f8 attacked
 };
 
 TEST(Rules, CastlingAllowed) {
@@ -46,12 +46,12 @@ constexpr const char* kPromotion = "4k3/1P6/8/8/8/8/8/4K3 w - -";
 const ValidityCase kValidityCases[] = {
     {kValidity, MakeMoveWord(Square("e2"), Square("e4"), MOVE_DOUBLE_PUSH), true},
     {kValidity, MakeMoveWord(Square("e2"), Square("e3")), true},
-    {kValidity, MakeMoveWord(Square("c4"), Square("e3")), false},               // Black's knight
+    {kValidity, MakeMoveWord(Square("c4"), Square("e3")), false},                // Black's knight
     {kValidity, MakeMoveWord(Square("h1"), Square("h7"), MOVE_CAPTURE), false},  // empty target
-    {kValidity, MakeMoveWord(Square("e1"), Square("e2")), false},               // occupied
+    {kValidity, MakeMoveWord(Square("e1"), Square("e2")), false},                // occupied
     {kValidity, MakeMoveWord(Square("h1"), Square("h5")), true},
     {kValidity, MakeMoveWord(Square("h1"), Square("h5"), MOVE_DOUBLE_PUSH), false},
-    {kValidity, MakeMoveWord(Square("h1"), Square("a8")), false},               // not a rook line
+    {kValidity, MakeMoveWord(Square("h1"), Square("a8")), false},  // not a rook line
     {kValidity, MakeMoveWord(Square("h1"), Square("h5"), MOVE_PROMO_QUEEN), false},
     {kValidity, castleShortMove[WHITE], true},
     {kValidity, 0, false},
@@ -59,8 +59,10 @@ const ValidityCase kValidityCases[] = {
     {kBlocked, MakeMoveWord(Square("e2"), Square("e4"), MOVE_DOUBLE_PUSH), false},
     {kPromotion, MakeMoveWord(Square("b7"), Square("b8")), false},  // no promotion bit
     {kPromotion, MakeMoveWord(Square("b7"), Square("b8"), MOVE_PROMO_ROOK), true},
-    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", MakeMoveWord(Square("e5"), Square("d6"), MOVE_EN_PASSANT), true},
-    {"4k3/8/8/3pP3/8/8/8/4K3 w - -", MakeMoveWord(Square("e5"), Square("d6"), MOVE_EN_PASSANT), false},
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", MakeMoveWord(Square("e5"), Square("d6"), MOVE_EN_PASSANT),
+     true},
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - -", MakeMoveWord(Square("e5"), Square("d6"), MOVE_EN_PASSANT),
+     false},
 };
 
 TEST(Rules, IsMoveValid) {

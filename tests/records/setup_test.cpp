@@ -9,7 +9,6 @@
 #include "board/notation.h"
 #include "search/searchstate.h"
 #include "shell/console.h"
-
 #include "test_positions.h"
 
 namespace {

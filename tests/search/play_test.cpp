@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "input_pipe.h"
 #include "records/setup.h"
 #include "search/hash.h"
 #include "search/output.h"
@@ -16,8 +17,6 @@
 #include "shell/shell_fixture.h"
 #include "shell/state.h"
 #include "test_positions.h"
-
-#include "input_pipe.h"
 
 namespace {
 

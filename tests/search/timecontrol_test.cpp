@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "input_pipe.h"
 #include "records/setup.h"
 #include "search/searchstate.h"
 #include "search/thread.h"
@@ -15,8 +16,6 @@
 #include "shell/shell_fixture.h"
 #include "shell/state.h"
 #include "test_positions.h"
-
-#include "input_pipe.h"
 
 namespace {
 

@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "temp_directory.h"
-
 #include "input_pipe.h"
+#include "temp_directory.h"
 
 namespace {
 

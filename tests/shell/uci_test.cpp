@@ -6,13 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "input_pipe.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
 #include "shell/console.h"
 #include "shell/shell_fixture.h"
-
-#include "input_pipe.h"
 
 namespace {
 

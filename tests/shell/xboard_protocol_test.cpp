@@ -29,8 +29,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 bool IsCoordinateMove(const std::string& word) {
     return (word.size() == 4 || word.size() == 5) && word[0] >= 'a' && word[0] <= 'h' &&
-           word[1] >= '1' && word[1] <= '8' && word[2] >= 'a' && word[2] <= 'h' &&
-           word[3] >= '1' && word[3] <= '8';
+           word[1] >= '1' && word[1] <= '8' && word[2] >= 'a' && word[2] <= 'h' && word[3] >= '1' &&
+           word[3] <= '8';
 }
 
 // An xboard thinking line: "%2d %7d %7d %8d pv" with a variation of coordinate moves, or a
@@ -104,10 +104,10 @@ std::vector<BadInput> BadInputCases() {
          {}},
         {"setboard with impossible positions",
          {"e2e4"},
-         {"setboard 8/8/8/8/8/8/8/8 w - -",              // no kings
-          "setboard k7/8/8/8/8/8/8/K6q b - -",           // the side not to move is in check
-          "setboard kk6/8/8/8/8/8/8/K7 w - -",           // two black kings
-          "setboard 4k3/8/8/8/8/8/8/4K2P w - -",         // a pawn on the first rank
+         {"setboard 8/8/8/8/8/8/8/8 w - -",       // no kings
+          "setboard k7/8/8/8/8/8/8/K6q b - -",    // the side not to move is in check
+          "setboard kk6/8/8/8/8/8/8/K7 w - -",    // two black kings
+          "setboard 4k3/8/8/8/8/8/8/4K2P w - -",  // a pawn on the first rank
           "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",  // seven ranks
           "setboard \xff\xfe\x01", "setboard"},
          {kIllegal, kIllegal, kIllegal, kIllegal, kIllegal, kIllegal}},
@@ -219,9 +219,9 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
 
     // The second game: White mates in one, and the game-end line follows the move and every
     // later line until the next game starts.
-    for (const char* line : {"new", "force", "nopost", "easy", "level 0 1 0",
-                             "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "time 500",
-                             "otim 500"}) {
+    for (const char* line :
+         {"new", "force", "nopost", "easy", "level 0 1 0",
+          "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "time 500", "otim 500"}) {
         engine.Send(line);
     }
     EXPECT_TRUE(Sync(engine, 4).empty());
