@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/console.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "board/movegen.h"
@@ -18,7 +19,6 @@
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "search/think.h"
-#include "shell/console.h"
 #include "shell/state.h"
 
 namespace {

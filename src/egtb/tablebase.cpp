@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "base/console.h"
+#include "base/text.h"
 #include "board/bitboard.h"
 #include "egtb/component.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
-#include "shell/loop.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/console.h"
+#include "base/text.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/rules.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
-#include "shell/loop.h"
 
 Move EpdBestMoves[EPD_MOVES_CAPACITY + 1];
 Move EpdAvoidMoves[EPD_MOVES_CAPACITY + 1];

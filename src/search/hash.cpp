@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "base/console.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
 
 int ttBits = 17;
 int pawnBits = 15;

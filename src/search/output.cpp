@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/console.h"
 #include "board/notation.h"
 #include "board/rules.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
 #include "shell/state.h"
 
 char pvText[PV_TEXT_SIZE] = "";

@@ -1,5 +1,6 @@
 #include "search/play.h"
 
+#include "base/console.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "board/rules.h"
@@ -8,7 +9,6 @@
 #include "search/searchstate.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
-#include "shell/console.h"
 #include "shell/state.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/console.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/rules.h"
@@ -11,7 +12,6 @@
 #include "search/output.h"
 #include "search/quiescence.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
 #include "shell/state.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "search/think.h"
 
+#include "base/console.h"
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "search/hash.h"
@@ -8,7 +9,6 @@
 #include "search/searchstate.h"
 #include "search/thread.h"
 #include "search/timecontrol.h"
-#include "shell/console.h"
 
 Move Think(Position& pos) {
     // 1.

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "shell/console.h"
+#include "base/console.h"
 
 namespace {
 

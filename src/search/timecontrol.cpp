@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "base/console.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
 #include "shell/loop.h"
 #include "shell/state.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/console.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
 #include "shell/loop.h"
 #include "shell/state.h"
 

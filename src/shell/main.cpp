@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "base/console.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "egtb/tablebase.h"
@@ -7,7 +8,6 @@
 #include "eval/recognizers.h"
 #include "search/hash.h"
 #include "shell/config.h"
-#include "shell/console.h"
 #include "shell/loop.h"
 #include "shell/state.h"
 

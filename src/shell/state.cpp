@@ -1,7 +1,7 @@
 #include "shell/state.h"
 
+#include "base/console.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
 
 ShellState shell;
 Settings settings;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/console.h"
 #include "board/notation.h"
 #include "egtb/tablebase.h"
 #include "records/setup.h"
@@ -16,7 +17,6 @@
 #include "search/searchstate.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
-#include "shell/console.h"
 #include "shell/state.h"
 
 int engineReady = 0;

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/console.h"
 #include "board/keys.h"
 #include "records/setup.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
-#include "shell/console.h"
 #include "shell/state.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "base/console.h"
 #include "engine_process.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
 #include "temp_directory.h"
 #include "test_positions.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/console.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
 #include "test_positions.h"
 
 namespace {

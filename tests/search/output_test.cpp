@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/console.h"
 #include "board/rules.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
 #include "shell/state.h"
 #include "test_positions.h"
 

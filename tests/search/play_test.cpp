@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "base/console.h"
 #include "input_pipe.h"
 #include "records/setup.h"
 #include "search/hash.h"
 #include "search/output.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
-#include "shell/console.h"
 #include "shell/shell_fixture.h"
 #include "shell/state.h"
 #include "test_positions.h"

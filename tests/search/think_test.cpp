@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/console.h"
 #include "board/movegen.h"
 #include "board/rules.h"
 #include "eval/tables.h"
@@ -16,7 +17,6 @@
 #include "search/searchstate.h"
 #include "search/thread.h"
 #include "search/timecontrol.h"
-#include "shell/console.h"
 #include "shell/state.h"
 #include "test_positions.h"
 

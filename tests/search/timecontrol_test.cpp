@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/console.h"
 #include "input_pipe.h"
 #include "records/setup.h"
 #include "search/searchstate.h"
 #include "search/thread.h"
-#include "shell/console.h"
 #include "shell/loop.h"
 #include "shell/shell_fixture.h"
 #include "shell/state.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/console.h"
 #include "search/searchstate.h"
-#include "shell/console.h"
 #include "shell/shell_fixture.h"
 #include "shell/state.h"
 #include "temp_directory.h"

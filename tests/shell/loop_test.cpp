@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/console.h"
 #include "board/notation.h"
-#include "shell/console.h"
 #include "shell/shell_fixture.h"
 #include "shell/state.h"
 #include "shell/uci.h"

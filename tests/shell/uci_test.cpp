@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "base/console.h"
 #include "input_pipe.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
-#include "shell/console.h"
 #include "shell/shell_fixture.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <climits>
 
+#include "base/console.h"
 #include "board/keys.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
-#include "shell/console.h"
 #include "shell/shell_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// shell/console.h: console and log output, line input, input polling and the tick counter.
+// base/console.h: console and log output, line input, input polling and the tick counter.
 #pragma once
 #include <cstdint>
 
