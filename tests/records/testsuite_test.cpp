@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "base/console.h"
@@ -142,6 +143,31 @@ TEST_F(TestSuiteRun, OverlongLineCountsOnce) {
                                                        std::string(400, 'x') + "\";\n");
     RunTestSuite(epd.c_str());
     EXPECT_NE(Report().find("Solved 1 on 1\n"), std::string::npos);
+}
+
+// The 24 Bratko-Kopec positions at a shallow depth: every solution move is read, and the report
+// has one block per position and a summary whose scores agree with the solved count.
+TEST_F(TestSuiteRun, BratkoKopecReportIsWellFormed) {
+    depthLimit = 2;
+    const std::string epd = std::string(VARNOK_TEST_DATA) + "/bk.epd";
+    RunTestSuite(epd.c_str());
+    const std::string report = Report();
+    const std::regex block(
+        "Position ([0-9]+)\n   Solution\t([a-h][1-8][a-h][1-8][qrbn]?, )+\n"
+        "(   Found\t[a-h][1-8][a-h][1-8][qrbn]? in \\(0 sec\\)|   Not Found)\n\n");
+    int positions = 0;
+    int solved = 0;
+    for (std::sregex_iterator it(report.begin(), report.end(), block), end; it != end; ++it) {
+        EXPECT_EQ(std::stoi((*it)[1]), ++positions);
+        if ((*it)[3].str()[3] == 'F') ++solved;
+    }
+    EXPECT_EQ(positions, 24);
+    const std::string summary =
+        std::string(kDashes) + "Solved " + std::to_string(solved) +
+        " on 24\nLCT2 = " + std::to_string(1900 + 30 * solved) + ", BS2830 = " +
+        std::to_string(2830 - (900 * (24 - solved) / 1020) * (900 * (24 - solved) / 1020)) + "\n" +
+        kDashes + "\n";
+    EXPECT_EQ(report.substr(report.size() - summary.size()), summary);
 }
 
 }  // namespace
