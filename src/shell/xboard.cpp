@@ -7,7 +7,9 @@
 
 #include "base/console.h"
 #include "board/keys.h"
+#include "records/pgn.h"
 #include "records/setup.h"
+#include "records/testsuite.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
 #include "shell/state.h"
@@ -201,6 +203,31 @@ void Level(char* argument) {
     increment = Centiseconds(seconds, 100);
 }
 
+// A file name without the white space around it; nullptr when the argument holds none.
+const char* FileName(char* argument) {
+    if (argument == nullptr) return nullptr;
+    argument += std::strspn(argument, " \t");
+    std::size_t length = std::strlen(argument);
+    while (length > 0 && std::strchr(" \t\r\n", argument[length - 1]) != nullptr) --length;
+    argument[length] = '\0';
+    return length > 0 ? argument : nullptr;
+}
+
+void Load(char* argument) {
+    const char* name = FileName(argument);
+    if (name == nullptr) return;
+    // A file that cannot be read leaves the game as it was, its resign countdown included.
+    const int countdown = resignCountdown;
+    Position* pos = NewGamePosition();
+    if (LoadPgn(*pos, name) == 0) {
+        FreePosition(pos);
+        resignCountdown = countdown;
+        return;
+    }
+    FreePosition(shell.gamePosition);
+    shell.gamePosition = pos;
+}
+
 void New(char*) {
     shell.forceMode = false;
     FreePosition(shell.gamePosition);
@@ -240,6 +267,10 @@ void Remove(char*) {
     TakeBack();
 }
 
+void Save(char* argument) {
+    if (const char* name = FileName(argument)) SavePgn(*shell.gamePosition, name);
+}
+
 void SetBoard(char* argument) {
     if (argument == nullptr) return;
     Position* pos = NewPositionFromFen(argument);
@@ -249,6 +280,10 @@ void SetBoard(char* argument) {
     }
     FreePosition(shell.gamePosition);
     shell.gamePosition = pos;
+}
+
+void TestSuite(char* argument) {
+    if (const char* name = FileName(argument)) RunTestSuite(name);
 }
 
 void Time(char* argument) {
@@ -297,7 +332,7 @@ const CommandRow xboardCommands[34] = {
     {"hard", Hard, true, false},
     {"help", Help, true, false},
     {"level", Level, false, false},
-    {"load", nullptr, false, false},
+    {"load", Load, false, false},
     {"new", New, true, true},
     {"nopost", NoPost, true, false},
     {"post", Post, true, false},
@@ -306,9 +341,9 @@ const CommandRow xboardCommands[34] = {
     {"quit", Quit, true, false},
     {"remove", Remove, false, false},
     {"result", nullptr, false, false},
-    {"save", nullptr, false, false},
+    {"save", Save, false, false},
     {"setboard", SetBoard, false, false},
-    {"testsuite", nullptr, false, false},
+    {"testsuite", TestSuite, false, false},
     {"time", Time, true, false},
     {"undo", Undo, true, true},
     {"xboard", Xboard, false, false},
