@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/settings.h"
 #include "bench_startup.h"
 #include "board/geometry.h"
 #include "board/keys.h"
@@ -39,7 +40,7 @@ void BM_NodeSearch(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         AllocateHashTables();
-        PrepareEvaluation(*pos);
+        PrepareEvaluation(*pos, settings.playStyle);
         SearchThread* thread = AllocSearchThread(pos);
         thread->iteration = 6;
         searchMode = ModeAnalyse;

@@ -61,8 +61,7 @@ int RunPerft(int argc, char** argv, bool divide) {
             MakeMove(*pos, list[i]);
             const std::uint64_t count = Perft(*pos, depth - 1);
             UnmakeMove(*pos, list[i]);
-            std::printf("%s %llu\n", XboardMoveText(list[i]),
-                        static_cast<unsigned long long>(count));
+            std::printf("%s %llu\n", MoveToText(list[i]), static_cast<unsigned long long>(count));
             total += count;
         }
     } else {
@@ -189,7 +188,7 @@ int RunBench(int argc, char** argv) {
         const Move best = Think(*pos);
         const std::int64_t count = nodes + qnodes;
         total += count;
-        std::printf("%2d %-8s %12lld  %s\n", ++index, best ? XboardMoveText(best) : "none",
+        std::printf("%2d %-8s %12lld  %s\n", ++index, best ? MoveToText(best) : "none",
                     static_cast<long long>(count), fen);
         FreePosition(pos);
     }

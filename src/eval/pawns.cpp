@@ -4,10 +4,10 @@
 #include <initializer_list>
 
 #include "board/geometry.h"
+#include "eval/cache.h"
+#include "eval/evaluate.h"
 #include "eval/masks.h"
 #include "eval/tables.h"
-#include "search/hash.h"
-#include "search/searchstate.h"
 
 namespace {
 
@@ -245,10 +245,10 @@ int PawnStructure(const Position& pos, PawnInfo& info) {
 }
 
 int PawnEvaluation(const Position& pos, PawnInfo& info) {
-    ++pawnProbeCount;
+    ++evalStats.pawnProbeCount;
     int score = 0;
-    if (PawnHashProbe(pos.pawnKey, score, info) == HashHit) {
-        ++pawnHashHits;
+    if (PawnHashProbe(pos.pawnKey, score, info)) {
+        ++evalStats.pawnHashHits;
         return score;
     }
     score = PawnStructure(pos, info);

@@ -5,11 +5,10 @@
 #include <initializer_list>
 
 #include "board/geometry.h"
+#include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "eval/king.h"
 #include "eval/masks.h"
-#include "search/hash.h"
-#include "shell/state.h"
 
 int developmentTermsOff = 0;
 int pawnSquareValue[2][64];
@@ -117,9 +116,9 @@ void FillPawnSquareValues(const Position& root, int colour, int wing) {
 
 }  // namespace
 
-void PrepareEvaluation(const Position& root) {
+void PrepareEvaluation(const Position& root, int style) {
     // 1-2. The king-safety curves at this search's percentages.
-    const int attackPercent = AttackPercent(settings.playStyle);
+    const int attackPercent = AttackPercent(style);
     for (int i = 0; i < KING_CURVE_SIZE; ++i) {
         attackCurve[i] = attackCurveBase[i] * attackPercent / 100;
         dangerCurve[i] = dangerCurveBase[i] * DANGER_PERCENT / 100;

@@ -20,4 +20,4 @@ extern int dangerCurve[64];
 // Rebuilds what the evaluation derives from the root position and the play style, empties the
 // pawn hash and the evaluation cache (their entries belong to the previous root) and resets the
 // positional margin.
-void PrepareEvaluation(const Position& root);
+void PrepareEvaluation(const Position& root, int style);

@@ -108,9 +108,9 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     threat = threat != 0;
 
     // 7.
-    if (TbProbe(pos, score, thread.searchPly)) return score;
+    if (TbProbe(pos, score, thread.searchPly, drawValue[side])) return score;
     // 8.
-    switch (RecognizerProbe(pos, score)) {
+    switch (RecognizerProbe(pos, drawValue[side], score)) {
         case RECOGNIZER_EXACT:
             return score;
         case RECOGNIZER_LOWER:

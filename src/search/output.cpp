@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/settings.h"
 #include "board/notation.h"
 #include "board/rules.h"
+#include "egtb/tablebase.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
-#include "shell/state.h"
 
 char pvText[PV_TEXT_SIZE] = "";
 Move ponderMove = 0;
@@ -67,11 +68,11 @@ void PrintPvLine(int iteration, int time, int score, const char* pv, std::int64_
     Print(1, "%2d %7s %7s      ", iteration, ScoreText(score), TimeText(time));
     PrintPvWords(pv);
     // 2. xboard thinking line.
-    if (shell.post && !shell.uciMode)
+    if (protocol.post && !protocol.uciMode)
         PrintConsole(0, "%2d %7d %7d %8lld %.*s\n", iteration, score / 10, time,
                      static_cast<long long>(nodeTotal), PV_POST_LIMIT, pv);
     // 3. UCI.
-    if (shell.uciMode) PrintUciLine(iteration, time, score, pv, nodeTotal);
+    if (protocol.uciMode) PrintUciLine(iteration, time, score, pv, nodeTotal);
 }
 
 void PrintPvWords(const char* pv) {
@@ -101,12 +102,12 @@ void PrintFailLine(int iteration, int time, int score, int kind, const char* mov
     Print(1, kind == FailHigh ? "%2d %7s %7s      %s(!)\n" : "%2d %7s %7s      %s\n", iteration,
           ScoreText(score), TimeText(time), moveText);
     // 2. xboard thinking line.
-    if (shell.post && !shell.uciMode)
+    if (protocol.post && !protocol.uciMode)
         PrintConsole(0,
                      kind == FailHigh ? "%2d %7d %7d %8lld %s:++\n" : "%2d %7d %7d %8lld %s:--\n",
                      iteration, score / 10, time, static_cast<long long>(nodeTotal), moveText);
     // 3. UCI.
-    if (shell.uciMode) PrintUciLine(iteration, time, score, moveText, nodeTotal);
+    if (protocol.uciMode) PrintUciLine(iteration, time, score, moveText, nodeTotal);
 }
 
 const char* ScoreText(int score) {
@@ -142,7 +143,7 @@ const char* TimeText(std::uint32_t centiseconds) {
 void BuildPvText(Position& pos, Move rootMove) {
     // 1.
     pvText[0] = '\0';
-    AppendPv(MoveToText(pos, rootMove));
+    AppendPv(MoveToText(rootMove));
     if (!HistoryHasRoom(pos)) return;
 
     // 2.-3. The walk, made iteratively: the moves made stay on a stack so that they can be taken
@@ -164,7 +165,7 @@ void BuildPvText(Position& pos, Move rootMove) {
         const bool illegal = InCheck(pos, side);
         UnmakeMove(pos, m);
         if (illegal) break;
-        if (!AppendPv(MoveToText(pos, m))) break;
+        if (!AppendPv(MoveToText(m))) break;
         if (made == 1) ponderMove = m;
         MakeMove(pos, m);
         line[made++] = m;
@@ -190,9 +191,9 @@ void PrintSearchStatistics() {
           static_cast<long long>(singleReplies), static_cast<long long>(recaptures),
           static_cast<long long>(pawnPushExtensions), static_cast<long long>(zugzwangs),
           static_cast<long long>(threatExtensions), static_cast<long long>(mateCount),
-          Percent(tbHits, tbProbeCount));
+          Percent(tbStats.tbHits, tbStats.tbProbeCount));
     // 4.
     Print(2, "Hashtable: Pos: %lld %%  Pawns: %lld %%\n",
-          Percent(hashCuts + evalCacheHits, hashProbes + evalCount),
-          Percent(pawnHashHits, pawnProbeCount));
+          Percent(hashCuts + evalStats.evalCacheHits, hashProbes + evalStats.evalCount),
+          Percent(evalStats.pawnHashHits, evalStats.pawnProbeCount));
 }

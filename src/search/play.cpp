@@ -1,15 +1,14 @@
 #include "search/play.h"
 
 #include "base/console.h"
+#include "base/settings.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "board/rules.h"
-#include "records/setup.h"
 #include "search/output.h"
 #include "search/searchstate.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ void PlayMove(Position& game) {
     // 4.
     UpdateClock(game, static_cast<int>(lastPollTime - searchStart));
     // 5.
-    if (!shell.uciMode && shell.xboardMode) Print(0, "move %s\n", XboardMoveText(move));
+    if (!protocol.uciMode && protocol.xboardMode) Print(0, "move %s\n", MoveToText(move));
     // 6.
     MakeMove(game, move);
 }
@@ -82,8 +81,8 @@ int Ponder(Position& game) {
         // ever 0, the opponent's move is on the board and the loop thinks about it afresh.
         if (reply == 0) return 1;
         UpdateClock(game, static_cast<int>(lastPollTime - ponderHitTime));
-        if (!shell.uciMode && shell.xboardMode)
-            PrintConsole(0, "move %s\n", MoveToText(game, reply));
+        if (!protocol.uciMode && protocol.xboardMode)
+            PrintConsole(0, "move %s\n", MoveToText(reply));
         MakeMove(game, reply);
         return 2;
     }

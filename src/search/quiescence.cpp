@@ -33,7 +33,7 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
     // 3. Stand pat, from the recognizer first.
     int best = 0;
     int v = 0;
-    switch (RecognizerProbe(pos, v)) {
+    switch (RecognizerProbe(pos, drawValue[side], v)) {
         case RECOGNIZER_EXACT:
             return v;
         case RECOGNIZER_LOWER:

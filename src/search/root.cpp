@@ -3,16 +3,17 @@
 #include <cstdlib>
 
 #include "base/console.h"
+#include "base/settings.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/rules.h"
+#include "egtb/tablebase.h"
 #include "eval/evaluate.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/output.h"
 #include "search/quiescence.h"
 #include "search/searchstate.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
         const Move m = moves[i];
         // 2.1-2.4
         nodeCounts[i] = nodes;
-        if (showOutput && shell.uciMode)
-            PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(pos, m), i + 1);
+        if (showOutput && protocol.uciMode)
+            PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(m), i + 1);
         int v = SearchRootMove(thread, m, alpha, beta, depth, first ? NodePV : NodeCut);
         if (abortSearch) return false;
 
@@ -76,8 +77,8 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
             // 2.5 Fail low of the front move.
             firstMovePending = 0;
             if (showOutput)
-                PrintFailLine(thread.iteration, Elapsed(), score, FailLow,
-                              MoveToText(pos, moves[0]), nodes + qnodes);
+                PrintFailLine(thread.iteration, Elapsed(), score, FailLow, MoveToText(moves[0]),
+                              nodes + qnodes);
             beta = v;
             rootFailLow = 1;
             alpha = v - ROOT_RESEARCH_WINDOW;
@@ -107,8 +108,8 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
                 bestMoveTime = Elapsed();
             }
             if (showOutput)
-                PrintFailLine(thread.iteration, Elapsed(), score, FailHigh,
-                              MoveToText(pos, moves[0]), nodes + qnodes);
+                PrintFailLine(thread.iteration, Elapsed(), score, FailHigh, MoveToText(moves[0]),
+                              nodes + qnodes);
             alpha = v;
             beta = v + ROOT_RESEARCH_WINDOW;
             v = SearchRootMove(thread, moves[0], alpha, beta, depth, NodePV);
@@ -161,12 +162,8 @@ void ResetSearchStats(SearchThread& thread) {
     mateCount = 0;
     hashProbes = 0;
     hashCuts = 0;
-    tbProbeCount = 0;
-    tbHits = 0;
-    evalCount = 0;
-    evalCacheHits = 0;
-    pawnProbeCount = 0;
-    pawnHashHits = 0;
+    tbStats = {};
+    evalStats = {};
     stopAtPonderHit = 0;
     showOutput = searchMode == ModeAnalyse ? 1 : 0;
     drawValue[rootSide] = settings.drawScore;

@@ -10,13 +10,12 @@ constexpr int MAX_PLY = 63;
 enum SearchMode : int { ModeThink = 1, ModePonder, ModePredict, ModeAnalyse, ModeStopped };
 
 // State: persists between searches. The search writes the scores and rootSide; the shell and
-// the configuration write the settings (resignThreshold); set-up from text resets resignCountdown.
+// the configuration write the settings; set-up from text resets resignCountdown.
 extern int searchMode;
 extern int abortSearch;
 extern int depthLimit;
 extern int lastScore;
 extern int currentScore;
-extern int resignThreshold;
 extern int rootSide;
 extern int drawValue[2];
 extern int resignCountdown;
@@ -54,5 +53,3 @@ extern std::int64_t hashProbes;
 extern std::int64_t hashCuts;
 extern std::int64_t tbProbeCount;
 extern std::int64_t tbHits;
-extern std::int64_t pawnProbeCount;
-extern std::int64_t pawnHashHits;

@@ -1,6 +1,7 @@
 #include "search/think.h"
 
 #include "base/console.h"
+#include "base/settings.h"
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "search/hash.h"
@@ -33,10 +34,10 @@ Move Think(Position& pos) {
     rootFailLow = 0;
 
     // 5. Resign rule.
-    if (lastScore <= -resignThreshold) {
+    if (lastScore <= -settings.resignThreshold) {
         if (--resignCountdown <= 0) return 0;
     } else {
-        resignCountdown = 4;
+        resignCountdown = RESIGN_COUNTDOWN;
     }
 
     // 6. Mate or stalemate: the caller finds out which.
@@ -50,7 +51,7 @@ Move Think(Position& pos) {
     hardEnd = searchStart + static_cast<std::uint32_t>(maximum);
 
     // 9.-11.
-    PrepareEvaluation(pos);
+    PrepareEvaluation(pos, settings.playStyle);
     NewHashGeneration();
     PrintPvHeader();
 
@@ -60,4 +61,16 @@ Move Think(Position& pos) {
     const Move best = thread->bestMove;
     FreeSearchThread(thread);
     return best;
+}
+
+void ResetResignCountdown() {
+    resignCountdown = RESIGN_COUNTDOWN;
+}
+
+const char* ResignationText(const Position& pos) {
+    if (!HistoryHasRoom(pos)) return nullptr;
+    if (-settings.resignThreshold < lastScore || resignCountdown > 0) return nullptr;
+    if (pos.side == BLACK && rootSide == BLACK) return "1-0 {Black resign}";
+    if (pos.side == WHITE && rootSide == WHITE) return "0-1 {White resign}";
+    return nullptr;
 }

@@ -6,8 +6,6 @@
 
 #include "base/console.h"
 #include "search/searchstate.h"
-#include "shell/loop.h"
-#include "shell/state.h"
 
 int movesPerPeriod = 40;
 int movesToGo[2] = {40, 40};
@@ -20,6 +18,8 @@ Move expectedMove = 0;
 int ponderHit = 0;
 Move receivedMove = 0;
 
+PollLineHandler pollLineHandler = nullptr;
+
 namespace {
 
 // Lines read during a search are short commands; a longer one arrives in pieces at later polls.
@@ -29,44 +29,6 @@ constexpr int POLL_LINE_SIZE = 64;
 // the results brought back into the int range.
 int ClampToInt(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
-
-// Steps 5.1 to 5.4 of the poll: what the line read means for the running search. -1 when the
-// search goes on and the clock decides.
-int HandleLine(const ParsedLine& parsed, std::uint32_t now) {
-    if (parsed.move != 0) {
-        switch (searchMode) {
-            case ModePonder:
-                if (parsed.move == expectedMove) {
-                    ponderHit = 1;
-                    searchMode = ModeThink;
-                    ponderHitTime = now;
-                    return lastPollTime >= hardEnd ? 1 : stopAtPonderHit;
-                }
-                ponderHit = 0;
-                receivedMove = parsed.move;
-                return 1;
-            case ModePredict:
-                receivedMove = parsed.move;
-                return 1;
-            case ModeAnalyse:
-                // Under UCI an infinite go searches the game position itself, which must not
-                // change under the search: the move is ignored there.
-                if (shell.uciMode) return -1;
-                ExecuteLine(parsed);
-                return 1;
-            default:
-                return -1;
-        }
-    }
-    if (!parsed.runsWhileSearching) return -1;
-    ExecuteLine(parsed);
-    if (parsed.endsSearch) {
-        searchMode = ModeStopped;
-        return 1;
-    }
-    // force and ? raise abortSearch: stop now rather than at the node search's next test.
-    return abortSearch != 0 ? 1 : -1;
 }
 
 }  // namespace
@@ -120,19 +82,11 @@ int PollInput(SearchThread& thread) {
     lastPollTime = now;
     if (now > searchStart && thread.iteration >= 3) showOutput = 1;
     // 5.
-    if (InputWaiting() != 0) {
+    if (pollLineHandler != nullptr && InputWaiting() != 0) {
         char line[POLL_LINE_SIZE];
-        if (ReadLine(line, POLL_LINE_SIZE) == 0) {
-            // The end of input: nothing will ever stop an analysis or a ponder search again,
-            // so the search ends here and the command loop ends the program.
-            shell.loopState = LoopQuit;
-            searchMode = ModeStopped;
-            return 1;
-        }
-        if (const ParsedLine* parsed = ParseLine(line)) {
-            const int answer = HandleLine(*parsed, now);
-            if (answer >= 0) return answer;
-        }
+        const bool read = ReadLine(line, POLL_LINE_SIZE) != 0;
+        const int answer = pollLineHandler(read ? line : nullptr, now);
+        if (answer >= 0) return answer;
     }
     // 6.
     if (searchMode != ModeThink) return 0;

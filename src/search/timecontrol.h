@@ -21,10 +21,16 @@ extern Move expectedMove;  // the opponent move the engine ponders on
 extern int ponderHit;      // the opponent played expectedMove
 extern Move receivedMove;  // the opponent's other move, or the move that ended a prediction
 
+// What the shell does with a line that the poll read during a search; line is nullptr at the end
+// of input. 1 stops the search, 0 lets it go on, -1 lets it go on with the clock deciding.
+using PollLineHandler = int (*)(char* line, std::uint32_t now);
+// State: installed by the shell's command loop; while it is nullptr the poll reads no input.
+extern PollLineHandler pollLineHandler;
+
 // Target and maximum thinking time for the side to move of pos.
 void AllocateTime(const Position& pos, int& target, int& maximum);
 // Called on entry to every full-width node; 1 when the search must stop. Reads the clock and
-// the input only every pollInterval nodes, and executes the commands that run while searching.
+// the input only every pollInterval nodes, and hands each line to pollLineHandler.
 int PollInput(SearchThread& thread);
 // Charges used to the side to move of pos, the engine, and reloads its clock when a period ends.
 void UpdateClock(const Position& pos, int used);

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     InitHashKeys();
     ParseArguments(argc, argv);
     ReadConfig();
-    if (!shell.uciMode) {
+    if (!protocol.uciMode) {
         SizeHashTables(settings.hashSize);
         AllocateHashTables();
         TbInit(settings.tbPath, settings.tbCache);

@@ -36,7 +36,7 @@ char* NextUpperWord(char** cursor) {
 void Uci(char*) {
     std::signal(SIGINT, SIG_IGN);
     shell.forceMode = true;
-    shell.uciMode = true;
+    protocol.uciMode = true;
     PrintConsole(0, "%s %s_%s\n", "id name", ENGINE_NAME, ENGINE_VERSION);
     PrintConsole(0, "%s %s\n", "id author", ENGINE_AUTHOR);
     constexpr const char* lines[] = {
@@ -148,6 +148,7 @@ char* SetUpPosition(char** cursor) {
         Print(2, "%s ", word);
         FreePosition(shell.gamePosition);
         shell.gamePosition = NewGamePosition();
+        ResetResignCountdown();
         return NextToken(cursor, WORD_DELIMITERS);
     }
     if (std::strcmp(word, "FEN") != 0) return nullptr;
@@ -173,6 +174,7 @@ char* SetUpPosition(char** cursor) {
     }
     FreePosition(shell.gamePosition);
     shell.gamePosition = pos;
+    ResetResignCountdown();
     // A six-field FEN's halfmove clock and move number are read past.
     do {
         word = NextUpperWord(cursor);
@@ -283,7 +285,7 @@ bool FindPonderWord(Move move, char* word, std::size_t size) {
     char* cursor = line;
     const char* first = NextToken(&cursor, " ");
     const char* second = NextToken(&cursor, " ");
-    if (first == nullptr || second == nullptr || std::strcmp(first, UciMoveText(move)) != 0)
+    if (first == nullptr || second == nullptr || std::strcmp(first, MoveToText(move)) != 0)
         return false;
     CopyCut(word, size, second);
     return true;
@@ -323,7 +325,7 @@ void Go(char* argument) {
     AwaitStopOrPonderHit();
     SetSearchMode(ModeThink);
     // 6. No move at all is sent as the protocol's null move: a1a1 would read as a move.
-    const char* text = move != 0 ? UciMoveText(move) : "0000";
+    const char* text = move != 0 ? MoveToText(move) : "0000";
     char ponder[16];
     if (move != 0 && FindPonderWord(move, ponder, sizeof ponder)) {
         Print(2, "bestmove %s ponder %s\n", text, ponder);

@@ -9,6 +9,7 @@
 #include "board/keys.h"
 #include "records/setup.h"
 #include "search/searchstate.h"
+#include "search/think.h"
 #include "search/timecontrol.h"
 #include "shell/state.h"
 
@@ -148,6 +149,7 @@ void Edit(char*) {
     if (Position* edited = NewPositionFromFen(fen)) {
         FreePosition(shell.gamePosition);
         shell.gamePosition = edited;
+        ResetResignCountdown();
     } else {
         Print(0, "tellusererror Illegal position\n");
     }
@@ -205,15 +207,16 @@ void New(char*) {
     shell.forceMode = false;
     FreePosition(shell.gamePosition);
     shell.gamePosition = NewGamePosition();
+    ResetResignCountdown();
     if (shell.loopState != LoopAnalyse) shell.loopState = LoopIdle;
 }
 
 void NoPost(char*) {
-    shell.post = false;
+    protocol.post = false;
 }
 
 void Post(char*) {
-    shell.post = true;
+    protocol.post = true;
 }
 
 void Protover(char* argument) {
@@ -249,6 +252,7 @@ void SetBoard(char* argument) {
     }
     FreePosition(shell.gamePosition);
     shell.gamePosition = pos;
+    ResetResignCountdown();
 }
 
 void Time(char* argument) {
@@ -263,7 +267,7 @@ void Undo(char*) {
 }
 
 void Xboard(char*) {
-    shell.xboardMode = true;
+    protocol.xboardMode = true;
     std::signal(SIGINT, SIG_IGN);
 }
 

@@ -16,7 +16,7 @@
 #include "search/hash.h"
 #include "shell/config.h"
 #include "shell/loop.h"
-#include "shell/state.h"
+#include "base/settings.h"
 #include "test_positions.h"
 
 namespace {
@@ -35,7 +35,7 @@ class KingTerms : public ::testing::Test {
     void SetUp() override {
         settings.playStyle = 1;
         Board start(START_FEN);
-        PrepareEvaluation(*start);
+        PrepareEvaluation(*start, settings.playStyle);
     }
     void TearDown() override { settings.playStyle = 1; }
 };
@@ -141,7 +141,7 @@ TEST_F(KingTerms, AttackThroughCurveAndMultiplier) {
 
 // The units gathered by the piece walk of pos (prepared as its own root) and its king attack.
 int AttackOf(const Position& pos, KingAttackUnits& attack, DangerResult& danger) {
-    PrepareEvaluation(pos);
+    PrepareEvaluation(pos, settings.playStyle);
     PawnInfo info;
     PawnStructure(pos, info);
     attack = KingAttackUnits{};
@@ -209,7 +209,7 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
         const ParsedLine* parsed = ParseUciLine(line.data());
         ASSERT_NE(parsed, nullptr) << text;
         ExecuteLine(*parsed);
-        PrepareEvaluation(*board);
+        PrepareEvaluation(*board, settings.playStyle);
         EXPECT_EQ(attackCurve[1], curve1) << text;
     }
     // Through the configuration file.
@@ -222,17 +222,17 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
         std::fputs(text, file);
         std::fclose(file);
         ReadConfigFile(path.c_str());
-        PrepareEvaluation(*board);
+        PrepareEvaluation(*board, settings.playStyle);
         EXPECT_EQ(attackCurve[1], curve1) << text;
     }
     std::remove(path.c_str());
 
     // The evaluation follows: Active counts 1700 - 680 more than Solid for White's attack.
     settings.playStyle = 0;
-    PrepareEvaluation(*board);
+    PrepareEvaluation(*board, settings.playStyle);
     const int solid = EvaluateWhite(*board, 0, 0);
     settings.playStyle = 2;
-    PrepareEvaluation(*board);
+    PrepareEvaluation(*board, settings.playStyle);
     const int active = EvaluateWhite(*board, 0, 0);
     EXPECT_LE(std::abs(active - solid - (1700 - 680)), 16);
 }

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/settings.h"
+#include "eval/evaluate.h"
 #include "eval/tables.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
@@ -189,8 +191,8 @@ class PawnHashTerms : public PawnTerms {
     }
     void SetUp() override {
         Board start(START_FEN);
-        PrepareEvaluation(*start);
-        pawnProbeCount = pawnHashHits = 0;
+        PrepareEvaluation(*start, settings.playStyle);
+        evalStats = {};
     }
 };
 
@@ -210,8 +212,8 @@ TEST_F(PawnHashTerms, HashGivesWhatTheStructureComputes) {
         EXPECT_EQ(std::memcmp(&first, &direct, sizeof direct), 0) << fen;
         EXPECT_EQ(std::memcmp(&second, &direct, sizeof direct), 0) << fen;
     }
-    EXPECT_EQ(pawnProbeCount, 8);
-    EXPECT_EQ(pawnHashHits, 4);
+    EXPECT_EQ(evalStats.pawnProbeCount, 8);
+    EXPECT_EQ(evalStats.pawnHashHits, 4);
 }
 
 TEST_F(PawnHashTerms, PreparedSquareValues) {
@@ -224,7 +226,7 @@ TEST_F(PawnHashTerms, PreparedSquareValues) {
 
     // Black's pieces below 12000: 10 per rank for White.
     Board ending("4k3/pppppppp/8/8/8/8/PPPPPPPP/R2QK3 w Q - 0 1");
-    PrepareEvaluation(*ending);
+    PrepareEvaluation(*ending, settings.playStyle);
     for (int sq = 8; sq < 56; ++sq) {
         const int centre = sq == Square("d2") || sq == Square("e2") ? -160 : 0;
         EXPECT_EQ(pawnSquareValue[WHITE][sq], 10 * (RankOf(sq) - 1) + centre) << sq;
@@ -233,7 +235,7 @@ TEST_F(PawnHashTerms, PreparedSquareValues) {
 
     // Kings on opposite wings, no rights, full material: storms on the enemy king's files.
     Board wings("2kr1bnr/pppqpppp/2n5/3p1b2/3P1B2/2N5/PPPQPPPP/R4RK1 w - - 0 1");
-    PrepareEvaluation(*wings);
+    PrepareEvaluation(*wings, settings.playStyle);
     // White's king on g: index = file; Black's on c: index = 7 - file.
     EXPECT_EQ(pawnSquareValue[WHITE][Square("a4")], -10 * 2 + 10 * 2);  // storm on a-c
     EXPECT_EQ(pawnSquareValue[WHITE][Square("h4")], -20 * 2);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "search/hash.h"
-#include "shell/state.h"
+#include "base/settings.h"
 #include "test_positions.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST_F(PreparedTables, PawnAdvanceValues) {
     for (const PawnValueCase& c : kPawnValueCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
-        PrepareEvaluation(*board);
+        PrepareEvaluation(*board, settings.playStyle);
         EXPECT_EQ(pawnSquareValue[c.colour][Square(c.square)], c.expected)
             << c.fen << " colour " << c.colour << " " << c.square;
     }
@@ -125,7 +125,7 @@ TEST_F(PreparedTables, AttackWeightsFromTheRootKings) {
     for (const WeightCase& c : kWeightCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
-        PrepareEvaluation(*board);
+        PrepareEvaluation(*board, settings.playStyle);
         const int* weight = attackWeight[c.colour][Square(c.square)];
         EXPECT_EQ(weight[KNIGHT], c.knight) << c.fen << " " << c.square;
         EXPECT_EQ(weight[BISHOP], c.bishop) << c.fen << " " << c.square;

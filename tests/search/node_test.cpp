@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/settings.h"
 #include "board/rules.h"
 #include "eval/evaluate.h"
 #include "eval/matethreat.h"
@@ -62,7 +63,7 @@ class NodeSearchTest : public ::testing::Test {
             EXPECT_NE(move, 0u) << text;
             MakeMove(pos(), move);
         }
-        PrepareEvaluation(pos());
+        PrepareEvaluation(pos(), settings.playStyle);
         thread_ = AllocSearchThread(board_->get());
         thread_->iteration = 4;
         return *thread_;

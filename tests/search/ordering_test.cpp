@@ -52,7 +52,7 @@ std::vector<Picked> Drain(SearchThread& thread) {
 std::string Text(const std::vector<Picked>& picked) {
     std::string text;
     for (const Picked& p : picked)
-        text += std::string(text.empty() ? "" : " ") + XboardMoveText(p.move);
+        text += std::string(text.empty() ? "" : " ") + MoveToText(p.move);
     return text;
 }
 
@@ -77,20 +77,20 @@ void ExpectStageOrder(const SearchThread& thread, const std::vector<Picked>& pic
         if (p.stage == 2 || p.stage == 8) {
             EXPECT_NE(p.move, f.hashMove);
         }
-        ASSERT_GE(rank, lastRank) << XboardMoveText(p.move);
+        ASSERT_GE(rank, lastRank) << MoveToText(p.move);
         int score = 0;
         // En-passant captures are scored 0 whatever the exchange says.
         if ((rank == 2 || rank == 8) && !(p.move & MOVE_EN_PASSANT))
             score = StaticExchange(pos, p.move);
         if (rank == 9) score = thread.historyScore[s][p.move & 0xFFF];
         if (rank == 2) {
-            EXPECT_GE(score, 0) << XboardMoveText(p.move);
+            EXPECT_GE(score, 0) << MoveToText(p.move);
         }
         if (rank == 8) {
-            EXPECT_LT(score, 0) << XboardMoveText(p.move);
+            EXPECT_LT(score, 0) << MoveToText(p.move);
         }
         if (rank == lastRank && (rank == 2 || rank == 8 || rank == 9)) {
-            EXPECT_LE(score, lastScore) << XboardMoveText(p.move);
+            EXPECT_LE(score, lastScore) << MoveToText(p.move);
         }
         lastRank = rank;
         lastScore = score;
@@ -210,11 +210,11 @@ TEST(PickEvasion, GeneratesOnlyPlausibleEvasions) {
         const bool plausible = from == k || (m & MOVE_CAPTURE) || (m & MOVE_EN_PASSANT) ||
                                std::abs(node.pos().board[from]) == PAWN ||
                                (between[k][Square("e8")] & setMask[to]);
-        EXPECT_TRUE(plausible) << XboardMoveText(m);
+        EXPECT_TRUE(plausible) << MoveToText(m);
         EXPECT_FALSE(m & MOVE_CASTLE_ANY);
     }
     std::vector<std::string> texts;
-    for (const Picked& p : picked) texts.push_back(XboardMoveText(p.move));
+    for (const Picked& p : picked) texts.push_back(MoveToText(p.move));
     std::sort(texts.begin(), texts.end());
     const std::vector<std::string> expected = {"a2a3", "a2a4", "c3e2", "c3e4",
                                                "e1d1", "e1d2", "e1f1", "f2e3"};
@@ -348,7 +348,7 @@ class Walk {
         const bool evasion = InCheck(pos_, static_cast<int>(pos_.side));
         while (Move m = evasion ? PickEvasion(thread_) : PickMove(thread_)) {
             picked.push_back({m, thread_.frame->stage});
-            EXPECT_TRUE(handed.insert(m).second) << "twice: " << XboardMoveText(m);
+            EXPECT_TRUE(handed.insert(m).second) << "twice: " << MoveToText(m);
             if (!IsLegal(pos_, m)) continue;
             found.insert(m);
             seen_.push_back(m);

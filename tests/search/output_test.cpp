@@ -7,6 +7,7 @@
 
 #include "base/console.h"
 #include "board/rules.h"
+#include "egtb/tablebase.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
@@ -61,15 +62,15 @@ TEST(TimeText, SecondsWithTenthsThenMinutes) {
 class OutputTest : public ::testing::Test {
   protected:
     void TearDown() override {
-        shell.uciMode = true;
-        shell.post = false;
+        protocol.uciMode = true;
+        protocol.post = false;
         outputLevel = 1;
     }
     static std::string Captured() { return testing::internal::GetCapturedStdout(); }
 };
 
 TEST_F(OutputTest, UciInfoLine) {
-    shell.uciMode = true;
+    protocol.uciMode = true;
     testing::internal::CaptureStdout();
     PrintPvLine(5, 150, 1234, "e2e4 e7e5 ", 300000);  // below two seconds the divisor is 1
     PrintPvLine(9, 250, 327679, "a1a8 ", 1000);
@@ -84,13 +85,13 @@ TEST_F(OutputTest, UciInfoLine) {
 }
 
 TEST_F(OutputTest, XboardThinkingLineOnlyWithPost) {
-    shell.uciMode = false;
-    shell.post = true;
+    protocol.uciMode = false;
+    protocol.post = true;
     const std::string longPv(200, 'x');
     testing::internal::CaptureStdout();
     PrintPvLine(7, 250, -1234, "e2e4 e7e5 ", 12345);
     PrintPvLine(12, 6000, 327679, longPv.c_str(), 123456789);
-    shell.post = false;
+    protocol.post = false;
     PrintPvLine(7, 250, -1234, "e2e4 e7e5 ", 12345);
     EXPECT_EQ(Captured(),
               " 7    -123     250    12345 e2e4 e7e5 \n"
@@ -99,12 +100,12 @@ TEST_F(OutputTest, XboardThinkingLineOnlyWithPost) {
 }
 
 TEST_F(OutputTest, FailLines) {
-    shell.uciMode = false;
-    shell.post = true;
+    protocol.uciMode = false;
+    protocol.post = true;
     testing::internal::CaptureStdout();
     PrintFailLine(3, 5, 120, FailHigh, "g1f3", 100);
     PrintFailLine(4, 15, -120, FailLow, "e2e4", 200);
-    shell.uciMode = true;
+    protocol.uciMode = true;
     PrintFailLine(4, 15, -120, FailLow, "e2e4", 200);
     EXPECT_EQ(Captured(),
               " 3      12       5      100 g1f3:++\n"
@@ -113,7 +114,7 @@ TEST_F(OutputTest, FailLines) {
 }
 
 TEST_F(OutputTest, ConsoleTableAtLevelOne) {
-    shell.uciMode = false;
+    protocol.uciMode = false;
     outputLevel = 2;
     testing::internal::CaptureStdout();
     PrintPvHeader();
@@ -161,14 +162,14 @@ TEST_F(OutputTest, FinalStatistics) {
     zugzwangs = 7;
     threatExtensions = 8;
     mateCount = 0;
-    tbProbeCount = 0;
-    tbHits = 0;
+    tbStats.tbProbeCount = 0;
+    tbStats.tbHits = 0;
     hashProbes = 30;
     hashCuts = 10;
-    evalCount = 10;
-    evalCacheHits = 2;
-    pawnProbeCount = 0;
-    pawnHashHits = 0;
+    evalStats.evalCount = 10;
+    evalStats.evalCacheHits = 2;
+    evalStats.pawnProbeCount = 0;
+    evalStats.pawnHashHits = 0;
     testing::internal::CaptureStdout();
     PrintSearchStatistics();
     EXPECT_EQ(Captured(),
@@ -177,21 +178,21 @@ TEST_F(OutputTest, FinalStatistics) {
               "Chk: 6  Sing: 4 Rec: 5 Pawn: 6 Zug: 7 Thr: 8 Mat: 0 - Egtb: 0 %\n"
               "Hashtable: Pos: 30 %  Pawns: 0 %\n");
     nodes = qnodes = 0;
-    evalCount = evalCacheHits = 0;
+    evalStats.evalCount = evalStats.evalCacheHits = 0;
 }
 
 // BuildPvText walks hash moves that the test stores itself.
 class PvTextTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        shell.uciMode = false;
+        protocol.uciMode = false;
         SizeHashTables("1");
         AllocateHashTables();
         ponderMove = 4321;  // a value no walk produces
     }
     void TearDown() override {
         FreeHashTables();
-        shell.uciMode = true;
+        protocol.uciMode = true;
         ponderMove = 0;
     }
     // Stores the given coordinate moves as the hash moves along the line from pos.
@@ -214,7 +215,7 @@ TEST_F(PvTextTest, RootMoveAndTheChainOfHashMoves) {
     const Position before = *board;
     BuildPvText(*board, LegalMove(*board, "e2e4"));
     EXPECT_STREQ(pvText, "e2e4 e8d7 e1d2 d7d6 ");
-    EXPECT_EQ(XboardMoveText(ponderMove), std::string("e8d7"));
+    EXPECT_EQ(MoveToText(ponderMove), std::string("e8d7"));
     EXPECT_EQ(std::memcmp(&before, board.get(), sizeof(Position)), 0);
 }
 

@@ -30,8 +30,8 @@ class PlayTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        shell.uciMode = false;
-        shell.xboardMode = true;
+        protocol.uciMode = false;
+        protocol.xboardMode = true;
         shell.forceMode = false;
         savedLevel_ = outputLevel;
         outputLevel = 0;
@@ -72,7 +72,7 @@ class PlayTest : public ShellTest {
     // The coordinate text of the last move made on the game position.
     static std::string LastMove() {
         const Position& pos = Game();
-        return pos.history > pos.historyBase ? XboardMoveText((pos.history - 1)->move) : "";
+        return pos.history > pos.historyBase ? MoveToText((pos.history - 1)->move) : "";
     }
 
     std::unique_ptr<InputPipe> input_;
@@ -113,7 +113,7 @@ TEST_F(PlayTest, APonderHitPlaysTheExpectedMoveAndTheAnswer) {
     EXPECT_EQ(searchMode, ModeThink);
     EXPECT_EQ(Game().ply, 3);
     EXPECT_EQ(Game().side, static_cast<std::uint32_t>(BLACK));
-    EXPECT_EQ(XboardMoveText((Game().history - 2)->move), std::string("e7e5"));
+    EXPECT_EQ(MoveToText((Game().history - 2)->move), std::string("e7e5"));
     EXPECT_EQ(movesToGo[WHITE], 39);  // the engine's clock is charged
     EXPECT_EQ(movesToGo[BLACK], 40);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "board/rules.h"
 #include "eval/evaluate.h"
 #include "eval/recognizers.h"
@@ -41,7 +42,7 @@ class QuiesceTest : public ::testing::Test {
     SearchThread& Start(const char* fen) {
         board_ = std::make_unique<Board>(fen);
         EXPECT_NE(board_->get(), nullptr) << fen;
-        PrepareEvaluation(**board_);
+        PrepareEvaluation(**board_, settings.playStyle);
         thread_ = AllocSearchThread(board_->get());
         PushPly(*thread_);
         return *thread_;
@@ -55,7 +56,7 @@ class QuiesceTest : public ::testing::Test {
         GenerateQuiescenceMoves(*thread_, alpha);
         std::string text;
         for (int i = f.next; i < f.end; ++i)
-            text += std::string(text.empty() ? "" : " ") + XboardMoveText(thread_->moves[i]);
+            text += std::string(text.empty() ? "" : " ") + MoveToText(thread_->moves[i]);
         f.end = f.next;
         return text;
     }
@@ -155,9 +156,9 @@ TEST_F(QuiesceTest, RecognizedPositionsAnswerWithoutEvaluating) {
     for (const RecognizedCase& c : cases) {
         SCOPED_TRACE(c.fen);
         SearchThread& t = Start(c.fen);
-        const int evaluations = evalCount;
+        const int evaluations = evalStats.evalCount;
         EXPECT_EQ(Quiesce(t, c.alpha, c.beta), c.expected);
-        EXPECT_EQ(evalCount, evaluations);
+        EXPECT_EQ(evalStats.evalCount, evaluations);
         FreeSearchThread(thread_);
         thread_ = nullptr;
     }
@@ -166,9 +167,9 @@ TEST_F(QuiesceTest, RecognizedPositionsAnswerWithoutEvaluating) {
 TEST_F(QuiesceTest, PlyLimitGivesTheDrawValue) {
     SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
     while (t.searchPly < MAX_PLY - 1) PushPly(t);
-    const int evaluations = evalCount;
+    const int evaluations = evalStats.evalCount;
     EXPECT_EQ(Quiesce(t, -INF, INF), -30);
-    EXPECT_EQ(evalCount, evaluations);
+    EXPECT_EQ(evalStats.evalCount, evaluations);
     EXPECT_EQ(t.searchPly, MAX_PLY - 1);
 }
 

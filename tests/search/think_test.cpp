@@ -34,8 +34,8 @@ class ThinkTest : public ::testing::Test {
         dup2(input_[0], 0);
         SizeHashTables("1");
         AllocateHashTables();
-        shell.uciMode = false;
-        shell.post = false;
+        protocol.uciMode = false;
+        protocol.post = false;
         settings.drawScore = 0;
         searchMode = ModeAnalyse;
         depthLimit = 5;
@@ -53,7 +53,7 @@ class ThinkTest : public ::testing::Test {
         settings.drawScore = 0;
         drawValue[WHITE] = drawValue[BLACK] = 0;
         outputLevel = 1;
-        shell.uciMode = true;
+        protocol.uciMode = true;
         dup2(savedStdin_, 0);
         close(savedStdin_);
         close(input_[0]);
@@ -71,12 +71,12 @@ class ThinkTest : public ::testing::Test {
         EXPECT_EQ(std::memcmp(&before, &pos, sizeof(Position)), 0);
         EXPECT_EQ(pos.hashKey, key);
         EXPECT_TRUE(PositionIsConsistent(pos));
-        return move == 0 ? "" : XboardMoveText(move);
+        return move == 0 ? "" : MoveToText(move);
     }
 
     // A root search without Think: the marks Think would set, with a clock that never runs out.
     static void RootSearchOf(Position& pos, int& iteration, Move& best) {
-        PrepareEvaluation(pos);
+        PrepareEvaluation(pos, settings.playStyle);
         abortSearch = 0;
         searchStart = lastPollTime = TickCount();
         targetEnd = softEnd = hardEnd = searchStart + 1000000;
@@ -139,7 +139,7 @@ TEST_F(ThinkTest, SingleLegalMoveIsReturnedAtOnceOutsideAnalysis) {
 TEST_F(ThinkTest, DepthLimitOneReturnsTheFirstLegalMoveWithoutSearching) {
     Board board(kStart);
     depthLimit = 1;
-    EXPECT_EQ(Search(*board), XboardMoveText(FirstLegalMove(*board)));
+    EXPECT_EQ(Search(*board), MoveToText(FirstLegalMove(*board)));
     EXPECT_EQ(nodes + qnodes, 0);
 }
 
@@ -159,16 +159,37 @@ TEST_F(ThinkTest, ResignCountdownGivesUpAtTheFourthLostSearch) {
     Board board(kStart);
     depthLimit = 1;
     for (const int expected : {3, 2, 1}) {
-        lastScore = -resignThreshold;
+        lastScore = -settings.resignThreshold;
         EXPECT_NE(Search(*board), "");
         EXPECT_EQ(resignCountdown, expected);
     }
-    lastScore = -resignThreshold;
+    lastScore = -settings.resignThreshold;
     EXPECT_EQ(Search(*board), "");
     EXPECT_EQ(resignCountdown, 0);
-    lastScore = -resignThreshold + 1;
+    lastScore = -settings.resignThreshold + 1;
     EXPECT_NE(Search(*board), "");
     EXPECT_EQ(resignCountdown, 4);
+}
+
+TEST_F(ThinkTest, ResignationTextOnlyForTheSideThatGaveUp) {
+    Board white("4k3/8/8/8/8/8/8/4K3 w - -");
+    Board black("4k3/8/8/8/8/8/8/4K3 b - -");
+    lastScore = -9000;
+    resignCountdown = 0;
+    rootSide = WHITE;
+    EXPECT_STREQ(ResignationText(*white), "0-1 {White resign}");
+    EXPECT_EQ(ResignationText(*black), nullptr);
+    rootSide = BLACK;
+    EXPECT_STREQ(ResignationText(*black), "1-0 {Black resign}");
+    EXPECT_EQ(ResignationText(*white), nullptr);
+    lastScore = -8999;
+    EXPECT_EQ(ResignationText(*black), nullptr);
+    lastScore = -9000;
+    resignCountdown = 1;
+    EXPECT_EQ(ResignationText(*black), nullptr);
+    ResetResignCountdown();
+    EXPECT_EQ(resignCountdown, RESIGN_COUNTDOWN);
+    EXPECT_EQ(ResignationText(*black), nullptr);
 }
 
 struct MateCase {

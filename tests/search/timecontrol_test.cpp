@@ -118,8 +118,8 @@ class PollTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        shell.uciMode = false;
-        shell.xboardMode = true;
+        protocol.uciMode = false;
+        protocol.xboardMode = true;
         savedLevel_ = outputLevel;
         outputLevel = 0;  // the handlers run from the poll print nothing into the test's output
         thread_ = AllocSearchThread(shell.gamePosition);
@@ -177,11 +177,11 @@ TEST_F(PollTest, ReadsTheClockAndInputOnlyAfterPollIntervalNodes) {
     qnodes = 20;
     nextPollAt = 120;
     EXPECT_EQ(PollInput(*thread_), 0);
-    EXPECT_FALSE(shell.post);
+    EXPECT_FALSE(protocol.post);
     EXPECT_NE(InputWaiting(), 0);
     nodes = 101;
     EXPECT_EQ(PollInput(*thread_), 0);
-    EXPECT_TRUE(shell.post);
+    EXPECT_TRUE(protocol.post);
     EXPECT_EQ(nextPollAt, 500 + 101 + 20);
     EXPECT_EQ(showOutput, 1);
 }
@@ -190,7 +190,7 @@ TEST_F(PollTest, AnAbortedSearchStopsWithoutReadingInput) {
     input_.Write("post\n");
     abortSearch = 1;
     EXPECT_EQ(PollQuietly(), 1);
-    EXPECT_FALSE(shell.post);
+    EXPECT_FALSE(protocol.post);
     EXPECT_NE(InputWaiting(), 0);
 }
 
@@ -290,15 +290,15 @@ TEST_F(PollTest, AMoveInAnalysisIsPlayedOnTheGamePositionExceptUnderUci) {
     searchMode = ModeAnalyse;
     EXPECT_EQ(Poll("e2e4\n"), 1);
     EXPECT_EQ(Game().ply, 1);
-    shell.uciMode = true;
-    shell.xboardMode = false;
+    protocol.uciMode = true;
+    protocol.xboardMode = false;
     EXPECT_EQ(Poll("e7e5\n"), 0);  // the infinite go searches the game position itself
     EXPECT_EQ(Game().ply, 1);
 }
 
 TEST_F(PollTest, UnderUciOnlyStopPonderhitAndQuitAreActedOn) {
-    shell.uciMode = true;
-    shell.xboardMode = false;
+    protocol.uciMode = true;
+    protocol.xboardMode = false;
     searchMode = ModeAnalyse;
     EXPECT_EQ(Poll("setoption name DrawScore value 50\n"), 0);
     EXPECT_EQ(settings.drawScore, 0);
@@ -319,9 +319,9 @@ TEST_F(PollTest, TheEndOfInputStopsTheSearchAndEndsTheLoop) {
 
 TEST_F(PollTest, ALongLineArrivesInPiecesAtTheFollowingPolls) {
     EXPECT_EQ(Poll(std::string(63, ' ') + "post\n"), 0);
-    EXPECT_FALSE(shell.post);
+    EXPECT_FALSE(protocol.post);
     EXPECT_EQ(PollQuietly(), 0);
-    EXPECT_TRUE(shell.post);
+    EXPECT_TRUE(protocol.post);
 }
 
 struct StopCase {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/setup.h"
+#include "search/timecontrol.h"
 #include "shell/loop.h"
 #include "shell/state.h"
 
@@ -14,6 +15,7 @@ class ShellTest : public ::testing::Test {
     void SetUp() override {
         shell = ShellState{};
         SetDefaultSettings();
+        pollLineHandler = HandleSearchLine;
         shell.gamePosition = NewGamePosition();
     }
     void TearDown() override {

@@ -134,13 +134,13 @@ TEST_F(UciTest, PositionCutsAMoveListLongerThanTheHistory) {
 }
 
 TEST_F(UciTest, UciCommandSelectsUciAndForceMode) {
-    shell.uciMode = false;
+    protocol.uciMode = false;
     shell.forceMode = false;
     std::string line = "uci";
     const ParsedLine* parsed = ParseUciLine(line.data());
     ASSERT_NE(parsed, nullptr);
     ExecuteLine(*parsed);
-    EXPECT_TRUE(shell.uciMode);
+    EXPECT_TRUE(protocol.uciMode);
     EXPECT_TRUE(shell.forceMode);
 }
 

@@ -16,8 +16,8 @@ class XboardTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        shell.uciMode = false;
-        shell.xboardMode = true;
+        protocol.uciMode = false;
+        protocol.xboardMode = true;
         outputLevel = 0;  // the board displays and messages of the handlers stay off the console
         movesPerPeriod = periodTime = increment = -1;
         movesToGo[WHITE] = movesToGo[BLACK] = timeLeft[WHITE] = timeLeft[BLACK] = -1;
@@ -146,9 +146,9 @@ TEST_F(XboardTest, FlagSettersAndSearchControls) {
     Run("hard");
     EXPECT_FALSE(shell.noPonder);
     Run("post");
-    EXPECT_TRUE(shell.post);
+    EXPECT_TRUE(protocol.post);
     Run("nopost");
-    EXPECT_FALSE(shell.post);
+    EXPECT_FALSE(protocol.post);
     Run("ping 17");
     EXPECT_EQ(shell.pendingPing, 17);
     Run("ping");
