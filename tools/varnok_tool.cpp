@@ -8,16 +8,13 @@
 #include <string>
 
 #include "base/console.h"
-#include "board/geometry.h"
-#include "board/keys.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
-#include "eval/masks.h"
-#include "eval/recognizers.h"
 #include "records/setup.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
+#include "search/startup.h"
 #include "search/think.h"
 #include "shell/state.h"
 
@@ -203,11 +200,8 @@ int RunBench(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    InitGeometry();
-    InitEvalMasks();
+    InitEngineTables();
     SetDefaultSettings();
-    InitHashKeys();
-    RegisterRecognizers();
     if (argc < 2) return Usage();
     if (std::strcmp(argv[1], "perft") == 0) return RunPerft(argc, argv, false);
     if (std::strcmp(argv[1], "divide") == 0) return RunPerft(argc, argv, true);
