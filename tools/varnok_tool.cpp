@@ -179,11 +179,11 @@ int RunBench(int argc, char** argv) {
             return 1;
         }
         AllocateHashTables();  // a fresh, zero-filled table for every position
-        searchMode = ModeAnalyse;
-        depthLimit = depth;
-        lastScore = 0;
+        searchLimits.searchMode = ModeAnalyse;
+        searchLimits.depthLimit = depth;
+        searchResult.lastScore = 0;
         const Move best = Think(*pos);
-        const std::int64_t count = nodes + qnodes;
+        const std::int64_t count = searchStats.nodes + searchStats.qnodes;
         total += count;
         std::printf("%2d %-8s %12lld  %s\n", ++index, best ? MoveToText(best) : "none",
                     static_cast<long long>(count), fen);

@@ -129,7 +129,7 @@ int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
     score += TrappedBishops(pos);
 
     // 8. Development of an uncastled side.
-    if (developmentTermsOff == 0) {
+    if (evalTables.developmentTermsOff == 0) {
         if ((pos.castling & CASTLED_WHITE) == 0) score += WhiteDevelopment(pos);
         if ((pos.castling & CASTLED_BLACK) == 0) score += BlackDevelopment(pos);
     }

@@ -77,7 +77,7 @@ int PawnSide(const Position& pos, PawnInfo& info) {
         const int sq = PopFirstSquare(pawns);
         const int file = FileOf(sq);
         // 1. Square value.
-        score += pawnSquareValue[C][sq];
+        score += evalTables.pawnSquareValue[C][sq];
         // 2. Passed.
         if ((enemy & passedMask[C][sq]) == 0) info.passed[C] |= SquareBit(sq);
         // 3. Doubled.

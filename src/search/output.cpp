@@ -12,9 +12,6 @@
 #include "search/hash.h"
 #include "search/searchstate.h"
 
-char pvText[PV_TEXT_SIZE] = "";
-Move ponderMove = 0;
-
 namespace {
 
 constexpr int PV_WORDS_LIMIT = 511;  // the console table shows at most this much of a line
@@ -43,12 +40,12 @@ void PrintUciLine(int iteration, int time, int score, const char* pv, std::int64
 
 // Appends text to pvText; false (and pvText unchanged) when it does not fit.
 bool AppendPv(const char* text) {
-    const std::size_t used = std::strlen(pvText);
+    const std::size_t used = std::strlen(searchResult.pvText);
     const std::size_t length = std::strlen(text);
-    if (used + length + 2 > sizeof(pvText)) return false;
-    std::memcpy(pvText + used, text, length);
-    pvText[used + length] = ' ';
-    pvText[used + length + 1] = '\0';
+    if (used + length + 2 > sizeof(searchResult.pvText)) return false;
+    std::memcpy(searchResult.pvText + used, text, length);
+    searchResult.pvText[used + length] = ' ';
+    searchResult.pvText[used + length + 1] = '\0';
     return true;
 }
 
@@ -142,7 +139,7 @@ const char* TimeText(std::uint32_t centiseconds) {
 
 void BuildPvText(Position& pos, Move rootMove) {
     // 1.
-    pvText[0] = '\0';
+    searchResult.pvText[0] = '\0';
     AppendPv(MoveToText(rootMove));
     if (!HistoryHasRoom(pos)) return;
 
@@ -166,7 +163,7 @@ void BuildPvText(Position& pos, Move rootMove) {
         UnmakeMove(pos, m);
         if (illegal) break;
         if (!AppendPv(MoveToText(m))) break;
-        if (made == 1) ponderMove = m;
+        if (made == 1) searchResult.ponderMove = m;
         MakeMove(pos, m);
         line[made++] = m;
     }
@@ -174,9 +171,9 @@ void BuildPvText(Position& pos, Move rootMove) {
 }
 
 void PrintSearchStatistics() {
-    std::uint32_t elapsed = lastPollTime - searchStart;
+    std::uint32_t elapsed = searchControl.lastPollTime - searchControl.searchStart;
     if (elapsed == 0) elapsed = 1;
-    const std::int64_t total = nodes + qnodes;
+    const std::int64_t total = searchStats.nodes + searchStats.qnodes;
     const double seconds = elapsed * 0.01;
     // 1.
     Print(1, "==========================================================================\n\n");
@@ -187,13 +184,18 @@ void PrintSearchStatistics() {
     Print(2,
           "Chk: %lld  Sing: %lld Rec: %lld Pawn: %lld Zug: %lld Thr: %lld Mat: %lld - Egtb: %lld "
           "%%\n",
-          static_cast<long long>(doubleChecks + discoveredChecks + checkNodes),
-          static_cast<long long>(singleReplies), static_cast<long long>(recaptures),
-          static_cast<long long>(pawnPushExtensions), static_cast<long long>(zugzwangs),
-          static_cast<long long>(threatExtensions), static_cast<long long>(mateCount),
+          static_cast<long long>(searchStats.doubleChecks + searchStats.discoveredChecks +
+                                 searchStats.checkNodes),
+          static_cast<long long>(searchStats.singleReplies),
+          static_cast<long long>(searchStats.recaptures),
+          static_cast<long long>(searchStats.pawnPushExtensions),
+          static_cast<long long>(searchStats.zugzwangs),
+          static_cast<long long>(searchStats.threatExtensions),
+          static_cast<long long>(searchStats.mateCount),
           Percent(tbStats.tbHits, tbStats.tbProbeCount));
     // 4.
     Print(2, "Hashtable: Pos: %lld %%  Pawns: %lld %%\n",
-          Percent(hashCuts + evalStats.evalCacheHits, hashProbes + evalStats.evalCount),
+          Percent(searchStats.hashCuts + evalStats.evalCacheHits,
+                  searchStats.hashProbes + evalStats.evalCount),
           Percent(evalStats.pawnHashHits, evalStats.pawnProbeCount));
 }

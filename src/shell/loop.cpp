@@ -66,19 +66,21 @@ void SelectUci() {
 // decides.
 int HandleParsedLine(const ParsedLine& parsed, std::uint32_t now) {
     if (parsed.move != 0) {
-        switch (searchMode) {
+        switch (searchLimits.searchMode) {
             case ModePonder:
-                if (parsed.move == expectedMove) {
-                    ponderHit = 1;
-                    searchMode = ModeThink;
-                    ponderHitTime = now;
-                    return lastPollTime >= hardEnd ? 1 : stopAtPonderHit;
+                if (parsed.move == ponderState.expectedMove) {
+                    ponderState.ponderHit = 1;
+                    searchLimits.searchMode = ModeThink;
+                    searchControl.ponderHitTime = now;
+                    return searchControl.lastPollTime >= searchControl.hardEnd
+                               ? 1
+                               : searchControl.stopAtPonderHit;
                 }
-                ponderHit = 0;
-                receivedMove = parsed.move;
+                ponderState.ponderHit = 0;
+                ponderState.receivedMove = parsed.move;
                 return 1;
             case ModePredict:
-                receivedMove = parsed.move;
+                ponderState.receivedMove = parsed.move;
                 return 1;
             case ModeAnalyse:
                 // Under UCI an infinite go searches the game position itself, which must not
@@ -93,11 +95,11 @@ int HandleParsedLine(const ParsedLine& parsed, std::uint32_t now) {
     if (!parsed.runsWhileSearching) return -1;
     ExecuteLine(parsed);
     if (parsed.endsSearch) {
-        searchMode = ModeStopped;
+        searchLimits.searchMode = ModeStopped;
         return 1;
     }
     // force and ? raise abortSearch: stop now rather than at the node search's next test.
-    return abortSearch != 0 ? 1 : -1;
+    return searchControl.abortSearch != 0 ? 1 : -1;
 }
 
 // A move entered starts the engine thinking when answerMoves is set and force mode is off.
@@ -183,7 +185,7 @@ int HandleSearchLine(char* line, std::uint32_t now) {
         // The end of input: nothing will ever stop an analysis or a ponder search again, so the
         // search ends here and the command loop ends the program.
         shell.loopState = LoopQuit;
-        searchMode = ModeStopped;
+        searchLimits.searchMode = ModeStopped;
         return 1;
     }
     const ParsedLine* parsed = ParseLine(line);
@@ -191,7 +193,7 @@ int HandleSearchLine(char* line, std::uint32_t now) {
 }
 
 void CommandLoop() {
-    pollLineHandler = HandleSearchLine;
+    searchControl.pollLineHandler = HandleSearchLine;
     shell.loopState = LoopIdle;
     shell.gamePosition = NewGamePosition();
     ResetResignCountdown();

@@ -162,7 +162,7 @@ void Exit(char*) {
 
 void Force(char*) {
     shell.forceMode = true;
-    abortSearch = 1;
+    searchControl.abortSearch = 1;
 }
 
 void Go(char*) {
@@ -196,11 +196,11 @@ void Level(char* argument) {
     if (!ReadInteger(words[0] ? words[0] : "", moves)) return;
     if (!ReadInteger(words[1] ? words[1] : "", minutes)) return;
     if (words[2] != nullptr) ReadInteger(words[2], seconds);
-    movesPerPeriod = moves;
-    movesToGo[WHITE] = movesToGo[BLACK] = moves;
-    periodTime = Centiseconds(minutes, 6000);
-    timeLeft[WHITE] = timeLeft[BLACK] = periodTime;
-    increment = Centiseconds(seconds, 100);
+    searchLimits.movesPerPeriod = moves;
+    searchLimits.movesToGo[WHITE] = searchLimits.movesToGo[BLACK] = moves;
+    searchLimits.periodTime = Centiseconds(minutes, 6000);
+    searchLimits.timeLeft[WHITE] = searchLimits.timeLeft[BLACK] = searchLimits.periodTime;
+    searchLimits.increment = Centiseconds(seconds, 100);
 }
 
 void New(char*) {
@@ -259,7 +259,7 @@ void Time(char* argument) {
     int centiseconds = 0;
     // An argument without a number is treated as no argument: a clock of 0 would be made up.
     if (argument == nullptr || !ReadInteger(argument, centiseconds)) return;
-    timeLeft[shell.gamePosition->side ^ 1] = centiseconds;
+    searchLimits.timeLeft[shell.gamePosition->side ^ 1] = centiseconds;
 }
 
 void Undo(char*) {
@@ -280,7 +280,7 @@ void White(char*) {
 }
 
 void MoveNow(char*) {
-    abortSearch = 1;
+    searchControl.abortSearch = 1;
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ int TermSum(const Position& pos) {
     int whiteDanger = -1, blackDanger = -1;
     sum += KingDanger(pos, blackIndex, whiteIndex, info, whiteDanger, blackDanger);
     sum += PassedPawns(pos, info, blackIndex, whiteIndex) + TrappedBishops(pos);
-    if (developmentTermsOff == 0) {
+    if (evalTables.developmentTermsOff == 0) {
         if ((pos.castling & CASTLED_WHITE) == 0) sum += WhiteDevelopment(pos);
         if ((pos.castling & CASTLED_BLACK) == 0) sum += BlackDevelopment(pos);
     }
@@ -306,10 +306,10 @@ TEST_F(Evaluation, PrepareDecidesDevelopmentAndResetsMargin) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         if (c.bothCastled) board->castling |= CASTLED_WHITE | CASTLED_BLACK;
-        developmentTermsOff = -1;
+        evalTables.developmentTermsOff = -1;
         positionalMargin = 0;
         PrepareEvaluation(*board, settings.playStyle);
-        EXPECT_EQ(developmentTermsOff, c.off) << c.fen;
+        EXPECT_EQ(evalTables.developmentTermsOff, c.off) << c.fen;
         EXPECT_EQ(positionalMargin, MARGIN_START);
     }
 }

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/settings.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "eval/tables.h"
 #include "search/hash.h"
 #include "shell/config.h"
 #include "shell/loop.h"
-#include "base/settings.h"
 #include "test_positions.h"
 
 namespace {
@@ -178,11 +178,12 @@ TEST_F(KingTerms, PlayStyleScalesTheAttackCurve) {
         KingAttackUnits attack{};
         DangerResult danger{};
         const int score = AttackOf(*board, attack, danger);
-        EXPECT_EQ(attackCurve[1], c.attackCurve1) << c.style;
-        EXPECT_EQ(attackCurve[63], c.attackCurve63) << c.style;
+        EXPECT_EQ(evalTables.attackCurve[1], c.attackCurve1) << c.style;
+        EXPECT_EQ(evalTables.attackCurve[63], c.attackCurve63) << c.style;
         for (int i = 0; i < KING_CURVE_SIZE; ++i) {
-            EXPECT_EQ(dangerCurve[i], dangerCurveBase[i]) << c.style;  // fixed at 100 %
-            EXPECT_EQ(attackCurve[i], attackCurveBase[i] * c.attackCurve63 / 1200) << c.style;
+            EXPECT_EQ(evalTables.dangerCurve[i], dangerCurveBase[i]) << c.style;  // fixed at 100 %
+            EXPECT_EQ(evalTables.attackCurve[i], attackCurveBase[i] * c.attackCurve63 / 1200)
+                << c.style;
         }
         EXPECT_EQ(attack.units[WHITE], 12);
         EXPECT_EQ(attack.units[BLACK], 0);
@@ -210,7 +211,7 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
         ASSERT_NE(parsed, nullptr) << text;
         ExecuteLine(*parsed);
         PrepareEvaluation(*board, settings.playStyle);
-        EXPECT_EQ(attackCurve[1], curve1) << text;
+        EXPECT_EQ(evalTables.attackCurve[1], curve1) << text;
     }
     // Through the configuration file.
     const std::string path = ::testing::TempDir() + "king_test_style.cfg";
@@ -223,7 +224,7 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
         std::fclose(file);
         ReadConfigFile(path.c_str());
         PrepareEvaluation(*board, settings.playStyle);
-        EXPECT_EQ(attackCurve[1], curve1) << text;
+        EXPECT_EQ(evalTables.attackCurve[1], curve1) << text;
     }
     std::remove(path.c_str());
 

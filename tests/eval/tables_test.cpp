@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "search/hash.h"
 #include "base/settings.h"
+#include "search/hash.h"
 #include "test_positions.h"
 
 namespace {
@@ -90,7 +90,7 @@ TEST_F(PreparedTables, PawnAdvanceValues) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PrepareEvaluation(*board, settings.playStyle);
-        EXPECT_EQ(pawnSquareValue[c.colour][Square(c.square)], c.expected)
+        EXPECT_EQ(evalTables.pawnSquareValue[c.colour][Square(c.square)], c.expected)
             << c.fen << " colour " << c.colour << " " << c.square;
     }
 }
@@ -126,7 +126,7 @@ TEST_F(PreparedTables, AttackWeightsFromTheRootKings) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PrepareEvaluation(*board, settings.playStyle);
-        const int* weight = attackWeight[c.colour][Square(c.square)];
+        const int* weight = evalTables.attackWeight[c.colour][Square(c.square)];
         EXPECT_EQ(weight[KNIGHT], c.knight) << c.fen << " " << c.square;
         EXPECT_EQ(weight[BISHOP], c.bishop) << c.fen << " " << c.square;
         EXPECT_EQ(weight[ROOK], c.rook) << c.fen << " " << c.square;

@@ -30,10 +30,10 @@ void PlaySan(Position& pos, const char* san) {
 class Setup : public ::testing::Test {
   protected:
     void SetUp() override {
-        lastScore = 0;
+        searchResult.lastScore = 0;
         settings.resignThreshold = 9000;
-        resignCountdown = 0;
-        rootSide = WHITE;
+        searchResult.resignCountdown = 0;
+        searchResult.rootSide = WHITE;
         outputLevel = 1;
     }
 };
@@ -361,9 +361,9 @@ TEST_F(Setup, GameResultWithAFullHistory) {
 // The set-up knows nothing of resigning: a lost score leaves a game with legal moves running.
 TEST_F(Setup, GameResultLeavesResigningToTheSearch) {
     Board white("4k3/8/8/8/8/8/8/4K3 w - -");
-    lastScore = -9000;
-    resignCountdown = 0;
-    rootSide = WHITE;
+    searchResult.lastScore = -9000;
+    searchResult.resignCountdown = 0;
+    searchResult.rootSide = WHITE;
     EXPECT_EQ(GameResultText(*white), nullptr);
 }
 

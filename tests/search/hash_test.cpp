@@ -287,11 +287,11 @@ TEST(HashTablesAtStartUp, TheXboardBannerShowsTheirSize) {
 using UciReadiness = ShellTest;
 
 TEST_F(UciReadiness, TheFirstIsReadySizesTheTablesAndLaterHashSettingsWait) {
-    engineReady = 0;
+    uciState.engineReady = 0;
     FreeHashTables();
     ASSERT_TRUE(Run("setoption name Hash value 1"));
     ASSERT_TRUE(Run("isready"));
-    EXPECT_EQ(engineReady, 1);
+    EXPECT_EQ(uciState.engineReady, 1);
     EXPECT_EQ(hashTables.hashCount, std::size_t{1} << 15);
     ASSERT_TRUE(Run("setoption name Hash value 4"));
     ASSERT_TRUE(Run("isready"));

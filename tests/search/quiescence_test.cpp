@@ -28,15 +28,16 @@ class QuiesceTest : public ::testing::Test {
         SizeHashTables("1");
         AllocateHashTables();
         RegisterRecognizers();
-        drawValue[WHITE] = -30;  // distinct per side, so that a draw answer shows whose it is
-        drawValue[BLACK] = 40;
-        qnodes = 0;
+        searchControl.drawValue[WHITE] =
+            -30;  // distinct per side, so that a draw answer shows whose it is
+        searchControl.drawValue[BLACK] = 40;
+        searchStats.qnodes = 0;
     }
     void TearDown() override {
         FreeSearchThread(thread_);
         board_.reset();
         FreeHashTables();
-        drawValue[WHITE] = drawValue[BLACK] = 0;
+        searchControl.drawValue[WHITE] = searchControl.drawValue[BLACK] = 0;
     }
 
     SearchThread& Start(const char* fen) {
@@ -76,7 +77,7 @@ TEST_F(QuiesceTest, StandsPatWhenTheOnlyCaptureLoses) {
     EXPECT_EQ(Generated(-INF), "");
     const int standPat = Evaluate(pos(), -INF, INF);
     EXPECT_EQ(Quiesce(t, -INF, INF), standPat);
-    EXPECT_EQ(qnodes, 1);
+    EXPECT_EQ(searchStats.qnodes, 1);
     EXPECT_EQ(t.frames[2].stage, 2);
 }
 
@@ -91,14 +92,14 @@ TEST_F(QuiesceTest, WinsAHangingQueen) {
     const int score = Quiesce(t, -INF, INF);
     EXPECT_EQ(score, after);
     EXPECT_GT(score, standPat + 8000);
-    EXPECT_EQ(qnodes, 3);  // two nodes and the capture made
+    EXPECT_EQ(searchStats.qnodes, 3);  // two nodes and the capture made
 }
 
 TEST_F(QuiesceTest, FailsHighOnTheStandPatWithoutGenerating) {
     SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
     const int standPat = Evaluate(pos(), -INF, INF);
     EXPECT_EQ(Quiesce(t, standPat - 100, standPat), standPat);
-    EXPECT_EQ(qnodes, 1);
+    EXPECT_EQ(searchStats.qnodes, 1);
     EXPECT_EQ(t.frames[2].stage, 0);  // the node never generated
 }
 
@@ -117,7 +118,7 @@ TEST_F(QuiesceTest, HopelessSideStandsPat) {
     const int alpha = StandPatBound() + 1000;
     ASSERT_GT(alpha, standPat);
     EXPECT_EQ(Quiesce(t, alpha, alpha + 10), standPat);
-    EXPECT_EQ(qnodes, 1);
+    EXPECT_EQ(searchStats.qnodes, 1);
 }
 
 TEST_F(QuiesceTest, NoEnPassantNorUnderPromotion) {
@@ -137,7 +138,7 @@ TEST_F(QuiesceTest, CaptureLeavingTheKingAttackedIsSkipped) {
     EXPECT_EQ(Generated(-INF), "e2c4");
     const int standPat = Evaluate(pos(), -INF, INF);
     EXPECT_EQ(Quiesce(t, -INF, INF), standPat);
-    EXPECT_EQ(qnodes, 2);  // the node and the move made and taken back
+    EXPECT_EQ(searchStats.qnodes, 2);  // the node and the move made and taken back
 }
 
 struct RecognizedCase {
@@ -187,7 +188,7 @@ TEST_F(QuiesceTest, LeavesThePositionAsItFoundIt) {
     SearchThread& t = Start("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     const Position before = pos();
     Quiesce(t, -INF, INF);
-    EXPECT_GT(qnodes, 10);
+    EXPECT_GT(searchStats.qnodes, 10);
     EXPECT_EQ(pos().hashKey, before.hashKey);
     EXPECT_EQ(std::memcmp(pos().board, before.board, sizeof before.board), 0);
     EXPECT_EQ(pos().history, before.history);
