@@ -90,12 +90,12 @@ int Quiesce(SearchThread& thread, int alpha, int beta) {
 
 Move PickCapture(SearchThread& thread, int alpha) {
     PlyFrame& f = *thread.frame;
-    if (f.stage < 0) return 0;
-    if (f.stage <= 1) {
+    if (f.stage < StageHashMove) return 0;
+    if (f.stage <= StageGenerateCaptures) {
         GenerateQuiescenceMoves(thread, alpha);
-        f.stage = 2;
+        f.stage = StageGoodCaptures;
     }
-    if (f.stage != 2 || f.next >= f.end) return 0;
+    if (f.stage != StageGoodCaptures || f.next >= f.end) return 0;
     int best = f.next;
     for (int i = f.next + 1; i < f.end; ++i)
         if (thread.moveScores[i] > thread.moveScores[best]) best = i;

@@ -78,7 +78,7 @@ TEST_F(QuiesceTest, StandsPatWhenTheOnlyCaptureLoses) {
     const int standPat = Evaluate(pos(), -INF, INF);
     EXPECT_EQ(Quiesce(t, -INF, INF), standPat);
     EXPECT_EQ(searchStats.qnodes, 1);
-    EXPECT_EQ(t.frames[2].stage, 2);
+    EXPECT_EQ(t.frames[2].stage, StageGoodCaptures);
 }
 
 TEST_F(QuiesceTest, WinsAHangingQueen) {
@@ -100,7 +100,7 @@ TEST_F(QuiesceTest, FailsHighOnTheStandPatWithoutGenerating) {
     const int standPat = Evaluate(pos(), -INF, INF);
     EXPECT_EQ(Quiesce(t, standPat - 100, standPat), standPat);
     EXPECT_EQ(searchStats.qnodes, 1);
-    EXPECT_EQ(t.frames[2].stage, 0);  // the node never generated
+    EXPECT_EQ(t.frames[2].stage, StageHashMove);  // the node never generated
 }
 
 TEST_F(QuiesceTest, VictimClassesBelowAlphaAreNotGenerated) {
