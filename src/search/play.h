@@ -15,6 +15,3 @@ int Ponder(Position& game);
 // 0 when there was nothing to search (no legal move, or the resign rule), so that the command
 // loop, which otherwise reads input only through the search's polling, waits for a line.
 Move Analyse(Position& game);
-
-void SetSearchMode(int mode);
-int GetSearchMode();

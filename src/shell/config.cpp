@@ -38,18 +38,18 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         settings.drawScore = TimesTen(value);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "RESIGNVALUE") == 0) {
-        resignThreshold = TimesTen(value);
+        settings.resignThreshold = TimesTen(value);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "USEPONDER") == 0) {
         shell.noPonder = !on;
         Print(1, "%s = %s\n", key, upper);
     } else if (std::strcmp(key, "PROTOCOL") == 0) {
         if (std::strcmp(upper, "UCI") == 0) {
-            shell.uciMode = true;
+            protocol.uciMode = true;
             shell.forceMode = true;
         } else if (std::strcmp(upper, "XB") == 0) {
-            shell.xboardMode = true;
-            shell.uciMode = false;
+            protocol.xboardMode = true;
+            protocol.uciMode = false;
         } else {
             return;
         }

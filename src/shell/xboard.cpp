@@ -11,6 +11,7 @@
 #include "records/setup.h"
 #include "records/testsuite.h"
 #include "search/searchstate.h"
+#include "search/think.h"
 #include "search/timecontrol.h"
 #include "shell/state.h"
 
@@ -150,6 +151,7 @@ void Edit(char*) {
     if (Position* edited = NewPositionFromFen(fen)) {
         FreePosition(shell.gamePosition);
         shell.gamePosition = edited;
+        ResetResignCountdown();
     } else {
         Print(0, "tellusererror Illegal position\n");
     }
@@ -162,7 +164,7 @@ void Exit(char*) {
 
 void Force(char*) {
     shell.forceMode = true;
-    abortSearch = 1;
+    searchControl.abortSearch = 1;
 }
 
 void Go(char*) {
@@ -196,11 +198,11 @@ void Level(char* argument) {
     if (!ReadInteger(words[0] ? words[0] : "", moves)) return;
     if (!ReadInteger(words[1] ? words[1] : "", minutes)) return;
     if (words[2] != nullptr) ReadInteger(words[2], seconds);
-    movesPerPeriod = moves;
-    movesToGo[WHITE] = movesToGo[BLACK] = moves;
-    periodTime = Centiseconds(minutes, 6000);
-    timeLeft[WHITE] = timeLeft[BLACK] = periodTime;
-    increment = Centiseconds(seconds, 100);
+    searchLimits.movesPerPeriod = moves;
+    searchLimits.movesToGo[WHITE] = searchLimits.movesToGo[BLACK] = moves;
+    searchLimits.periodTime = Centiseconds(minutes, 6000);
+    searchLimits.timeLeft[WHITE] = searchLimits.timeLeft[BLACK] = searchLimits.periodTime;
+    searchLimits.increment = Centiseconds(seconds, 100);
 }
 
 // A file name without the white space around it; nullptr when the argument holds none.
@@ -232,15 +234,16 @@ void New(char*) {
     shell.forceMode = false;
     FreePosition(shell.gamePosition);
     shell.gamePosition = NewGamePosition();
+    ResetResignCountdown();
     if (shell.loopState != LoopAnalyse) shell.loopState = LoopIdle;
 }
 
 void NoPost(char*) {
-    shell.post = false;
+    protocol.post = false;
 }
 
 void Post(char*) {
-    shell.post = true;
+    protocol.post = true;
 }
 
 void Protover(char* argument) {
@@ -280,6 +283,7 @@ void SetBoard(char* argument) {
     }
     FreePosition(shell.gamePosition);
     shell.gamePosition = pos;
+    ResetResignCountdown();
 }
 
 void TestSuite(char* argument) {
@@ -290,7 +294,7 @@ void Time(char* argument) {
     int centiseconds = 0;
     // An argument without a number is treated as no argument: a clock of 0 would be made up.
     if (argument == nullptr || !ReadInteger(argument, centiseconds)) return;
-    timeLeft[shell.gamePosition->side ^ 1] = centiseconds;
+    searchLimits.timeLeft[shell.gamePosition->side ^ 1] = centiseconds;
 }
 
 void Undo(char*) {
@@ -298,7 +302,7 @@ void Undo(char*) {
 }
 
 void Xboard(char*) {
-    shell.xboardMode = true;
+    protocol.xboardMode = true;
     std::signal(SIGINT, SIG_IGN);
 }
 
@@ -311,7 +315,7 @@ void White(char*) {
 }
 
 void MoveNow(char*) {
-    abortSearch = 1;
+    searchControl.abortSearch = 1;
 }
 
 }  // namespace

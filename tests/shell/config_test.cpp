@@ -33,7 +33,7 @@ TEST_F(ConfigTest, KeysSetTheirSettings) {
     EXPECT_STREQ(settings.tbPath, "/tb/5 men");  // spaces belong to the value
     EXPECT_EQ(settings.tbCache, 4);
     EXPECT_EQ(settings.drawScore, 250);
-    EXPECT_EQ(resignThreshold, 5000);
+    EXPECT_EQ(settings.resignThreshold, 5000);
     EXPECT_EQ(settings.playStyle, 2);
     EXPECT_TRUE(settings.useBook);
     EXPECT_TRUE(settings.learningMode);
@@ -62,20 +62,20 @@ TEST_F(ConfigTest, NumbersReadTheirLeadingDigits) {
     Apply("TBCACHE=12abc\nDRAWVALUE=x\nRESIGNVALUE=99999999999\nPLAYSTYLE=wild\n");
     EXPECT_EQ(settings.tbCache, 12);
     EXPECT_EQ(settings.drawScore, 0);
-    EXPECT_GT(resignThreshold, 0);  // clamped, not wrapped
+    EXPECT_GT(settings.resignThreshold, 0);  // clamped, not wrapped
     EXPECT_EQ(settings.playStyle, 1);
 }
 
 TEST_F(ConfigTest, ProtocolSelectsTheModes) {
     Apply("PROTOCOL=xb\n");
-    EXPECT_TRUE(shell.xboardMode);
-    EXPECT_FALSE(shell.uciMode);
+    EXPECT_TRUE(protocol.xboardMode);
+    EXPECT_FALSE(protocol.uciMode);
     shell.forceMode = false;
     Apply("PROTOCOL=UCI\n");
-    EXPECT_TRUE(shell.uciMode);
+    EXPECT_TRUE(protocol.uciMode);
     EXPECT_TRUE(shell.forceMode);
     Apply("PROTOCOL=winboard\n");
-    EXPECT_TRUE(shell.uciMode);
+    EXPECT_TRUE(protocol.uciMode);
 }
 
 TEST_F(ConfigTest, OverlongLinesAndBinaryBytesAreHarmless) {
