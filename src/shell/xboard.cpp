@@ -219,11 +219,11 @@ void Load(char* argument) {
     const char* name = FileName(argument);
     if (name == nullptr) return;
     // A file that cannot be read leaves the game as it was, its resign countdown included.
-    const int countdown = resignCountdown;
+    const int countdown = searchResult.resignCountdown;
     Position* pos = NewGamePosition();
     if (LoadPgn(*pos, name) == 0) {
         FreePosition(pos);
-        resignCountdown = countdown;
+        searchResult.resignCountdown = countdown;
         return;
     }
     FreePosition(shell.gamePosition);
