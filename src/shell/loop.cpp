@@ -136,31 +136,33 @@ void ExecuteLine(const ParsedLine& parsed) {
     }
 }
 
+void CommandLoopStep() {
+    switch (shell.loopState) {
+        case LoopIdle:
+            IdleStep(true);
+            break;
+        case LoopThink:
+            ThinkStep();
+            break;
+        case LoopPonder:
+            PonderStep();
+            break;
+        case LoopAnalyse:
+            // A search that returns no move has read no input: wait for a line instead of
+            // analysing the same position again and again. A move entered is played and
+            // analysed, not answered.
+            if (Analyse(*shell.gamePosition) == 0 && shell.loopState == LoopAnalyse) {
+                IdleStep(false);
+            }
+            break;
+    }
+    if (const char* result = GameResultText(*shell.gamePosition)) Print(0, "%s\n", result);
+}
+
 void CommandLoop() {
     shell.loopState = LoopIdle;
     shell.gamePosition = NewGamePosition();
-    while (shell.loopState != LoopQuit) {
-        switch (shell.loopState) {
-            case LoopIdle:
-                IdleStep(true);
-                break;
-            case LoopThink:
-                ThinkStep();
-                break;
-            case LoopPonder:
-                PonderStep();
-                break;
-            case LoopAnalyse:
-                // A search that returns no move has read no input: wait for a line instead of
-                // analysing the same position again and again. A move entered is played and
-                // analysed, not answered.
-                if (Analyse(*shell.gamePosition) == 0 && shell.loopState == LoopAnalyse) {
-                    IdleStep(false);
-                }
-                break;
-        }
-        if (const char* result = GameResultText(*shell.gamePosition)) Print(0, "%s\n", result);
-    }
+    while (shell.loopState != LoopQuit) CommandLoopStep();
     FreePosition(shell.gamePosition);
     shell.gamePosition = nullptr;
 }

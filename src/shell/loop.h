@@ -39,3 +39,6 @@ const ParsedLine* ParseUciLine(char* line);
 void ExecuteLine(const ParsedLine& parsed);
 // Runs until the loop state becomes quit; creates and finally frees the game position.
 void CommandLoop();
+// One step of the loop's state machine on the existing game position, followed by the result
+// line when the game is over: what CommandLoop repeats.
+void CommandLoopStep();

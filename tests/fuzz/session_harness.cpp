@@ -1,0 +1,125 @@
+// A whole protocol session: a fresh engine reads the input as its standard input, in UCI or in
+// xboard mode, through the real command loop, with searches bounded by the end of the input.
+// After every step of the loop the game position must be consistent, and whenever the loop is
+// idle the engine must still answer isready (UCI) or ping (xboard).
+#include <cctype>
+#include <string>
+
+#include "fuzz/harness.h"
+#include "records/setup.h"
+#include "search/hash.h"
+#include "search/searchstate.h"
+#include "search/timecontrol.h"
+#include "shell/loop.h"
+#include "shell/state.h"
+#include "shell/uci.h"
+
+namespace {
+
+// The end of the input stops every search at its next poll, so a session ends however long its
+// clocks are; polling this often keeps each input fast.
+constexpr int FUZZ_POLL_INTERVAL = 200;
+constexpr int PING_NUMBER = 7919;
+
+// Commands that end the process or name files: a fuzzer must neither stop at the first quit
+// nor write or read files that the input chooses. Their first letter is changed wherever the
+// word appears, so that no way of cutting the lines can bring them back.
+void Neutralise(std::string& text) {
+    static const char* const words[] = {"quit",     "save",     "load",
+                                        "makebook", "prefbook", "testsuite"};
+    for (const char* word : words) {
+        const std::size_t length = std::char_traits<char>::length(word);
+        for (std::size_t at = 0; at + length <= text.size(); ++at) {
+            std::size_t i = 0;
+            while (i < length && std::tolower(static_cast<unsigned char>(text[at + i])) == word[i])
+                ++i;
+            if (i == length) text[at] = '#';
+        }
+    }
+}
+
+// The state a freshly started engine has, as far as one run can leave it behind.
+void StartEngine(bool uci) {
+    shell = ShellState{};
+    if (!uci) {
+        shell.xboardMode = true;
+        shell.uciMode = false;
+    }
+    SetDefaultSettings();
+    searchMode = ModeThink;
+    abortSearch = 0;
+    depthLimit = MAX_PLY;
+    depthLimited = 0;
+    lastScore = 0;
+    currentScore = 0;
+    resignCountdown = 4;
+    movesPerPeriod = 40;
+    movesToGo[WHITE] = movesToGo[BLACK] = 40;
+    periodTime = 30000;
+    timeLeft[WHITE] = timeLeft[BLACK] = 30000;
+    increment = 0;
+    fixedMoveTime = 0;
+    pollInterval = FUZZ_POLL_INTERVAL;
+    // The smallest tables, zeroed: no run sees what an earlier one stored.
+    SizeHashTables("0");
+    AllocateHashTables();
+    engineReady = 1;
+    shell.loopState = LoopIdle;
+    shell.gamePosition = NewGamePosition();
+}
+
+// Parses and executes one line as the engine's loop does.
+void Execute(const char* text) {
+    std::string line = text;
+    const ParsedLine* parsed = ParseLine(line.data());
+    if (parsed == nullptr) FuzzFailure("a protocol command is no longer recognised");
+    ExecuteLine(*parsed);
+}
+
+void RunSession(const std::uint8_t* data, std::size_t size, bool uci) {
+    std::string input(reinterpret_cast<const char*>(data), size);
+    Neutralise(input);
+    EngineIo io(input);
+    StartEngine(uci);
+    const std::string pong = "pong " + std::to_string(PING_NUMBER) + "\n";
+    bool pingSent = false;
+    // Every step reads at least one line or ends a search that read one; a loop that goes on
+    // much longer than the input is a hang.
+    const std::size_t stepLimit = 4 * size + 64;
+    for (std::size_t steps = 0; shell.loopState != LoopQuit; ++steps) {
+        if (steps > stepLimit) FuzzFailure("the session does not end with its input");
+        pollInterval = FUZZ_POLL_INTERVAL;
+        CommandLoopStep();
+        const std::string output = io.TakeOutput();
+        if (!PositionIsConsistent(*shell.gamePosition)) {
+            FuzzFailure("the game position is inconsistent");
+        }
+        // The idle loop answers a pending ping before it reads its next line.
+        if (pingSent && output.find(pong) == std::string::npos) FuzzFailure("ping not answered");
+        pingSent = false;
+        if (shell.loopState != LoopIdle) continue;
+        if (uci) {
+            Execute("isready\n");
+            if (io.TakeOutput().find("readyok\n") == std::string::npos) {
+                FuzzFailure("isready not answered");
+            }
+        } else if (shell.xboardMode) {
+            Execute(("ping " + std::to_string(PING_NUMBER) + "\n").c_str());
+            pingSent = true;
+        }
+    }
+    FreePosition(shell.gamePosition);
+    shell.gamePosition = nullptr;
+    shell = ShellState{};
+    SetDefaultSettings();
+}
+
+}  // namespace
+
+void FuzzUciSession(const std::uint8_t* data, std::size_t size) {
+    RunSession(data, size, true);
+}
+
+void FuzzXboardSession(const std::uint8_t* data, std::size_t size) {
+    RunSession(data, size, false);
+}
