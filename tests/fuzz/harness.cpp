@@ -30,22 +30,22 @@ int OutputFile() {
     return fd;
 }
 
-void RemoveScratch();
-
-const std::string& ScratchDirectory() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/varnok-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) FuzzFailure("no scratch directory");
-        std::atexit(RemoveScratch);
-        return std::string(made);
-    }();
-    return path;
-}
+// A plain buffer: the clean-up at exit runs after the destructors of function statics.
+char scratchPath[] = "/tmp/varnok-fuzz-XXXXXX";
 
 void RemoveScratch() {
     std::error_code ignored;
-    std::filesystem::remove_all(ScratchDirectory(), ignored);
+    std::filesystem::remove_all(scratchPath, ignored);
+}
+
+const char* ScratchDirectory() {
+    static const bool made = [] {
+        if (mkdtemp(scratchPath) == nullptr) FuzzFailure("no scratch directory");
+        std::atexit(RemoveScratch);
+        return true;
+    }();
+    (void)made;
+    return scratchPath;
 }
 
 void Rewind(int fd) {
@@ -88,7 +88,7 @@ EngineIo::EngineIo(const std::string& input) {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     char directory[4096];
     if (getcwd(directory, sizeof directory) != nullptr) savedDirectory_ = directory;
-    if (chdir(ScratchDirectory().c_str()) != 0) FuzzFailure("entering the scratch directory");
+    if (chdir(ScratchDirectory()) != 0) FuzzFailure("entering the scratch directory");
 }
 
 EngineIo::~EngineIo() {
@@ -120,5 +120,5 @@ std::string EngineIo::TakeOutput() {
 }
 
 std::string EngineIo::ScratchPath(const char* name) {
-    return ScratchDirectory() + "/" + name;
+    return std::string(ScratchDirectory()) + "/" + name;
 }
