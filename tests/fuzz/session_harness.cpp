@@ -3,8 +3,10 @@
 // After every step of the loop the game position must be consistent, and whenever the loop is
 // idle the engine must still answer isready (UCI) or ping (xboard).
 #include <cctype>
+#include <sstream>
 #include <string>
 
+#include "board/notation.h"
 #include "fuzz/harness.h"
 #include "records/setup.h"
 #include "search/hash.h"
@@ -68,6 +70,34 @@ void StartEngine(bool uci) {
     shell.gamePosition = NewGamePosition();
 }
 
+// A UCI search answers for the game position it was given, which nothing may change while it
+// runs: the move of "bestmove M [ponder P]" is legal there, and the ponder move after it. The
+// null move "0000" says there is none.
+void CheckBestMove(const std::string& output) {
+    // Only a line of its own: an echoed FEN text may hold the word too.
+    std::size_t at = output.rfind("\nbestmove ");
+    if (at != std::string::npos) {
+        ++at;
+    } else if (output.rfind("bestmove ", 0) == 0) {
+        at = 0;
+    } else {
+        return;
+    }
+    std::istringstream words(output.substr(at, output.find('\n', at) - at));
+    std::string keyword, move, ponderWord, ponder;
+    words >> keyword >> move >> ponderWord >> ponder;
+    if (move == "0000") return;
+    Position* pos = ClonePosition(*shell.gamePosition);
+    const Move best = ParseCoordinateMove(*pos, move.c_str());
+    if (best == 0) FuzzFailure("bestmove is not a legal move of the game position");
+    if (!ponder.empty()) {
+        MakeMove(*pos, best);
+        if (!HistoryHasRoom(*pos) || ParseCoordinateMove(*pos, ponder.c_str()) == 0)
+            FuzzFailure("the ponder move is not legal after bestmove");
+    }
+    FreePosition(pos);
+}
+
 // Parses and executes one line as the engine's loop does.
 void Execute(const char* text) {
     std::string line = text;
@@ -94,6 +124,7 @@ void RunSession(const std::uint8_t* data, std::size_t size, bool uci) {
         if (!PositionIsConsistent(*shell.gamePosition)) {
             FuzzFailure("the game position is inconsistent");
         }
+        if (uci) CheckBestMove(output);
         // The idle loop answers a pending ping before it reads its next line.
         if (pingSent && output.find(pong) == std::string::npos) FuzzFailure("ping not answered");
         pingSent = false;
