@@ -23,6 +23,7 @@ std::uint32_t hardEnd = 0;
 int bestMoveTime = 0;
 int pollInterval = 0;
 std::int64_t nextPollAt = 0;
+std::int64_t nodeLimit = 0;
 
 std::int64_t nodes = 0;
 std::int64_t qnodes = 0;

@@ -36,6 +36,10 @@ extern std::uint32_t hardEnd;
 extern int bestMoveTime;  // centiseconds from the search start to the last new best root move
 extern int pollInterval;  // kept from one search to the next; 0 polls at every node
 extern std::int64_t nextPollAt;  // node total (nodes + qnodes) of the next poll
+// A search stops at its first poll past this node total (nodes + qnodes), once it has read the
+// input waiting there; 0 for no limit. No protocol command sets it: the fuzz harnesses do, so
+// that no search of theirs outlasts its input, whatever clock the input sets.
+extern std::int64_t nodeLimit;
 
 // State: statistics of the running search, zeroed when it starts and reported at its end (the
 // evaluation keeps its own two). 64-bit: a long analysis passes 2^31 nodes.

@@ -134,6 +134,7 @@ int PollInput(SearchThread& thread) {
             if (answer >= 0) return answer;
         }
     }
+    if (nodeLimit != 0 && nodes + qnodes >= nodeLimit) return 1;
     // 6.
     if (searchMode != ModeThink) return 0;
     // 7.

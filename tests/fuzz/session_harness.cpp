@@ -1,5 +1,5 @@
 // A whole protocol session: a fresh engine reads the input as its standard input, in UCI or in
-// xboard mode, through the real command loop, with searches bounded by the end of the input.
+// xboard mode, through the real command loop, with every search bounded by a node limit.
 // After every step of the loop the game position must be consistent, and whenever the loop is
 // idle the engine must still answer isready (UCI) or ping (xboard).
 #include <cctype>
@@ -18,9 +18,10 @@
 
 namespace {
 
-// The end of the input stops every search at its next poll, so a session ends however long its
-// clocks are; polling this often keeps each input fast.
+// Every search stops at its first poll past this many nodes, so that no clock the input sets
+// can make a run slow; polling this often keeps the input flowing into the searches.
 constexpr int FUZZ_POLL_INTERVAL = 200;
+constexpr std::int64_t FUZZ_NODE_LIMIT = 20000;
 constexpr int PING_NUMBER = 7919;
 
 // Commands that end the process or name files: a fuzzer must neither stop at the first quit
@@ -62,6 +63,7 @@ void StartEngine(bool uci) {
     increment = 0;
     fixedMoveTime = 0;
     pollInterval = FUZZ_POLL_INTERVAL;
+    nodeLimit = FUZZ_NODE_LIMIT;
     // The smallest tables, zeroed: no run sees what an earlier one stored.
     SizeHashTables("0");
     AllocateHashTables();
@@ -143,6 +145,7 @@ void RunSession(const std::uint8_t* data, std::size_t size, bool uci) {
     shell.gamePosition = nullptr;
     shell = ShellState{};
     SetDefaultSettings();
+    nodeLimit = 0;
 }
 
 }  // namespace
