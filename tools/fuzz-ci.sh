@@ -4,6 +4,7 @@
 # <harness>/). Any crash, hang, leak or sanitizer report fails the run; the input that caused it
 # is left in build-fuzz/findings/<harness>/. Mend the fault, then keep the input under
 # tests/fuzz/regressions/<harness>/, where the ordinary test suite replays it.
+# The words of each input format are in tests/fuzz/dict/<harness>.dict.
 # Usage: tools/fuzz-ci.sh [SECONDS_PER_HARNESS [HARNESS...]]    (default: 60 s, every harness)
 set -u
 cd "$(dirname "$0")/.." || exit 2
@@ -38,11 +39,14 @@ for harness in "${harnesses[@]}"; do
     for kept in tests/fuzz/corpus/"$harness" tests/fuzz/regressions/"$harness"; do
         [ -d "$kept" ] && inputs+=("$kept")
     done
+    dict=()
+    [ -f tests/fuzz/dict/"$harness".dict ] && dict=(-dict=tests/fuzz/dict/"$harness".dict)
     log=$build/fuzz-$harness.log
     start=$SECONDS
     # A session input whose search does not end within the timeout counts as a hang.
     "$binary" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len=4096 \
-        -print_final_stats=1 -artifact_prefix="$findings/" "${inputs[@]}" >"$log" 2>&1
+        -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" "${inputs[@]}" \
+        >"$log" 2>&1
     status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     if [ "$status" -eq 0 ]; then
