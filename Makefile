@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test debug-test deps-run deps-test clean
+.PHONY: all build run test debug-test deps-run deps-test fuzz install clean
 
 all: build
 
@@ -33,5 +33,17 @@ debug-test: deps-test
 	cmake --build $(BUILD)-debug -j $(JOBS)
 	ctest --test-dir $(BUILD)-debug --output-on-failure -j $(JOBS) -LE slow
 
+# The libFuzzer targets of tests/fuzz, built by clang with the sanitizers in a configuration of
+# their own; `tools/fuzz-ci.sh` builds and runs them. The normal build needs no clang.
+fuzz:
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+		-DVARNOK_FUZZ=ON -DVARNOK_TESTS=OFF
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
+
+# The engine, varnok-tool, the man page and an example configuration under PREFIX.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-debug
+	rm -rf $(BUILD) $(BUILD)-debug $(BUILD)-fuzz

@@ -48,6 +48,10 @@ struct SearchControl {
     int bestMoveTime = 0;  // centiseconds from the search start to the last new best root move
     int pollInterval = 0;  // 0 polls at every node
     std::int64_t nextPollAt = 0;  // node total (nodes + qnodes) of the next poll
+    // A search stops at its first poll past this node total (nodes + qnodes), once it has read
+    // the input waiting there; 0 for no limit. No protocol command sets it: the fuzz harnesses
+    // do, so that no search of theirs outlasts its input, whatever clock the input sets.
+    std::int64_t nodeLimit = 0;
     int drawValue[2] = {0, 0};    // what a draw is worth to each side to move, from the settings
     PollLineHandler pollLineHandler = nullptr;  // while nullptr the poll reads no input
 };

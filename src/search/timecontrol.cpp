@@ -77,6 +77,9 @@ int PollInput(SearchThread& thread) {
         const int answer = searchControl.pollLineHandler(read ? line : nullptr, now);
         if (answer >= 0) return answer;
     }
+    if (searchControl.nodeLimit != 0 &&
+        searchStats.nodes + searchStats.qnodes >= searchControl.nodeLimit)
+        return 1;
     // 6.
     if (searchLimits.searchMode != ModeThink) return 0;
     // 7.

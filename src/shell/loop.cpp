@@ -192,35 +192,37 @@ int HandleSearchLine(char* line, std::uint32_t now) {
     return parsed != nullptr ? HandleParsedLine(*parsed, now) : -1;
 }
 
+void CommandLoopStep() {
+    switch (shell.loopState) {
+        case LoopIdle:
+            IdleStep(true);
+            break;
+        case LoopThink:
+            ThinkStep();
+            break;
+        case LoopPonder:
+            PonderStep();
+            break;
+        case LoopAnalyse:
+            // A search that returns no move has read no input: wait for a line instead of
+            // analysing the same position again and again. A move entered is played and
+            // analysed, not answered.
+            if (Analyse(*shell.gamePosition) == 0 && shell.loopState == LoopAnalyse) {
+                IdleStep(false);
+            }
+            break;
+    }
+    const char* result = GameResultText(*shell.gamePosition);
+    if (result == nullptr) result = ResignationText(*shell.gamePosition);
+    if (result != nullptr) Print(0, "%s\n", result);
+}
+
 void CommandLoop() {
     searchControl.pollLineHandler = HandleSearchLine;
     shell.loopState = LoopIdle;
     shell.gamePosition = NewGamePosition();
     ResetResignCountdown();
-    while (shell.loopState != LoopQuit) {
-        switch (shell.loopState) {
-            case LoopIdle:
-                IdleStep(true);
-                break;
-            case LoopThink:
-                ThinkStep();
-                break;
-            case LoopPonder:
-                PonderStep();
-                break;
-            case LoopAnalyse:
-                // A search that returns no move has read no input: wait for a line instead of
-                // analysing the same position again and again. A move entered is played and
-                // analysed, not answered.
-                if (Analyse(*shell.gamePosition) == 0 && shell.loopState == LoopAnalyse) {
-                    IdleStep(false);
-                }
-                break;
-        }
-        const char* result = GameResultText(*shell.gamePosition);
-        if (result == nullptr) result = ResignationText(*shell.gamePosition);
-        if (result != nullptr) Print(0, "%s\n", result);
-    }
+    while (shell.loopState != LoopQuit) CommandLoopStep();
     FreePosition(shell.gamePosition);
     shell.gamePosition = nullptr;
 }

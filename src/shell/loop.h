@@ -43,3 +43,6 @@ void ExecuteLine(const ParsedLine& parsed);
 int HandleSearchLine(char* line, std::uint32_t now);
 // Runs until the loop state becomes quit; creates and finally frees the game position.
 void CommandLoop();
+// One step of the loop's state machine on the existing game position, followed by the result
+// line when the game is over: what CommandLoop repeats.
+void CommandLoopStep();

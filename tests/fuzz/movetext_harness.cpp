@@ -1,0 +1,39 @@
+// Move text in algebraic and coordinate notation. The first line is a FEN text (the initial
+// position when it sets up none); every further line is one move word tried on the position
+// reached, as the command loop tries an input line.
+#include <string>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "fuzz/harness.h"
+#include "records/setup.h"
+
+void FuzzMoveText(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    EngineIo io("");
+    std::size_t end = text.find('\n');
+    Position* pos = NewPositionFromFen(text.substr(0, end).c_str());
+    if (pos == nullptr) pos = NewGamePosition();
+    while (end != std::string::npos && HistoryHasRoom(*pos)) {
+        const std::size_t start = end + 1;
+        end = text.find('\n', start);
+        const std::string word = text.substr(start, end == std::string::npos ? end : end - start);
+        Move moves[MAX_MOVES];
+        const int count = GenerateLegalMoves(*pos, moves);
+        for (const Move move :
+             {ParseSanMove(*pos, word.c_str()), ParseCoordinateMove(*pos, word.c_str())}) {
+            if (move == 0) continue;
+            bool legal = false;
+            for (int i = 0; i < count && !legal; ++i) legal = moves[i] == move;
+            if (!legal) FuzzFailure("move text read as a move that is not legal");
+        }
+        Move move = ParseSanMove(*pos, word.c_str());
+        if (move == 0) move = ParseCoordinateMove(*pos, word.c_str());
+        if (move == 0) continue;
+        const std::string san = MoveToSan(*pos, move);
+        if (ParseSanMove(*pos, san.c_str()) != move) FuzzFailure("SAN does not read back");
+        MakeMove(*pos, move);
+        if (!PositionIsConsistent(*pos)) FuzzFailure("a move leaves the position inconsistent");
+    }
+    FreePosition(pos);
+}
