@@ -2,6 +2,7 @@
 // through the engine's TbProbe. Skipped where the library or the tables are missing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -455,6 +456,23 @@ TEST_F(GaviotaEngineTest, TheConfigurationPathReachesTheXboardBanner) {
     EXPECT_TRUE(engine.ReadUntil(" EGTB = 3"));
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST_F(GaviotaEngineTest, TheLogShowsTheTablesAndTheShareOfAnsweredProbes) {
+    scratch_.Write("varnok.cfg", "TBPATH=" + kTables + "\nUSELOGDEBUG=ON\n");
+    Start("");
+    std::string score;
+    Search("position fen 8/8/8/8/8/2k5/1R6/K7 w - - 0 1", 4, score);
+    engine_->Send("quit");
+    EXPECT_EQ(engine_->Wait(), 0);
+    engine_.reset();
+    const std::string log = scratch_.Read("varnok.log");
+    EXPECT_NE(log.find("EGTB : 3\n"), std::string::npos) << log;
+    const std::size_t at = log.find(" - Egtb: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const int share = std::atoi(log.c_str() + at + 9);
+    EXPECT_GT(share, 50) << log.substr(at, 20);  // nearly every node is a 3-man position
+    EXPECT_LE(share, 100) << log.substr(at, 20);
 }
 
 }  // namespace
