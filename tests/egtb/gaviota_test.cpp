@@ -178,6 +178,44 @@ TEST_F(GaviotaTest, ColourReversedMaterialHasANegativeIdentifier) {
     EXPECT_EQ(TbComputeIndex(table, WHITE, squares, squares, 65, 0), -1);
 }
 
+TEST_F(GaviotaTest, QueriesOfImpossiblePositionsAreUnknown) {
+    TbInit(kTables.c_str(), 1);
+    const int whitePawn[10] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const int table = TbFindTable(whitePawn);
+    ASSERT_GT(table, 0);
+    struct QueryCase {
+        int pawn, whiteKing, blackKing, side, ep;
+    };
+    const QueryCase cases[] = {
+        {Square("h1"), Square("a1"), Square("c1"), WHITE, 64},  // a pawn on the first rank
+        {Square("d8"), Square("e4"), Square("c6"), BLACK, 64},  // or on the last
+        {Square("e4"), Square("e4"), Square("c6"), WHITE, 64},  // two men on one square
+        {Square("e4"), Square("e5"), Square("e6"), WHITE, 64},  // kings side by side
+        {Square("e4"), Square("a1"), Square("h8"), WHITE, Square("e3")},  // wrong side's square
+        {Square("e4"), Square("a1"), Square("h8"), BLACK, Square("d3")},  // no pawn passed d3
+    };
+    for (const QueryCase& c : cases) {
+        int white[TB_SQUARE_SLOTS] = {};
+        int black[TB_SQUARE_SLOTS] = {};
+        white[0] = c.pawn;
+        white[TB_SQUARE_SLOTS - 1] = c.whiteKing;
+        black[TB_SQUARE_SLOTS - 1] = c.blackKing;
+        const std::int64_t index = TbComputeIndex(table, c.side, white, black, c.ep, 0);
+        EXPECT_EQ(TbReadValue(table, c.side, index), TB_UNKNOWN) << c.pawn << " " << c.ep;
+    }
+    // The pushed pawn of a sound en-passant square changes nothing.
+    int white[TB_SQUARE_SLOTS] = {};
+    int black[TB_SQUARE_SLOTS] = {};
+    white[0] = Square("e4");
+    white[TB_SQUARE_SLOTS - 1] = Square("a1");
+    black[TB_SQUARE_SLOTS - 1] = Square("h8");
+    const int plain = TbReadValue(table, BLACK, TbComputeIndex(table, BLACK, white, black, 64, 0));
+    EXPECT_NE(plain, TB_UNKNOWN);
+    EXPECT_EQ(
+        TbReadValue(table, BLACK, TbComputeIndex(table, BLACK, white, black, Square("e3"), 0)),
+        plain);
+}
+
 TEST_F(GaviotaTest, AMissingTableFileLeavesItsMaterialUnknown) {
     TbInit(CopyTables("only-kqk", {"kqk.gtb.cp4"}).c_str(), 1);
     EXPECT_EQ(TbMaxPieces(), 3);
