@@ -2,7 +2,10 @@
 // built instead of egtb/component.cpp when the library is installed.
 #include <dirent.h>
 #include <gtb-probe.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +96,49 @@ bool TableFileIsSound(const char* path) {
     }
     std::fclose(file);
     return sound;
+}
+
+// The Huffman decoder of the first compression scheme does not survive a damaged block: it
+// reads and writes outside its buffers. A 3-man table in that scheme is read through once, in a
+// child process, before it is registered; bigger ones would take too long and are trusted.
+bool HuffmanTableDecodes(const char* directory, const Table& table) {
+    if (table.men != 3) return true;
+    int piece = 0;
+    while (table.counts[piece] == 0) ++piece;
+    const bool whitePiece = piece < 5;
+    const auto type = static_cast<unsigned char>(PAWN + piece % 5);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        alarm(60);  // a decoder caught in a loop fails the table too
+        const char** paths = tbpaths_add(tbpaths_init(), directory);
+        tb_init(0, tb_CP1, paths);
+        tbcache_init(1 << 20, 0);
+        for (unsigned whiteKing = 0; whiteKing < 64; ++whiteKing)
+            for (unsigned blackKing = 0; blackKing < 64; ++blackKing)
+                for (unsigned square = 0; square < 64; ++square) {
+                    if (whiteKing == blackKing || square == whiteKing || square == blackKing)
+                        continue;
+                    unsigned white[3] = {whiteKing, tb_NOSQUARE, tb_NOSQUARE};
+                    unsigned black[3] = {blackKing, tb_NOSQUARE, tb_NOSQUARE};
+                    unsigned char whitePieces[3] = {tb_KING, tb_NOPIECE, tb_NOPIECE};
+                    unsigned char blackPieces[3] = {tb_KING, tb_NOPIECE, tb_NOPIECE};
+                    (whitePiece ? white : black)[1] = square;
+                    (whitePiece ? whitePieces : blackPieces)[1] = type;
+                    for (unsigned side = 0; side < 2; ++side) {
+                        unsigned info = 0;
+                        unsigned plies = 0;
+                        tb_probe_hard(side, tb_NOSQUARE, tb_NOCASTLE, white, black, whitePieces,
+                                      blackPieces, &info, &plies);
+                    }
+                }
+        _exit(0);  // the parent's buffered output must not be written twice
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Reads the material of a file name such as "kqkr.gtb.cp4" (the side named first plays White in
@@ -275,7 +321,9 @@ int TbInitialisePaths(const char* paths) {
             // A damaged first copy hides the later ones from the library: mark the material
             // taken without registering it.
             tables[tableCount] = table;
-            if (!TableFileIsSound(file)) tables[tableCount].men = 0;
+            if (!TableFileIsSound(file) ||
+                (scheme == tb_CP1 && !HuffmanTableDecodes(directories[d], table)))
+                tables[tableCount].men = 0;
             if (tables[tableCount].men > largest) largest = tables[tableCount].men;
             ++tableCount;
         }
