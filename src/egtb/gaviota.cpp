@@ -1,6 +1,7 @@
 // egtb/gaviota.cpp: the probing component over the Gaviota tablebase library (distance to mate),
 // built instead of egtb/component.cpp when the library is installed.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtb-probe.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,9 @@ bool HuffmanTableDecodes(const char* directory, const Table& table) {
     if (child < 0) return false;
     if (child == 0) {
         alarm(60);  // a decoder caught in a loop fails the table too
+        // The library's own complaints about the damage are not the user's concern.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) dup2(quiet, STDERR_FILENO);
         const char** paths = tbpaths_add(tbpaths_init(), directory);
         tb_init(0, tb_CP1, paths);
         tbcache_init(1 << 20, 0);

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kTables = "/usr/share/gaviotatb/gtb4";
+const std::string kHuffmanKqk = "/usr/share/gaviotatb/gtb1/kqk.gtb.cp1";
 
 enum Outcome { Win, Loss, Draw };
 
@@ -232,8 +233,8 @@ TEST_F(GaviotaTest, AMissingTableFileLeavesItsMaterialUnknown) {
 // Writes a changed copy of the KQK table: cut to keep bytes, or with bytes overwritten
 // from offset on.
 void WriteDamagedCopy(const std::string& file, std::size_t keep, std::size_t offset = 0,
-                      std::size_t bytes = 0) {
-    std::ifstream in(kTables + "/kqk.gtb.cp4", std::ios::binary);
+                      std::size_t bytes = 0, const std::string& source = kTables + "/kqk.gtb.cp4") {
+    std::ifstream in(source, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (std::size_t i = offset; i < offset + bytes && i < data.size(); ++i) data[i] = 'U';
     data.resize(std::min(keep, data.size()));
@@ -251,6 +252,10 @@ TEST_F(GaviotaTest, BadPathsAndDamagedTablesAnswerUnknown) {
     WriteDamagedCopy(dir + "/sizes/kqk.gtb.cp4", size, 8, 4);   // the block size overwritten
     // Every block damaged behind an intact header: decompression fails, the library says unknown.
     WriteDamagedCopy(dir + "/blocks/kqk.gtb.cp4", size, 76, size);
+    // The Huffman decoder of the first compression stops the program on such blocks: the table
+    // is tried in a child process and left out.
+    const std::size_t huffmanSize = fs::file_size(kHuffmanKqk);
+    WriteDamagedCopy(dir + "/huffman/kqk.gtb.cp1", huffmanSize, 76, huffmanSize, kHuffmanKqk);
     std::string deep = dir;
     while (deep.size() < 1010) deep.append("/").append(100, 'd');
     CopyTables(deep.substr(dir.size() + 1), {"kqk.gtb.cp4"});
@@ -273,7 +278,8 @@ TEST_F(GaviotaTest, BadPathsAndDamagedTablesAnswerUnknown) {
         {dir + "/index", 0},
         {dir + "/sizes", 0},
         {dir + "/blocks", 3},  // registered, but every probe fails
-        {deep, 0},             // too long for the library to add a file name
+        {dir + "/huffman", 0},
+        {deep, 0},  // too long for the library to add a file name
         {" ;; " + dir + "/nowhere, " + kTables + " ;", 3, true},
         {kTables + ";" + std::string(10000, 'x'), 3, true},
     };
