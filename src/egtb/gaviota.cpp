@@ -34,10 +34,11 @@ constexpr long HEADER_BYTES = 40;
 constexpr char PIECE_LETTERS[] = "qrbnp";
 constexpr int LETTER_TYPES[] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
 constexpr int VALUE_DRAW = 0;
-constexpr int VALUE_MATE = 32766;  // the winner's value for a mate in one, minus the loser's -32766
+constexpr int VALUE_MATE = 32766;  // mate in one; mated on the board is -VALUE_MATE
 
 // A registered table: the material of the side playing White in it, then of the other side,
-// in the order of the query's counters.
+// in the order of the query's counters. men is 0 for a damaged file: it still hides the copies
+// of later directories, as it does from the library.
 struct Table {
     int counts[10];
     int men;
@@ -57,8 +58,8 @@ std::uint32_t Read32(const unsigned char* bytes) {
 
 // The library trusts a table's header and block offsets: a cut or damaged file makes it read
 // outside its buffers. Only a file whose header describes blocks of sane sizes that end exactly
-// at the end of the file is handed over; damage inside a block only fails that block's
-// decompression, which the library reports as unknown.
+// at the end of the file is handed over; damage inside a block then only fails that block's
+// decompression, which the library reports as unknown (except with Huffman blocks, below).
 bool TableFileIsSound(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return false;
