@@ -93,7 +93,8 @@ int TbProbe(const Position& pos, int& score, int ply, int drawScore) {
 }
 
 int TbValueToScore(int value, int ply, int drawScore) {
-    if (value > 0) return 2 * value - ply + 262145;
+    // A win in n moves mates on ply ply + 2n - 1 from the root, a loss in n is mated on ply + 2n.
+    if (value > 0) return 2 * value - ply + 262147;
     if (value < 0) return 2 * value + ply - 262148;
     return drawScore;
 }

@@ -53,8 +53,8 @@ struct ValueCase {
 };
 
 constexpr ValueCase kValues[] = {
-    {32766, 0, -40, MATE_SCORE - 0 - 2 * 1 - 1},     // mate in one
-    {32767 - 7, 5, 40, MATE_SCORE - 5 - 2 * 7 - 1},  // mate in seven, five plies down
+    {32766, 0, -40, MATE_SCORE - 1},                 // mate in one: mated on ply one
+    {32767 - 7, 5, 40, MATE_SCORE - 5 - 2 * 7 + 1},  // mate in seven, five plies down
     {-32766, 4, -40, -MATE_SCORE + 4},               // mated on the board
     {3 - 32766, 9, 40, -MATE_SCORE + 9 + 2 * 3},     // mated in three
     {0, 2, -40, -40},                                // a draw is the side's draw value
