@@ -11,7 +11,16 @@
 #include "search/timecontrol.h"
 #include "shell/state.h"
 
+BookProbe bookProbe = nullptr;
+
 namespace {
+
+// The book's move for the side to move of pos while that side still probes; 0 otherwise. The
+// misses are not counted here.
+Move BookMove(Position& pos) {
+    if (bookProbe == nullptr || pos.bookMisses[pos.side] >= BOOK_MISS_LIMIT) return 0;
+    return bookProbe(pos);
+}
 
 // The search always works on a copy: a command run from the polling may replace or change the
 // game position while the search is still on it.
@@ -34,11 +43,17 @@ bool CanPonderOn(Position& game, Move move) {
 void PlayMove(Position& game) {
     // 1.
     searchMode = ModeThink;
-    // 2. This build has no opening book; its probe, counted in bookMisses, goes before the
-    // search, and a book move skips step 3.
+    // 2. The book, while the engine's side has not missed three times in a row.
+    Move move = 0;
+    if (bookProbe != nullptr && game.bookMisses[game.side] < BOOK_MISS_LIMIT) {
+        move = bookProbe(game);
+        game.bookMisses[game.side] = move != 0 ? 0 : game.bookMisses[game.side] + 1;
+    }
     // 3.
-    const Move move = ThinkOnCopy(game);
-    if (move == 0 || searchMode == ModeStopped) return;
+    if (move == 0) {
+        move = ThinkOnCopy(game);
+        if (move == 0 || searchMode == ModeStopped) return;
+    }
     // 4.
     UpdateClock(game, static_cast<int>(lastPollTime - searchStart));
     // 5.
@@ -66,12 +81,16 @@ int Ponder(Position& game) {
     receivedMove = 0;
     expectedMove = ponderMove;
     ponderHit = 0;
-    // 4. The opening book's answer to the expected move, when there is a book, needs no
-    // pondering: it is probed here on the copy.
+    // 4. The book's answer to the expected move needs no pondering.
     MakeMove(*copy, expectedMove);
+    Move reply = BookMove(*copy);
+    if (reply != 0) {
+        ponderHit = 0;
+        receivedMove = 0;
+    }
     // 5.
     searchMode = ModePonder;
-    const Move reply = Think(*copy);
+    if (reply == 0) reply = Think(*copy);
     FreePosition(copy);
     // 6.
     if (searchMode == ModeStopped) return 0;

@@ -16,5 +16,12 @@ int Ponder(Position& game);
 // loop, which otherwise reads input only through the search's polling, waits for a line.
 Move Analyse(Position& game);
 
+// The opening book's probe: a book move for the position, or 0. Handed down by the shell at
+// start-up, because the book lives above the search; nullptr plays without a book.
+using BookProbe = Move (*)(Position& pos);
+constexpr int BOOK_MISS_LIMIT = 3;  // a side stops probing after this many misses in a row
+// State: set once by the start-up sequence, and by tests that play from a book.
+extern BookProbe bookProbe;
+
 void SetSearchMode(int mode);
 int GetSearchMode();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "book/probe.h"
 #include "search/searchstate.h"
 #include "shell/loop.h"
 #include "shell/state.h"
@@ -70,13 +71,13 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         ReadInteger(value, outputLevel);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "USEBOOK") == 0) {
-        settings.useBook = on;
+        bookOptions.useBook = on;
         Print(1, "%s = %s\n", key, upper);
     } else if (std::strcmp(key, "LEARNINGMODE") == 0) {
-        settings.learningMode = on;
+        bookOptions.learningMode = on;
         Print(1, "%s = %s\n", key, upper);
     } else if (std::strcmp(key, "USELEARNING") == 0) {
-        settings.useLearnBook = on;
+        bookOptions.useLearning = on;
         Print(1, "%s = %s\n", key, upper);
     }
 }

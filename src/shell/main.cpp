@@ -3,10 +3,12 @@
 #include "base/console.h"
 #include "board/geometry.h"
 #include "board/keys.h"
+#include "book/probe.h"
 #include "egtb/tablebase.h"
 #include "eval/masks.h"
 #include "eval/recognizers.h"
 #include "search/hash.h"
+#include "search/play.h"
 #include "shell/config.h"
 #include "shell/loop.h"
 #include "shell/state.h"
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     InitEvalMasks();
     SetDefaultSettings();
     InitHashKeys();
+    bookProbe = ProbeBook;
     ParseArguments(argc, argv);
     ReadConfig();
     if (!shell.uciMode) {

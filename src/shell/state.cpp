@@ -1,6 +1,7 @@
 #include "shell/state.h"
 
 #include "base/console.h"
+#include "book/probe.h"
 #include "search/searchstate.h"
 
 ShellState shell;
@@ -10,4 +11,5 @@ void SetDefaultSettings() {
     settings = Settings{};
     outputLevel = 1;
     resignThreshold = 9000;
+    bookOptions = BookOptions{};
 }

@@ -25,15 +25,12 @@ struct Settings {
     int tbCache = 0;    // megabytes; 0 keeps the tablebase interface's own default
     int drawScore = 0;  // 1/1000 pawn
     int playStyle = 1;  // 0 solid, 1 normal, 2 active
-    bool useBook = false;
-    bool useLearnBook = false;
-    bool learningMode = false;
 };
 
 // State: written by the command line, the configuration file and the protocol handlers.
 extern ShellState shell;
 extern Settings settings;
 
-// The built-in defaults of every setting, including the output level and the resign threshold
-// that live with their subsystems. The shell flags keep their own defaults.
+// The built-in defaults of every setting, including the output level, the resign threshold and
+// the book switches that live with their subsystems. The shell flags keep their own defaults.
 void SetDefaultSettings();

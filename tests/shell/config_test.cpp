@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "book/probe.h"
 #include "search/searchstate.h"
 #include "shell/shell_fixture.h"
 #include "shell/state.h"
@@ -35,9 +36,9 @@ TEST_F(ConfigTest, KeysSetTheirSettings) {
     EXPECT_EQ(settings.drawScore, 250);
     EXPECT_EQ(resignThreshold, 5000);
     EXPECT_EQ(settings.playStyle, 2);
-    EXPECT_TRUE(settings.useBook);
-    EXPECT_TRUE(settings.learningMode);
-    EXPECT_TRUE(settings.useLearnBook);
+    EXPECT_TRUE(bookOptions.useBook);
+    EXPECT_TRUE(bookOptions.learningMode);
+    EXPECT_TRUE(bookOptions.useLearning);
     EXPECT_EQ(outputLevel, -1);
 }
 
@@ -49,7 +50,7 @@ TEST_F(ConfigTest, KeysAreCaseInsensitiveButExact) {
 
 TEST_F(ConfigTest, LaterLinesWinAndOtherValuesMeanOff) {
     Apply("USEBOOK=ON\nUSEBOOK=OFF\nUSEPONDER=on\n");
-    EXPECT_FALSE(settings.useBook);
+    EXPECT_FALSE(bookOptions.useBook);
     EXPECT_FALSE(shell.noPonder);
     for (const char* value : {"OFF", "yes"}) {
         shell.noPonder = false;
@@ -84,7 +85,7 @@ TEST_F(ConfigTest, OverlongLinesAndBinaryBytesAreHarmless) {
     Apply(text);
     EXPECT_EQ(std::string(settings.tbPath), std::string(1016, 'p'));  // the line was cut at 1023
     EXPECT_EQ(std::string(settings.hashSize), std::string(31, '9'));
-    EXPECT_TRUE(settings.useBook);
+    EXPECT_TRUE(bookOptions.useBook);
 }
 
 // The tail of an overlong line is skipped, not read as a line: a key in it means nothing.
@@ -92,7 +93,7 @@ TEST_F(ConfigTest, TheTailOfAnOverlongLineIsNoLine) {
     Apply("&" + std::string(1100, 'c') + "HASHSIZE=64\nTBPATH=" + std::string(1020, 'p') +
           "USEBOOK=ON\nTBCACHE=5");  // the last line has no newline
     EXPECT_STREQ(settings.hashSize, "8");
-    EXPECT_FALSE(settings.useBook);
+    EXPECT_FALSE(bookOptions.useBook);
     EXPECT_EQ(std::string(settings.tbPath), std::string(1016, 'p'));
     EXPECT_EQ(settings.tbCache, 5);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "book/probe.h"
 #include "input_pipe.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
@@ -45,9 +46,9 @@ TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
         Run(std::string("setoption name ") + option + " value True");
         Run(std::string("setoption name ") + option + " value false");
     }
-    EXPECT_TRUE(settings.useBook);  // false never switches the book back off
-    EXPECT_TRUE(settings.useLearnBook);
-    EXPECT_TRUE(settings.learningMode);
+    EXPECT_TRUE(bookOptions.useBook);  // false never switches the book back off
+    EXPECT_TRUE(bookOptions.useLearning);
+    EXPECT_TRUE(bookOptions.learningMode);
 }
 
 // Numbers above the maxima the option lines announce are brought down to them, so that the

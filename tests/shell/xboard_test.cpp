@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "board/keys.h"
+#include "book/probe.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
 #include "shell/shell_fixture.h"
@@ -108,9 +109,9 @@ TEST_F(XboardTest, UndoAndRemoveNeverGoPastTheStart) {
 
 TEST_F(XboardTest, BkTogglesTheBook) {
     Run("bk");
-    EXPECT_TRUE(settings.useBook);
+    EXPECT_TRUE(bookOptions.useBook);
     Run("bk");
-    EXPECT_FALSE(settings.useBook);
+    EXPECT_FALSE(bookOptions.useBook);
 }
 
 TEST_F(XboardTest, NewKeepsAnalysisAndClearsForceMode) {
