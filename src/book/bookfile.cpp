@@ -49,6 +49,9 @@ int OpenBook(BookFile& book, const char* fileName, const char* mode) {
     if (stat(fileName, &status) == 0 && !S_ISREG(status.st_mode)) return 0;
     std::FILE* file = std::fopen(fileName, mode);
     if (file == nullptr) return 0;
+    // A binary search reads 24 bytes at scattered places: a buffer of a few kilobytes would be
+    // refilled at every step. The builder writes in order and keeps the buffer.
+    if (mode[0] == 'r') std::setvbuf(file, nullptr, _IONBF, 0);
     if (std::fseek(file, 0, SEEK_END) != 0) {
         std::fclose(file);
         return 0;
@@ -95,9 +98,9 @@ int FindBookRecord(BookFile& book, std::uint32_t keyLow, std::uint32_t keyHigh) 
         if (std::fseek(book.file, index * BOOK_RECORD_SIZE, SEEK_SET) != 0) return 0;
         // An empty file has no record to read: the key is not there.
         if (ReadBookRecord(book) != 1) return 0;
-        std::fseek(book.file, -BOOK_RECORD_SIZE, SEEK_CUR);
         const std::uint64_t found = BookKey(book.record);
-        if (found == key) return 1;
+        // Back to the start of the record only when it is the one: every read seeks first.
+        if (found == key) return std::fseek(book.file, -BOOK_RECORD_SIZE, SEEK_CUR) == 0 ? 1 : 0;
         if (BookKeyLess(key, found)) {
             hi = m - 1;
         } else {
