@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,16 @@ TEST_F(LearnTest, AWinRaisesTheEnginesPliesThreeToTwenty) {
         const int expected = ply >= 3 && ply <= 20 ? (ply % 2 == 1 ? 55 : 45) : 50;
         EXPECT_EQ(LearnOf(KeyAfterPlies(kLongGame, ply)), expected) << "ply " << ply;
     }
-    // Each run appends the opening to the learning file.
+    // Each run appends the game's first 20 plies to the learning file.
     const std::string learned = ReadFile(LEARN_FILE_NAME);
-    EXPECT_FALSE(learned.empty());
+    const std::size_t moves = learned.find("\n\n");
+    ASSERT_NE(moves, std::string::npos) << learned;
+    std::istringstream words(learned.substr(moves, learned.find('*', moves) - moves));
+    int count = 0;
+    for (std::string word; words >> word;) ++count;
+    EXPECT_EQ(count, 20) << learned;
+    EXPECT_NE(learned.find("Nf3 Nf6 Nc3 Nc6"), std::string::npos) << learned;
+    EXPECT_EQ(learned.find("Kh2"), std::string::npos) << learned;
 }
 
 struct LimitCase {
