@@ -3,7 +3,6 @@
 #include <ctime>
 
 #include "board/movegen.h"
-#include "search/play.h"
 
 BookOptions bookOptions;
 
@@ -141,16 +140,4 @@ Move ProbeBook(Position& pos) {
     BookWeights(count, records, weights);
     // Step 6. The draw
     return ChooseBookMove(count, moves, weights, r);
-}
-
-Move ProbeBookCounted(Position& pos) {
-    int& misses = pos.bookMisses[pos.side];
-    if (misses >= BOOK_MISS_LIMIT) return 0;
-    const Move move = ProbeBook(pos);
-    if (move != 0) {
-        misses = 0;
-    } else {
-        ++misses;
-    }
-    return move;
 }

@@ -32,8 +32,6 @@ void BookWeights(int count, const BookRecord* records, double* weights);
 // The first move, walking in order and subtracting each positive weight from r, at which r
 // falls to 0 or below; 0 when the walk ends first.
 Move ChooseBookMove(int count, const Move* moves, const double* weights, double r);
-// A book move for pos drawn from "opening.dat", or 0. Opens and closes the file.
+// A book move for pos drawn from "opening.dat", or 0. Opens and closes the file. The consecutive
+// misses that stop a side's probes are counted by the players (search/play.h).
 Move ProbeBook(Position& pos);
-// The probe of a side that plays from the book: skipped once the side to move has missed
-// BOOK_MISS_LIMIT times in a row (search/play.h); a hit resets its count, a miss adds one.
-Move ProbeBookCounted(Position& pos);

@@ -40,15 +40,18 @@ bool CanPonderOn(Position& game, Move move) {
 
 }  // namespace
 
+Move ProbeBookCounted(Position& pos) {
+    if (bookProbe == nullptr || pos.bookMisses[pos.side] >= BOOK_MISS_LIMIT) return 0;
+    const Move move = bookProbe(pos);
+    pos.bookMisses[pos.side] = move != 0 ? 0 : pos.bookMisses[pos.side] + 1;
+    return move;
+}
+
 void PlayMove(Position& game) {
     // 1.
     searchMode = ModeThink;
-    // 2. The book, while the engine's side has not missed three times in a row.
-    Move move = 0;
-    if (bookProbe != nullptr && game.bookMisses[game.side] < BOOK_MISS_LIMIT) {
-        move = bookProbe(game);
-        game.bookMisses[game.side] = move != 0 ? 0 : game.bookMisses[game.side] + 1;
-    }
+    // 2.
+    Move move = ProbeBookCounted(game);
     // 3.
     if (move == 0) {
         move = ThinkOnCopy(game);

@@ -23,5 +23,9 @@ constexpr int BOOK_MISS_LIMIT = 3;  // a side stops probing after this many miss
 // State: set once by the start-up sequence, and by tests that play from a book.
 extern BookProbe bookProbe;
 
+// The book's move for the side to move of pos while that side has missed fewer than
+// BOOK_MISS_LIMIT times in a row; a hit resets its count, a miss adds one. 0 without a book.
+Move ProbeBookCounted(Position& pos);
+
 void SetSearchMode(int mode);
 int GetSearchMode();

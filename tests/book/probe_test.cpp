@@ -7,6 +7,7 @@
 
 #include "board/movegen.h"
 #include "book/book_fixture.h"
+#include "search/play.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ TEST_F(BookProbeTest, TheProbePlaysOnlyQualifiedMovesAndOnlyWithTheBookOn) {
 
 TEST_F(BookProbeTest, ASideStopsProbingAfterThreeMissesInARow) {
     bookOptions.useBook = true;
+    bookProbe = ProbeBook;
     Position* pos = NewGamePosition();
     WriteBook({Record(KeyAfter({"e4"}), 10, 0, 0)});
     pos->bookMisses[WHITE] = 2;
@@ -199,6 +201,9 @@ TEST_F(BookProbeTest, ASideStopsProbingAfterThreeMissesInARow) {
     WriteBook({Record(KeyAfter({"e4"}), 10, 0, 0)});
     EXPECT_EQ(ProbeBookCounted(*pos), 0u);  // three misses: no more probes for White
     EXPECT_EQ(pos->bookMisses[WHITE], 3);
+    EXPECT_EQ(pos->bookMisses[BLACK], 0);
+    bookProbe = nullptr;
+    EXPECT_EQ(ProbeBookCounted(*pos), 0u);  // without a book nothing is counted
     EXPECT_EQ(pos->bookMisses[BLACK], 0);
     FreePosition(pos);
 }
