@@ -1,24 +1,35 @@
-# Wraps CMake for the two everyday commands: `make run` and `make test`.
+# Wraps CMake for the two everyday commands: `make run` and `make test`. Each first installs what
+# it needs (tools/install-deps.sh), so both work on a fresh machine.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test debug-test clean
+.PHONY: all build run test debug-test deps-run deps-test clean
 
 all: build
 
-build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+deps-run:
+	@bash tools/install-deps.sh run
+
+deps-test:
+	@bash tools/install-deps.sh test
+
+# The engine alone: the test framework is neither needed nor looked for.
+build: deps-run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVARNOK_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/varnok $(ARGS)
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE slow
+test: deps-test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVARNOK_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The sanitizer build runs the same suite; slower, so not part of `make test`.
-debug-test:
-	cmake -S . -B $(BUILD)-debug -DCMAKE_BUILD_TYPE=Debug
+# The sanitizer build runs the same suite but the matches through real interfaces, which would
+# lose on time under the sanitizers.
+debug-test: deps-test
+	cmake -S . -B $(BUILD)-debug -DCMAKE_BUILD_TYPE=Debug -DVARNOK_TESTS=ON
 	cmake --build $(BUILD)-debug -j $(JOBS)
 	ctest --test-dir $(BUILD)-debug --output-on-failure -j $(JOBS) -LE slow
 

@@ -1,17 +1,11 @@
-// The start-up tables of main (geometry, masks, keys, recognizers), built once for the whole
+// The start-up tables of main, built once for the whole
 // benchmark binary, whichever benchmark's set-up asks first.
 #pragma once
-#include "board/geometry.h"
-#include "board/keys.h"
-#include "eval/masks.h"
-#include "eval/recognizers.h"
+#include "search/startup.h"
 
 inline void BuildStartUpTables() {
     static const bool built = [] {
-        InitGeometry();
-        InitEvalMasks();
-        InitHashKeys();
-        RegisterRecognizers();
+        InitEngineTables();
         return true;
     }();
     (void)built;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "bench_startup.h"
 #include "board/movegen.h"
 #include "book/bookfile.h"
@@ -76,13 +77,13 @@ void Probe(benchmark::State& state, const char* fen) {
         state.SkipWithError("no book directory");
         return;
     }
-    bookOptions.useBook = true;
+    settings.useBook = true;
     Position* pos = fen != nullptr ? NewPositionFromFen(fen) : NewGamePosition();
     Move list[MAX_MOVES];
     const int legal = GenerateLegalMoves(*pos, list);
     for (auto _ : state) benchmark::DoNotOptimize(ProbeBook(*pos));
     FreePosition(pos);
-    bookOptions = BookOptions{};
+    settings = Settings{};
     std::filesystem::current_path(previous);
     state.counters["legal moves"] = legal;
     state.counters["per move"] =

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/settings.h"
 #include "bench_startup.h"
 #include "board/geometry.h"
 #include "board/keys.h"
@@ -50,7 +51,7 @@ void BM_EvaluateMiss(benchmark::State& state) {
 
 void BM_EvaluateHit(benchmark::State& state) {
     Position& pos = *Positions()[state.range(0)];
-    PrepareEvaluation(pos);
+    PrepareEvaluation(pos, settings.playStyle);
     Evaluate(pos, 0, 0);
     for (auto _ : state) benchmark::DoNotOptimize(Evaluate(pos, 0, 0));
 }

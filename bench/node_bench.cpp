@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/settings.h"
 #include "bench_startup.h"
 #include "board/geometry.h"
 #include "board/keys.h"
@@ -39,16 +40,16 @@ void BM_NodeSearch(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         AllocateHashTables();
-        PrepareEvaluation(*pos);
+        PrepareEvaluation(*pos, settings.playStyle);
         SearchThread* thread = AllocSearchThread(pos);
         thread->iteration = 6;
-        searchMode = ModeAnalyse;
-        abortSearch = 0;
-        nextPollAt = std::numeric_limits<std::int64_t>::max();
-        nodes = qnodes = 0;
+        searchLimits.searchMode = ModeAnalyse;
+        searchControl.abortSearch = 0;
+        searchControl.nextPollAt = std::numeric_limits<std::int64_t>::max();
+        searchStats.nodes = searchStats.qnodes = 0;
         state.ResumeTiming();
         benchmark::DoNotOptimize(NodeSearch(*thread, -MATE_SCORE, MATE_SCORE, 80, NodePV));
-        total += nodes + qnodes;
+        total += searchStats.nodes + searchStats.qnodes;
         FreeSearchThread(thread);
     }
     state.counters["nodes/s"] =

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "base/settings.h"
 #include "bench_startup.h"
 #include "board/geometry.h"
 #include "board/keys.h"
@@ -28,7 +29,7 @@ std::vector<Position*>& Positions() {
         AllocateHashTables();
         std::vector<Position*> list;
         for (const char* fen : kFens) list.push_back(NewPositionFromFen(fen));
-        PrepareEvaluation(*list[0]);
+        PrepareEvaluation(*list[0], settings.playStyle);
         return list;
     }();
     return positions;

@@ -35,7 +35,7 @@ inline Move LegalMove(Position& pos, const char* coordinates) {
     Move list[MAX_MOVES];
     const int count = GenerateLegalMoves(pos, list);
     for (int i = 0; i < count; ++i)
-        if (coordinates == std::string(XboardMoveText(list[i]))) return list[i];
+        if (coordinates == std::string(MoveToText(list[i]))) return list[i];
     return 0;
 }
 

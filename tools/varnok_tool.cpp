@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "base/console.h"
-#include "board/geometry.h"
-#include "board/keys.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
-#include "eval/masks.h"
-#include "eval/recognizers.h"
 #include "records/setup.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
+#include "search/startup.h"
 #include "search/think.h"
 #include "shell/state.h"
 
@@ -63,8 +60,7 @@ int RunPerft(int argc, char** argv, bool divide) {
             MakeMove(*pos, list[i]);
             const std::uint64_t count = Perft(*pos, depth - 1);
             UnmakeMove(*pos, list[i]);
-            std::printf("%s %llu\n", XboardMoveText(list[i]),
-                        static_cast<unsigned long long>(count));
+            std::printf("%s %llu\n", MoveToText(list[i]), static_cast<unsigned long long>(count));
             total += count;
         }
     } else {
@@ -185,13 +181,13 @@ int RunBench(int argc, char** argv) {
             return 1;
         }
         AllocateHashTables();  // a fresh, zero-filled table for every position
-        searchMode = ModeAnalyse;
-        depthLimit = depth;
-        lastScore = 0;
+        searchLimits.searchMode = ModeAnalyse;
+        searchLimits.depthLimit = depth;
+        searchResult.lastScore = 0;
         const Move best = Think(*pos);
-        const std::int64_t count = nodes + qnodes;
+        const std::int64_t count = searchStats.nodes + searchStats.qnodes;
         total += count;
-        std::printf("%2d %-8s %12lld  %s\n", ++index, best ? XboardMoveText(best) : "none",
+        std::printf("%2d %-8s %12lld  %s\n", ++index, best ? MoveToText(best) : "none",
                     static_cast<long long>(count), fen);
         FreePosition(pos);
     }
@@ -256,11 +252,8 @@ int RunRandomGames(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    InitGeometry();
-    InitEvalMasks();
+    InitEngineTables();
     SetDefaultSettings();
-    InitHashKeys();
-    RegisterRecognizers();
     if (argc < 2) return Usage();
     if (std::strcmp(argv[1], "perft") == 0) return RunPerft(argc, argv, false);
     if (std::strcmp(argv[1], "divide") == 0) return RunPerft(argc, argv, true);

@@ -1,4 +1,4 @@
-// board/geometry.h: the tables of board geometry, built once by InitGeometry().
+// board/geometry.h: the tables of board geometry.
 #pragma once
 #include "board/bitboard.h"
 
@@ -8,29 +8,57 @@ struct NextSquare {
     std::int8_t ifOccupied;
 };
 
-// State: filled once by InitGeometry(), read-only afterwards.
-extern Bitboard setMask[64];
-extern Bitboard clearMask[64];
-extern Bitboard pawnAttacks[2][64];
-extern Bitboard knightAttacks[64];
-extern Bitboard kingNeighbours[64];
-extern Bitboard bishopRays[64];
-extern Bitboard rookRays[64];
-extern Bitboard queenRays[64];
-extern Bitboard between[64][64];
-extern Bitboard beyond[64][64];
-extern Bitboard fileMask[8];
-extern Bitboard adjacentFilesMask[8];
-extern Bitboard rank3Mask;
-extern Bitboard rank7Mask;
-extern NextSquare nextSquare[7][64][64];  // indexed by KNIGHT..KING
-extern std::int8_t lineNext[64][64];
+struct GeometryTables {
+    Bitboard setMask[64];
+    Bitboard clearMask[64];
+    Bitboard pawnAttacks[2][64];
+    Bitboard knightAttacks[64];
+    Bitboard kingNeighbours[64];
+    Bitboard bishopRays[64];
+    Bitboard rookRays[64];
+    Bitboard queenRays[64];
+    Bitboard between[64][64];
+    Bitboard beyond[64][64];
+    Bitboard fileMask[8];
+    Bitboard adjacentFilesMask[8];
+    Bitboard rank3Mask;
+    Bitboard rank7Mask;
+    NextSquare nextSquare[7][64][64];  // indexed by KNIGHT..KING
+    std::int8_t lineNext[64][64];
+};
 
-void InitGeometry();
+// Built by the compiler, so that no code can change it and none can read it too early; the
+// names below are its tables.
+extern const GeometryTables geometry;
 
-int Distance(int a, int b);
+inline const auto& setMask = geometry.setMask;
+inline const auto& clearMask = geometry.clearMask;
+inline const auto& pawnAttacks = geometry.pawnAttacks;
+inline const auto& knightAttacks = geometry.knightAttacks;
+inline const auto& kingNeighbours = geometry.kingNeighbours;
+inline const auto& bishopRays = geometry.bishopRays;
+inline const auto& rookRays = geometry.rookRays;
+inline const auto& queenRays = geometry.queenRays;
+inline const auto& between = geometry.between;
+inline const auto& beyond = geometry.beyond;
+inline const auto& fileMask = geometry.fileMask;
+inline const auto& adjacentFilesMask = geometry.adjacentFilesMask;
+inline const auto& rank3Mask = geometry.rank3Mask;
+inline const auto& rank7Mask = geometry.rank7Mask;
+inline const auto& nextSquare = geometry.nextSquare;
+inline const auto& lineNext = geometry.lineNext;
+
+constexpr int Distance(int a, int b) {
+    const int files = FileOf(a) > FileOf(b) ? FileOf(a) - FileOf(b) : FileOf(b) - FileOf(a);
+    const int ranks = RankOf(a) > RankOf(b) ? RankOf(a) - RankOf(b) : RankOf(b) - RankOf(a);
+    return files > ranks ? files : ranks;
+}
 // 0 only in the corners, 3 on the d- and e-files and the fourth and fifth ranks.
-int EdgeDistance(int sq);
+constexpr int EdgeDistance(int sq) {
+    const int file = FileOf(sq) < 7 - FileOf(sq) ? FileOf(sq) : 7 - FileOf(sq);
+    const int rank = RankOf(sq) < 7 - RankOf(sq) ? RankOf(sq) : 7 - RankOf(sq);
+    return file > rank ? file : rank;
+}
 inline Bitboard ShiftNorth(Bitboard bb) {
     return bb >> 8;
 }

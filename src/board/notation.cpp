@@ -4,7 +4,6 @@
 
 #include "board/movegen.h"
 #include "board/rules.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -158,18 +157,9 @@ bool MatchesRequest(const Position& pos, Move move, const SanRequest& request) {
 
 }  // namespace
 
-const char* MoveToText(const Position&, Move move) {
-    return shell.uciMode ? UciMoveText(move) : XboardMoveText(move);
-}
-
-const char* XboardMoveText(Move move) {
-    static char buffer[8];
-    return CoordinateText(buffer, move);
-}
-
-// The promotion letter in lower case too, as the protocol writes it: clients built on common
-// chess libraries refuse e7e8Q. Input takes either case.
-const char* UciMoveText(Move move) {
+// The promotion letter in lower case, as both protocols write it: clients built on common chess
+// libraries refuse e7e8Q. Input takes either case.
+const char* MoveToText(Move move) {
     static char buffer[8];
     return CoordinateText(buffer, move);
 }

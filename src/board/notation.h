@@ -5,10 +5,8 @@
 
 // The texts below live in static buffers that the next call overwrites.
 
-// Coordinate text for the active protocol: UciMoveText in UCI mode, else XboardMoveText.
-const char* MoveToText(const Position& pos, Move move);
-const char* XboardMoveText(Move move);  // e7e8q
-const char* UciMoveText(Move move);     // e7e8q, the same text
+// Coordinate text, the same for both protocols: e2e4, e1g1, e7e8q.
+const char* MoveToText(Move move);
 // Standard algebraic notation of a legal move, for the position before it; pos is left as it was.
 const char* MoveToSan(Position& pos, Move move);
 

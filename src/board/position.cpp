@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/memory.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 
@@ -145,4 +146,20 @@ bool PositionIsConsistent(const Position& pos) {
     // Incremental play keys the absent en-passant square as epKeys[0]; a key made from scratch
     // leaves it out, so the two may differ by exactly that key.
     return pos.hashKey == fresh.hashKey || pos.hashKey == (fresh.hashKey ^ epKeys[0]);
+}
+
+Position* ClonePosition(const Position& pos) {
+    auto* copy = static_cast<Position*>(AllocateOrExit(1, sizeof(Position)));
+    *copy = pos;
+    copy->historyBase =
+        static_cast<HistoryEntry*>(AllocateOrExit(HISTORY_SIZE, sizeof(HistoryEntry)));
+    std::memcpy(copy->historyBase, pos.historyBase, HISTORY_SIZE * sizeof(HistoryEntry));
+    copy->history = copy->historyBase + (pos.history - pos.historyBase);
+    return copy;
+}
+
+void FreePosition(Position* pos) {
+    if (pos == nullptr) return;
+    std::free(pos->historyBase);
+    std::free(pos);
 }

@@ -64,6 +64,11 @@ void ExtendRaysThrough(Position& pos, int sq);
 // After sq has become occupied, before the new piece is in sliders.
 void CutRaysAt(Position& pos, int sq);
 
+// A new record with a copy of pos and its whole history; exits when memory is short.
+Position* ClonePosition(const Position& pos);
+// Releases a record from ClonePosition or the set-up functions; nullptr is ignored.
+void FreePosition(Position* pos);
+
 // Rebuilds the derived fields of a copy and compares them with pos: catches an incremental
 // update that drifted. Keys are compared modulo the en-passant convention of incremental play.
 bool PositionIsConsistent(const Position& pos);

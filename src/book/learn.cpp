@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/settings.h"
 #include "base/text.h"
 #include "board/move.h"
 #include "board/notation.h"
@@ -70,7 +71,7 @@ void PreferLine(char* line) {
 }  // namespace
 
 void LearnFromGame(Position& pos, int colour, int outcome) {
-    if (!bookOptions.learningMode) return;
+    if (!settings.learningMode) return;
     if (OpenBook(bookFile, BOOK_FILE_NAME, "r+b") == 0) {
         Print(1, "Open failed %s.\n", BOOK_FILE_NAME);
         return;
@@ -135,7 +136,7 @@ void ShowBook(Position& pos) {
         const char mark = record.learn > LEARN_NEUTRAL    ? '!'
                           : record.learn < LEARN_DOUBTFUL ? '?'
                                                           : ' ';
-        Print(0, "%6s%c %6llu  %3llu%%  %3llu%%  %3llu%%  %3d\n", MoveToText(pos, moves[i]), mark,
+        Print(0, "%6s%c %6llu  %3llu%%  %3llu%%  %3llu%%  %3d\n", MoveToText(moves[i]), mark,
               games, record.wins * 100ULL / divisor, record.losses * 100ULL / divisor,
               record.draws * 100ULL / divisor, record.learn);
     }

@@ -2,9 +2,8 @@
 
 #include <ctime>
 
+#include "base/settings.h"
 #include "board/movegen.h"
-
-BookOptions bookOptions;
 
 namespace {
 
@@ -99,7 +98,7 @@ void BookWeights(int count, const BookRecord* records, double* weights) {
         // A move must carry more than a tenth of the games.
         if (Games(record) <= threshold) continue;
         weights[i] = 2000.0 * (2.0 * record.wins + record.draws);
-        if (bookOptions.useLearning) {
+        if (settings.useLearnBook) {
             if (record.learn > LEARN_NEUTRAL) weights[i] *= 2;
             if (record.learn < LEARN_DOUBTFUL) weights[i] = 0;
         }
@@ -124,7 +123,7 @@ Move ProbeBook(Position& pos) {
     std::int64_t seed = -static_cast<std::int64_t>(std::time(nullptr));
     const double r = BookRandom(&seed);
     // Step 2. The switch
-    if (!bookOptions.useBook) return 0;
+    if (!settings.useBook) return 0;
     // Step 3. The file
     if (OpenBook(bookFile, BOOK_FILE_NAME, "rb") == 0) return 0;
     // Step 4. The moves found

@@ -8,16 +8,6 @@
 
 constexpr int MAX_BOOK_MOVES = 32;
 
-// The book switches, all off by default.
-struct BookOptions {
-    bool useBook = false;       // probes happen at all
-    bool useLearning = false;   // learn values weigh in the choice
-    bool learningMode = false;  // game results change the learn values
-};
-
-// State: set by the configuration file, the UCI options and the bk and showbook commands.
-extern BookOptions bookOptions;
-
 // Park-Miller minimal standard generator behind a 32-entry Bays-Durham shuffle. A seed of 0 or
 // below, or the first call, restarts it from the seed's absolute value. Returns [0, 0.99999988].
 double BookRandom(std::int64_t* seed);

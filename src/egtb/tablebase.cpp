@@ -8,7 +8,8 @@
 #include "base/text.h"
 #include "board/bitboard.h"
 #include "egtb/component.h"
-#include "search/searchstate.h"
+
+TbStats tbStats;
 
 namespace {
 
@@ -50,11 +51,11 @@ int TbMaxPieces() {
     return tbMaxPieces;
 }
 
-int TbProbe(const Position& pos, int& score, int ply) {
+int TbProbe(const Position& pos, int& score, int ply, int drawScore) {
     // 1.
     if (PopCount(Occupied(pos)) > tbMaxPieces) return 0;
     // 2.
-    ++tbProbeCount;
+    ++tbStats.tbProbeCount;
     // 3.
     int counts[10] = {};
     int squares[2][TB_SQUARE_SLOTS] = {};
@@ -85,14 +86,14 @@ int TbProbe(const Position& pos, int& score, int ply) {
     const int value = TbReadValue(table, side, index);
     if (value == TB_UNKNOWN) return 0;
     // 9.
-    score = TbValueToScore(value, ply, toMove);
+    score = TbValueToScore(value, ply, drawScore);
     // 10.
-    ++tbHits;
+    ++tbStats.tbHits;
     return 1;
 }
 
-int TbValueToScore(int value, int ply, int side) {
+int TbValueToScore(int value, int ply, int drawScore) {
     if (value > 0) return 2 * value - ply + 262145;
     if (value < 0) return 2 * value + ply - 262148;
-    return drawValue[side];
+    return drawScore;
 }

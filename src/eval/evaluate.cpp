@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "eval/cache.h"
 #include "eval/king.h"
 #include "eval/masks.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 #include "eval/tables.h"
-#include "search/hash.h"
 
 int positionalMargin = 0;
-std::int64_t evalCount = 0;
-std::int64_t evalCacheHits = 0;
+EvalStats evalStats;
 
 namespace {
 
@@ -100,10 +99,10 @@ int Evaluate(const Position& pos, int alpha, int beta) {
 
 int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
     // 1. Cache probe.
-    ++evalCount;
+    ++evalStats.evalCount;
     int cached = 0;
-    if (EvalCacheProbe(pos.hashKey, cached) == HashHit) {
-        ++evalCacheHits;
+    if (EvalCacheProbe(pos.hashKey, cached)) {
+        ++evalStats.evalCacheHits;
         return cached;
     }
 
@@ -130,7 +129,7 @@ int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
     score += TrappedBishops(pos);
 
     // 8. Development of an uncastled side.
-    if (developmentTermsOff == 0) {
+    if (evalTables.developmentTermsOff == 0) {
         if ((pos.castling & CASTLED_WHITE) == 0) score += WhiteDevelopment(pos);
         if ((pos.castling & CASTLED_BLACK) == 0) score += BlackDevelopment(pos);
     }

@@ -10,10 +10,16 @@ constexpr int MARGIN_START = 2000;  // the positional margin at a root, and wher
 // State: positionalMargin is set to 2000 by PrepareEvaluation at every root and moved by every
 // full evaluation that misses the cache; the node search and the capture picker read it.
 extern int positionalMargin;
-// State: counted by EvaluateWhite, zeroed by the search when it starts, reported with the search
+// Counted by the evaluation, zeroed by the search when it starts, reported with the search
 // statistics. evalCount includes the cache hits. 64-bit, like the node counts they go with.
-extern std::int64_t evalCount;
-extern std::int64_t evalCacheHits;
+struct EvalStats {
+    std::int64_t evalCount = 0;
+    std::int64_t evalCacheHits = 0;
+    std::int64_t pawnProbeCount = 0;
+    std::int64_t pawnHashHits = 0;
+};
+
+extern EvalStats evalStats;
 
 // The static score from the side to move's point of view.
 int Evaluate(const Position& pos, int alpha, int beta);

@@ -126,13 +126,13 @@ int KingDanger(const Position& pos, int blackIndex, int whiteIndex, const PawnIn
                int& whiteDanger, int& blackDanger) {
     whiteDanger = DangerIndex<WHITE>(pos, info);
     blackDanger = DangerIndex<BLACK>(pos, info);
-    return ((dangerScale[whiteIndex] * dangerCurve[blackDanger]) >> 4) -
-           ((dangerScale[blackIndex] * dangerCurve[whiteDanger]) >> 4);
+    return ((dangerScale[whiteIndex] * evalTables.dangerCurve[blackDanger]) >> 4) -
+           ((dangerScale[blackIndex] * evalTables.dangerCurve[whiteDanger]) >> 4);
 }
 
 int KingAttack(const KingAttackUnits& attack, int whiteDanger, int blackDanger) {
-    const int white = attackCurve[std::min(attack.units[WHITE], MAX_ATTACK_UNITS)];
-    const int black = attackCurve[std::min(attack.units[BLACK], MAX_ATTACK_UNITS)];
+    const int white = evalTables.attackCurve[std::min(attack.units[WHITE], MAX_ATTACK_UNITS)];
+    const int black = evalTables.attackCurve[std::min(attack.units[BLACK], MAX_ATTACK_UNITS)];
     return ((white * dangerMultiplier[blackDanger]) >> 4) -
            ((black * dangerMultiplier[whiteDanger]) >> 4);
 }

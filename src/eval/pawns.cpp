@@ -4,10 +4,10 @@
 #include <initializer_list>
 
 #include "board/geometry.h"
+#include "eval/cache.h"
+#include "eval/evaluate.h"
 #include "eval/masks.h"
 #include "eval/tables.h"
-#include "search/hash.h"
-#include "search/searchstate.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ int PawnSide(const Position& pos, PawnInfo& info) {
         const int sq = PopFirstSquare(pawns);
         const int file = FileOf(sq);
         // 1. Square value.
-        score += pawnSquareValue[C][sq];
+        score += evalTables.pawnSquareValue[C][sq];
         // 2. Passed.
         if ((enemy & passedMask[C][sq]) == 0) info.passed[C] |= SquareBit(sq);
         // 3. Doubled.
@@ -245,10 +245,10 @@ int PawnStructure(const Position& pos, PawnInfo& info) {
 }
 
 int PawnEvaluation(const Position& pos, PawnInfo& info) {
-    ++pawnProbeCount;
+    ++evalStats.pawnProbeCount;
     int score = 0;
-    if (PawnHashProbe(pos.pawnKey, score, info) == HashHit) {
-        ++pawnHashHits;
+    if (PawnHashProbe(pos.pawnKey, score, info)) {
+        ++evalStats.pawnHashHits;
         return score;
     }
     score = PawnStructure(pos, info);

@@ -154,7 +154,7 @@ int Knights(const Position& pos, const PawnInfo& info, KingAttackUnits& attack) 
         if (sq == Relative<C>(C1 + 16) && (info.flags & LOCKED_D_PAWNS) &&
             (pos.pieces[C][PAWN] & SquareBit(Relative<C>(C1 + 8))))
             score += KNIGHT_BLOCKING_C_PAWN;
-        attack.units[C] += attackWeight[C][sq][KNIGHT];
+        attack.units[C] += evalTables.attackWeight[C][sq][KNIGHT];
     }
     return ForWhite<C>(score);
 }
@@ -190,7 +190,7 @@ int Bishops(const Position& pos, KingAttackUnits& attack) {
         // 5. On a diagonal with the enemy king, no pawn in between.
         if ((bishopRays[sq] & SquareBit(enemyKing)) && (between[sq][enemyKing] & pawns) == 0)
             score += BISHOP_ON_KING_LINE;
-        attack.units[C] += attackWeight[C][sq][BISHOP];
+        attack.units[C] += evalTables.attackWeight[C][sq][BISHOP];
     }
     return ForWhite<C>(score);
 }
@@ -232,7 +232,7 @@ int Rooks(const Position& pos, KingAttackUnits& attack) {
             score += ROOK_ON_SEVENTH;
         // 7. X-ray reach.
         score += XraySquares(pos, sq, rookRays[sq]) * ROOK_XRAY;
-        attack.units[C] += attackWeight[C][sq][ROOK];
+        attack.units[C] += evalTables.attackWeight[C][sq][ROOK];
     }
     return ForWhite<C>(score);
 }
@@ -252,7 +252,7 @@ int Queens(const Position& pos, KingAttackUnits& attack) {
         // 3. Tropism.
         score += (TROPISM_BASE - Distance(sq, enemyKing)) * QUEEN_TROPISM;
         // 4. King-attack units; a queen far from the king's wing halves the side's attack.
-        attack.units[C] += attackWeight[C][sq][QUEEN];
+        attack.units[C] += evalTables.attackWeight[C][sq][QUEEN];
         if (std::abs(FileOf(sq) - FileOf(enemyKing)) > 4) attack.units[C] >>= 1;
     }
     return ForWhite<C>(score);

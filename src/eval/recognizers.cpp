@@ -4,7 +4,6 @@
 
 #include "board/geometry.h"
 #include "eval/masks.h"
-#include "search/searchstate.h"
 
 Recognizer recognizerTable[64];
 std::uint32_t recognizerPairs[32];
@@ -49,18 +48,18 @@ Bitboard AttackedByKing(const Position& pos, int king, int colour) {
     return kingNeighbours[pos.kingSquare[king]] & pos.pieces[colour][0];
 }
 
-int BareKings(const Position& pos, int& score) {
-    score = drawValue[pos.side];
+int BareKings(const Position&, int drawScore, int& score) {
+    score = drawScore;
     return RECOGNIZER_EXACT;
 }
 
-int BishopsOnly(const Position& pos, int& score) {
+int BishopsOnly(const Position& pos, int drawScore, int& score) {
     const int strong = pos.pieceTypes[WHITE] != 0 ? WHITE : BLACK;
     const int weak = strong ^ 1;
     const Bitboard bishops = pos.pieces[strong][BISHOP];
     // 1. Bishops of one colour cannot mate.
     if (PopCount(bishops) == 1 || (bishops & lightSquares) == 0 || (bishops & darkSquares) == 0) {
-        score = drawValue[pos.side];
+        score = drawScore;
         return RECOGNIZER_EXACT;
     }
     // 2. A bishop may fall.
@@ -80,12 +79,12 @@ int BishopsOnly(const Position& pos, int& score) {
     return RECOGNIZER_UPPER;
 }
 
-int BishopAndKnight(const Position& pos, int& score) {
+int BishopAndKnight(const Position& pos, int drawScore, int& score) {
     const int kingW = pos.kingSquare[WHITE], kingB = pos.kingSquare[BLACK];
     if (pos.pieceTypes[WHITE] != 0 && pos.pieceTypes[BLACK] != 0) {
         // Minor piece against minor piece: a draw unless a king is caught on the edge.
         if (PopCount(Occupied(pos)) > 4 || OnEdge(kingW) || OnEdge(kingB)) return RECOGNIZER_NONE;
-        score = drawValue[pos.side];
+        score = drawScore;
         return RECOGNIZER_EXACT;
     }
     const int strong = pos.pieceTypes[WHITE] != 0 ? WHITE : BLACK;
@@ -113,15 +112,15 @@ int BishopAndKnight(const Position& pos, int& score) {
     return RECOGNIZER_UPPER;
 }
 
-int Knights(const Position& pos, int& score) {
+int Knights(const Position& pos, int drawScore, int& score) {
     if (pos.pieceTypes[WHITE] != 0 && pos.pieceTypes[BLACK] != 0) return RECOGNIZER_NONE;
     const int strong = pos.pieceTypes[WHITE] != 0 ? WHITE : BLACK;
     if (PopCount(pos.pieces[strong][KNIGHT]) >= 3) return RECOGNIZER_NONE;
-    score = drawValue[pos.side];
+    score = drawScore;
     return RECOGNIZER_EXACT;
 }
 
-int KnightAgainstPawns(const Position& pos, int& score) {
+int KnightAgainstPawns(const Position& pos, int drawScore, int& score) {
     const int knightSide = pos.pieces[WHITE][KNIGHT] != 0 ? WHITE : BLACK;
     const int pawnSide = knightSide ^ 1;
     // 1.
@@ -129,7 +128,7 @@ int KnightAgainstPawns(const Position& pos, int& score) {
     // 2. A king on the edge can be mated by a knight with its own pawns in the way.
     if (OnEdge(pos.kingSquare[pawnSide])) return RECOGNIZER_NONE;
     // 3. The knight side cannot win.
-    score = drawValue[pos.side];
+    score = drawScore;
     return ToMove(pos, pawnSide) ? RECOGNIZER_LOWER : RECOGNIZER_UPPER;
 }
 
@@ -148,12 +147,12 @@ bool WrongBishopPattern(const Position& pos, int x) {
     return (pawns & ~fileMask[7]) == 0 && (bishops & ~wrongForH) == 0 && FileOf(king) >= 6;
 }
 
-int BishopAndRookPawn(const Position& pos, int& score) {
+int BishopAndRookPawn(const Position& pos, int drawScore, int& score) {
     // 1. Bishop and pawns against the bare king.
     if (pos.pieceTypes[WHITE] == 0 || pos.pieceTypes[BLACK] == 0) {
         const int x = pos.pieceTypes[WHITE] != 0 ? WHITE : BLACK;
         if (!WrongBishopPattern(pos, x)) return RECOGNIZER_NONE;
-        score = drawValue[pos.side];
+        score = drawScore;
         return RECOGNIZER_EXACT;
     }
     const int bishopSide = pos.pieces[BLACK][BISHOP] != 0 ? BLACK : WHITE;
@@ -161,13 +160,13 @@ int BishopAndRookPawn(const Position& pos, int& score) {
     // 2. Bishop and pawns against pawns.
     if (pos.pieces[bishopSide][PAWN] != 0) {
         if (!WrongBishopPattern(pos, bishopSide)) return RECOGNIZER_NONE;
-        score = drawValue[pos.side];
+        score = drawScore;
         return RECOGNIZER_LOWER;
     }
     // 3. Bishop against pawns: the bishop side cannot win.
     if (PopCount(pos.pieces[bishopSide][BISHOP]) > 1 || OnEdge(pos.kingSquare[pawnSide]))
         return RECOGNIZER_NONE;
-    score = drawValue[pos.side];
+    score = drawScore;
     return ToMove(pos, pawnSide) ? RECOGNIZER_LOWER : RECOGNIZER_UPPER;
 }
 
@@ -196,10 +195,10 @@ void RegisterRecognizers() {
     RegisterRecognizer(KnightAgainstPawns, N, P);
 }
 
-int RecognizerProbe(const Position& pos, int& score) {
+int RecognizerProbe(const Position& pos, int drawScore, int& score) {
     const int a = static_cast<int>(pos.pieceTypes[WHITE]);
     const int b = static_cast<int>(pos.pieceTypes[BLACK]);
     const Recognizer recognizer = recognizerTable[Slot(a, b)];
     if (recognizer == nullptr || ((recognizerPairs[a] >> b) & 1u) == 0) return RECOGNIZER_NONE;
-    return recognizer(pos, score);
+    return recognizer(pos, drawScore, score);
 }

@@ -12,8 +12,8 @@ enum RecognizerResult : int {
 };
 
 // A recognizer answers with a result code and, unless RECOGNIZER_NONE, sets score (side to
-// move's point of view, 1/1000 pawn).
-using Recognizer = int (*)(const Position& pos, int& score);
+// move's point of view, 1/1000 pawn). drawScore is what a draw is worth to the side to move.
+using Recognizer = int (*)(const Position& pos, int drawScore, int& score);
 
 // Which kinds of piece a side has, not how many: the same bits as Position::pieceTypes.
 constexpr int MaterialSignature(bool pawn, bool knight, bool bishop, bool rook, bool queen) {
@@ -30,4 +30,4 @@ void RegisterRecognizer(Recognizer function, int a, int b);
 // Clears both tables and registers every recognizer of the engine.
 void RegisterRecognizers();
 // One lookup and one bit test, so that unregistered material costs next to nothing.
-int RecognizerProbe(const Position& pos, int& score);
+int RecognizerProbe(const Position& pos, int drawScore, int& score);

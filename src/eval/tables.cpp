@@ -5,17 +5,12 @@
 #include <initializer_list>
 
 #include "board/geometry.h"
+#include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "eval/king.h"
 #include "eval/masks.h"
-#include "search/hash.h"
-#include "shell/state.h"
 
-int developmentTermsOff = 0;
-int pawnSquareValue[2][64];
-int attackWeight[2][64][QUEEN + 1];
-int attackCurve[64];
-int dangerCurve[64];
+EvalTables evalTables;
 
 namespace {
 
@@ -69,7 +64,7 @@ void FillAttackWeights(const Position& root, int colour) {
     const int king = root.kingSquare[colour ^ 1];
     const Bitboard ownPawns = root.pieces[colour][PAWN];
     for (int sq = 0; sq < 64; ++sq) {
-        int* weight = attackWeight[colour][sq];
+        int* weight = evalTables.attackWeight[colour][sq];
         const int distance = Distance(sq, king);
         if (distance <= 3) weight[KNIGHT] = weight[BISHOP] = 2;
         if (distance <= 2) weight[QUEEN] = 6;
@@ -110,23 +105,23 @@ void FillPawnSquareValues(const Position& root, int colour, int wing) {
                 const bool stormFile = stormKingSide ? file >= 5 : file <= 2;
                 if (wing != 0 && stormFile) value += STORM_PER_RANK * STORM_PERCENT / 100 * advance;
             }
-            pawnSquareValue[colour][8 * rank + file] = value;
+            evalTables.pawnSquareValue[colour][8 * rank + file] = value;
         }
     }
 }
 
 }  // namespace
 
-void PrepareEvaluation(const Position& root) {
+void PrepareEvaluation(const Position& root, int style) {
     // 1-2. The king-safety curves at this search's percentages.
-    const int attackPercent = AttackPercent(settings.playStyle);
+    const int attackPercent = AttackPercent(style);
     for (int i = 0; i < KING_CURVE_SIZE; ++i) {
-        attackCurve[i] = attackCurveBase[i] * attackPercent / 100;
-        dangerCurve[i] = dangerCurveBase[i] * DANGER_PERCENT / 100;
+        evalTables.attackCurve[i] = attackCurveBase[i] * attackPercent / 100;
+        evalTables.dangerCurve[i] = dangerCurveBase[i] * DANGER_PERCENT / 100;
     }
 
     // 3. Attack weights from the root kings' squares.
-    std::memset(attackWeight, 0, sizeof attackWeight);
+    std::memset(evalTables.attackWeight, 0, sizeof evalTables.attackWeight);
     FillAttackWeights(root, WHITE);
     FillAttackWeights(root, BLACK);
 
@@ -134,23 +129,24 @@ void PrepareEvaluation(const Position& root) {
     const int wing = WingFlag(root);
 
     // 5. Pawn square values; ranks 1 and 8 stay 0.
-    std::memset(pawnSquareValue, 0, sizeof pawnSquareValue);
+    std::memset(evalTables.pawnSquareValue, 0, sizeof evalTables.pawnSquareValue);
     FillPawnSquareValues(root, WHITE, wing);
     FillPawnSquareValues(root, BLACK, wing);
 
     // 6. Unmoved centre pawns.
     for (const int file : {3, 4}) {
-        pawnSquareValue[WHITE][8 + file] += UNMOVED_CENTRE_PAWN;
-        pawnSquareValue[BLACK][48 + file] += UNMOVED_CENTRE_PAWN;
+        evalTables.pawnSquareValue[WHITE][8 + file] += UNMOVED_CENTRE_PAWN;
+        evalTables.pawnSquareValue[BLACK][48 + file] += UNMOVED_CENTRE_PAWN;
     }
 
     // 7. Empty the evaluation cache and the pawn hash.
     ClearEvalTables();
 
     // 8-9. Development terms only with most pieces still on the board.
-    developmentTermsOff = 1;
+    evalTables.developmentTermsOff = 1;
     const int pieceMaterial = (root.pieceMaterial[WHITE] + root.pieceMaterial[BLACK]) / 1000;
-    if (pieceMaterial >= DEVELOPMENT_THRESHOLD && DevelopmentPending(root)) developmentTermsOff = 0;
+    if (pieceMaterial >= DEVELOPMENT_THRESHOLD && DevelopmentPending(root))
+        evalTables.developmentTermsOff = 0;
 
     // 10. Margin start.
     positionalMargin = MARGIN_START;

@@ -2,22 +2,26 @@
 #pragma once
 #include "board/position.h"
 
-// State: set by PrepareEvaluation at every root, 0 before the first search. While it is 0 the
-// development terms count for a side that has not castled.
-extern int developmentTermsOff;
-// State: rebuilt by PrepareEvaluation at every root, all 0 before the first search.
-// pawnSquareValue[c][s]: what a pawn of colour c on s is worth to its owner (Black's values
-// are stored under the real square and subtracted).
-extern int pawnSquareValue[2][64];
-// attackWeight[c][s][t]: the king-attack units a piece of colour c and type t (KNIGHT to QUEEN)
-// on s adds against the enemy king of the root position.
-extern int attackWeight[2][64][QUEEN + 1];
-// The king-safety curves of this search: attackCurve by attack units, scaled by the play style
-// (Solid 40 %, Normal 70 %, Active 100 %), and dangerCurve by danger index.
-extern int attackCurve[64];
-extern int dangerCurve[64];
+// What the evaluation derives from the root position and the play style: rebuilt by
+// PrepareEvaluation at every root, all 0 before the first search.
+struct EvalTables {
+    // While 0 the development terms count for a side that has not castled.
+    int developmentTermsOff = 0;
+    // pawnSquareValue[c][s]: what a pawn of colour c on s is worth to its owner (Black's values
+    // are stored under the real square and subtracted).
+    int pawnSquareValue[2][64] = {};
+    // attackWeight[c][s][t]: the king-attack units a piece of colour c and type t (KNIGHT to
+    // QUEEN) on s adds against the enemy king of the root position.
+    int attackWeight[2][64][QUEEN + 1] = {};
+    // The king-safety curves of this search: attackCurve by attack units, scaled by the play
+    // style (Solid 40 %, Normal 70 %, Active 100 %), and dangerCurve by danger index.
+    int attackCurve[64] = {};
+    int dangerCurve[64] = {};
+};
+
+extern EvalTables evalTables;
 
 // Rebuilds what the evaluation derives from the root position and the play style, empties the
 // pawn hash and the evaluation cache (their entries belong to the previous root) and resets the
 // positional margin.
-void PrepareEvaluation(const Position& root);
+void PrepareEvaluation(const Position& root, int style);

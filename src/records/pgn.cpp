@@ -227,14 +227,14 @@ int ReadPgnMove(std::FILE* file, char* move) {
             }
             continue;
         }
-        // Step 1. Comments and variations, recognised only at the reading position.
+        // Comments and variations, recognised only at the reading position.
         char c = reader.line[reader.at];
         if (c == '{' || c == '(') {
             ++reader.at;
             if (!(c == '{' ? SkipComment(file) : SkipVariation(file))) return 1;
             continue;
         }
-        // Step 2. The next word, cut at its single delimiter.
+        // The next word, cut at its single delimiter.
         const int start = reader.at;
         while (reader.at < reader.length && !IsWordDelimiter(reader.line[reader.at])) ++reader.at;
         const int end = reader.at;
@@ -247,11 +247,11 @@ int ReadPgnMove(std::FILE* file, char* move) {
         int length = end - start < PGN_MOVE_SIZE - 1 ? end - start : PGN_MOVE_SIZE - 1;
         std::memcpy(move, reader.line + start, static_cast<std::size_t>(length));
         move[length] = '\0';
-        // Step 3. A result ends the game.
+        // A result ends the game.
         if (IsResultWord(move)) return 1;
-        // Step 4. Move numbers and annotation glyphs.
+        // Move numbers and annotation glyphs.
         if (std::isdigit(static_cast<unsigned char>(move[0])) || move[0] == '$') continue;
-        // Step 5. A move text.
+        // A move text.
         return 0;
     }
 }
@@ -445,8 +445,8 @@ int SavePgn(Position& pos, const char* fileName) {
 void AppendLearnGame(Position& pos, const char* fileName) {
     std::FILE* file = std::fopen(fileName, "a");
     if (file == nullptr) return;
-    const char* white = rootSide == WHITE ? "Varnok" : "Opponent";
-    const char* black = rootSide == WHITE ? "Opponent" : "Varnok";
+    const char* white = searchResult.rootSide == WHITE ? "Varnok" : "Opponent";
+    const char* black = searchResult.rootSide == WHITE ? "Opponent" : "Varnok";
     WriteGame(file, pos, learnLayout, white, black, false);
     std::fclose(file);
 }

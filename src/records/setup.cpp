@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/memory.h"
 #include "base/text.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/rules.h"
-#include "search/searchstate.h"
 
 Move EpdBestMoves[EPD_MOVES_CAPACITY + 1];
 Move EpdAvoidMoves[EPD_MOVES_CAPACITY + 1];
@@ -17,17 +17,6 @@ Move EpdAvoidMoves[EPD_MOVES_CAPACITY + 1];
 namespace {
 
 constexpr int MAX_EPD_OPERATIONS = 14;
-
-[[noreturn]] void OutOfMemory() {
-    Print(0, "Error not enougth memory\n");
-    std::exit(1);
-}
-
-void* AllocateOrExit(std::size_t count, std::size_t size) {
-    void* memory = std::calloc(count, size);
-    if (memory == nullptr) OutOfMemory();
-    return memory;
-}
 
 int PieceCode(char c) {
     switch (c) {
@@ -186,7 +175,6 @@ Position* NewPositionFromFen(const char* fen) {
     pos->history->fifty = 0;
     pos->bookMisses[WHITE] = 3;
     pos->bookMisses[BLACK] = 3;
-    resignCountdown = 4;
     return pos;
 }
 
@@ -195,22 +183,6 @@ Position* NewGamePosition() {
     pos->bookMisses[WHITE] = 0;
     pos->bookMisses[BLACK] = 0;
     return pos;
-}
-
-Position* ClonePosition(const Position& pos) {
-    auto* copy = static_cast<Position*>(AllocateOrExit(1, sizeof(Position)));
-    *copy = pos;
-    copy->historyBase =
-        static_cast<HistoryEntry*>(AllocateOrExit(HISTORY_SIZE, sizeof(HistoryEntry)));
-    std::memcpy(copy->historyBase, pos.historyBase, HISTORY_SIZE * sizeof(HistoryEntry));
-    copy->history = copy->historyBase + (pos.history - pos.historyBase);
-    return copy;
-}
-
-void FreePosition(Position* pos) {
-    if (pos == nullptr) return;
-    std::free(pos->historyBase);
-    std::free(pos);
 }
 
 bool LoadFen(Position& pos, const char* fen) {
@@ -307,14 +279,9 @@ const char* GameResultText(Position& pos) {
     if (RepetitionCount(pos, true) == 3) return "1/2-1/2 {Draw by repetition}";
     // Looking for a legal move makes moves: a full history leaves the game running.
     if (!HistoryHasRoom(pos)) return nullptr;
-    // 3. With a legal move the game ends only by the engine's resignation.
-    if (GenerateLegalMoves(pos, nullptr) != 0) {
-        if (-resignThreshold >= lastScore && resignCountdown <= 0) {
-            if (pos.side == BLACK && rootSide == BLACK) return "1-0 {Black resign}";
-            if (pos.side == WHITE && rootSide == WHITE) return "0-1 {White resign}";
-        }
-        return nullptr;
-    }
+    // 3. With a legal move the game goes on (unless the engine resigns, which the shell asks
+    // the search about).
+    if (GenerateLegalMoves(pos, nullptr) != 0) return nullptr;
     // 4.-5. Stalemate or mate.
     if (!InCheck(pos, static_cast<int>(pos.side))) return "1/2-1/2 {Draw stalemate}";
     return pos.side == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}";

@@ -16,8 +16,6 @@ extern Move EpdAvoidMoves[EPD_MOVES_CAPACITY + 1];
 // exactly one king per colour, or the side not to move in check).
 Position* NewPositionFromFen(const char* fen);
 Position* NewGamePosition();
-Position* ClonePosition(const Position& pos);
-void FreePosition(Position* pos);
 // Fills pos from the text; returns false, leaving a position that must not be searched, when
 // the placement is not playable.
 bool LoadFen(Position& pos, const char* fen);

@@ -41,10 +41,10 @@ std::FILE* OpenForReading(const char* fileName) {
 
 // Searches one position; the move found (0 when there is none) and its solution time.
 Move SearchPosition(Position& pos, int& seconds) {
-    searchMode = ModeThink;
-    bestMoveTime = 0;
+    searchLimits.searchMode = ModeThink;
+    searchControl.bestMoveTime = 0;
     const Move move = Think(pos);
-    seconds = bestMoveTime > 0 ? bestMoveTime / 100 : 0;
+    seconds = searchControl.bestMoveTime > 0 ? searchControl.bestMoveTime / 100 : 0;
     return move;
 }
 
@@ -79,17 +79,17 @@ int Bs2830(const SuiteScore& score) {
 }
 
 void RunTestSuite(const char* fileName) {
-    // Step 1. The suite.
+    // The suite.
     std::FILE* epd = OpenForReading(fileName);
     if (epd == nullptr) {
         Print(0, "Open failed %s.\n", fileName);
         return;
     }
-    // Step 2. The report; without it the suite still runs.
+    // The report; without it the suite still runs.
     std::FILE* report = std::fopen(TEST_SUITE_REPORT, "w");
     if (report != nullptr) std::fprintf(report, "%s\n%s\n%s\n", DASHES, fileName, DASHES);
 
-    // Step 3. Every position.
+    // Every position.
     SuiteScore score;
     char line[EPD_LINE_SIZE];
     static Move bestMoves[EPD_MOVES_CAPACITY + 1];
@@ -103,7 +103,7 @@ void RunTestSuite(const char* fileName) {
         }
         if (IsBlankLine(line)) continue;
 
-        // Step 3.1. Set up and search. A line that gives no playable position is not solved.
+        // Set up and search. A line that gives no playable position is not solved.
         Position* pos = NewPositionFromFen(line);
         Move move = 0;
         int seconds = 0;
@@ -116,19 +116,19 @@ void RunTestSuite(const char* fileName) {
             bestMoves[0] = avoidMoves[0] = 0;
         }
 
-        // Step 3.2. Solved test.
+        // Solved test.
         bool solved = move != 0 && bestMoves[0] != 0 && InMoveList(bestMoves, move);
         if (!solved && move != 0 && avoidMoves[0] != 0) solved = !InMoveList(avoidMoves, move);
 
-        // Step 3.3. Report.
+        // Report.
         if (report != nullptr) {
             std::fprintf(report, "Position %d\n   Solution\t", score.positions + 1);
             for (const Move* m = bestMoves; pos != nullptr && *m != 0; ++m) {
-                std::fprintf(report, "%s, ", MoveToText(*pos, *m));
+                std::fprintf(report, "%s, ", MoveToText(*m));
             }
             std::fprintf(report, "\n");
             if (solved) {
-                std::fprintf(report, "   Found\t%s in (%d sec)\n", MoveToText(*pos, move), seconds);
+                std::fprintf(report, "   Found\t%s in (%d sec)\n", MoveToText(move), seconds);
             } else {
                 std::fprintf(report, "   Not Found\n");
             }
@@ -136,12 +136,12 @@ void RunTestSuite(const char* fileName) {
             std::fflush(report);
         }
 
-        // Steps 3.4 to 3.6. Scores, then the next position.
+        // Scores, then the next position.
         ScorePosition(score, solved, seconds);
         FreePosition(pos);
     }
 
-    // Step 4. Summary.
+    // Summary.
     if (report != nullptr) {
         std::fprintf(report, "%s\n", DASHES);
         std::fprintf(report, "Solved %d on %d\n", score.solved, score.positions);

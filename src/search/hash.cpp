@@ -7,21 +7,10 @@
 #include <cstdlib>
 
 #include "base/console.h"
+#include "base/memory.h"
 #include "search/searchstate.h"
 
-int ttBits = 17;
-int pawnBits = 15;
-int evalBits = 15;
-HashEntry* hashTable = nullptr;
-std::size_t hashCount = 0;
-std::uint32_t hashMask = 0;
-PawnHashEntry* pawnHashTable = nullptr;
-std::size_t pawnHashCount = 0;
-std::uint32_t pawnHashMask = 0;
-EvalCacheEntry* evalCache = nullptr;
-std::size_t evalCacheCount = 0;
-std::uint32_t evalCacheMask = 0;
-int tableGeneration = 0;
+HashTables hashTables;
 
 namespace {
 
@@ -30,13 +19,6 @@ constexpr int MAX_TABLE_BITS = 31;
 constexpr std::int64_t MIN_TABLES_BYTES = 65536;
 
 bool freeRegistered = false;
-
-inline std::uint32_t KeyIndex(std::uint64_t key) {
-    return static_cast<std::uint32_t>(key >> 32);
-}
-inline std::uint32_t KeyLock(std::uint64_t key) {
-    return static_cast<std::uint32_t>(key);
-}
 
 // The leading whole number of text as the standard decimal conversion reads it (white space, a
 // sign, digits; 0 when there is none), held within the int range so that every typed text can
@@ -52,9 +34,9 @@ std::int64_t Megabytes(const char* text) {
 }
 
 std::uint64_t TablesBytes() {
-    return (std::uint64_t{sizeof(HashEntry)} << ttBits) +
-           (std::uint64_t{sizeof(PawnHashEntry)} << pawnBits) +
-           (std::uint64_t{sizeof(EvalCacheEntry)} << evalBits);
+    return (std::uint64_t{sizeof(HashEntry)} << hashTables.ttBits) +
+           (std::uint64_t{sizeof(PawnHashEntry)} << hashTables.pawnBits) +
+           (std::uint64_t{sizeof(EvalCacheEntry)} << hashTables.evalBits);
 }
 
 // Tables larger than the physical memory could be reserved, but emptying them before every
@@ -74,19 +56,14 @@ Entry* NewTable(int bits) {
 // All three tables at the current exponents, or none of them.
 bool TryAllocateTables() {
     if (TablesBytes() > PhysicalMemory()) return false;
-    hashTable = NewTable<HashEntry>(ttBits);
-    pawnHashTable = NewTable<PawnHashEntry>(pawnBits);
-    evalCache = NewTable<EvalCacheEntry>(evalBits);
-    if (hashTable == nullptr || pawnHashTable == nullptr || evalCache == nullptr) {
+    hashTables.hashTable = NewTable<HashEntry>(hashTables.ttBits);
+    if (hashTables.hashTable == nullptr ||
+        !AllocateEvalCaches(hashTables.pawnBits, hashTables.evalBits)) {
         FreeHashTables();
         return false;
     }
-    hashCount = std::size_t{1} << ttBits;
-    hashMask = static_cast<std::uint32_t>(hashCount - 1);
-    pawnHashCount = std::size_t{1} << pawnBits;
-    pawnHashMask = static_cast<std::uint32_t>(pawnHashCount - 1);
-    evalCacheCount = std::size_t{1} << evalBits;
-    evalCacheMask = static_cast<std::uint32_t>(evalCacheCount - 1);
+    hashTables.hashCount = std::size_t{1} << hashTables.ttBits;
+    hashTables.hashMask = static_cast<std::uint32_t>(hashTables.hashCount - 1);
     return true;
 }
 
@@ -94,15 +71,15 @@ bool TryAllocateTables() {
 // is at least as deep; else a slot left by an earlier search; else none.
 HashEntry* HashSlotForStore(std::uint64_t key, int depth) {
     const std::uint32_t lock = KeyLock(key);
-    const std::uint32_t a = KeyIndex(key) & hashMask;
-    HashEntry* slotA = &hashTable[a];
-    HashEntry* slotB = &hashTable[(a + 1) & hashMask];
+    const std::uint32_t a = KeyIndex(key) & hashTables.hashMask;
+    HashEntry* slotA = &hashTables.hashTable[a];
+    HashEntry* slotB = &hashTables.hashTable[(a + 1) & hashTables.hashMask];
     if (slotA->lock == lock) return slotA;
     if (slotB->lock == lock) return slotB;
     HashEntry* shallower = slotB->depth < slotA->depth ? slotB : slotA;
     if (shallower->depth <= depth) return shallower;
-    if ((slotA->flags & HASH_GENERATION) != tableGeneration) return slotA;
-    if ((slotB->flags & HASH_GENERATION) != tableGeneration) return slotB;
+    if ((slotA->flags & HASH_GENERATION) != hashTables.tableGeneration) return slotA;
+    if ((slotB->flags & HASH_GENERATION) != hashTables.tableGeneration) return slotB;
     return nullptr;
 }
 
@@ -113,17 +90,22 @@ void SizeHashTables(const char* text) {
     const std::int64_t total = std::max(Megabytes(text) * 1048576, MIN_TABLES_BYTES);
     const std::int64_t share = total * 4 / 5;
     // 3. The largest transposition table that fits into the share.
-    ttBits = 1;
-    while (ttBits < MAX_TABLE_BITS && (std::int64_t{16} << (ttBits + 1)) <= share) ++ttBits;
+    hashTables.ttBits = 1;
+    while (hashTables.ttBits < MAX_TABLE_BITS &&
+           (std::int64_t{16} << (hashTables.ttBits + 1)) <= share)
+        ++hashTables.ttBits;
     // 4. The largest pawn hash that fits into half the rest.
-    const std::int64_t rest = total - (std::int64_t{16} << ttBits);
-    pawnBits = 1;
-    while (pawnBits < MAX_TABLE_BITS && (std::int64_t{32} << (pawnBits + 1)) <= rest / 2)
-        ++pawnBits;
+    const std::int64_t rest = total - (std::int64_t{16} << hashTables.ttBits);
+    hashTables.pawnBits = 1;
+    while (hashTables.pawnBits < MAX_TABLE_BITS &&
+           (std::int64_t{32} << (hashTables.pawnBits + 1)) <= rest / 2)
+        ++hashTables.pawnBits;
     // 5. The largest evaluation cache that fits into what remains.
-    const std::int64_t rest2 = rest - (std::int64_t{32} << pawnBits);
-    evalBits = 1;
-    while (evalBits < MAX_TABLE_BITS && (std::int64_t{8} << (evalBits + 1)) <= rest2) ++evalBits;
+    const std::int64_t rest2 = rest - (std::int64_t{32} << hashTables.pawnBits);
+    hashTables.evalBits = 1;
+    while (hashTables.evalBits < MAX_TABLE_BITS &&
+           (std::int64_t{8} << (hashTables.evalBits + 1)) <= rest2)
+        ++hashTables.evalBits;
 }
 
 void AllocateHashTables() {
@@ -135,13 +117,11 @@ void AllocateHashTables() {
     const int requestedKB = HashTablesKB();
     bool reduced = false;
     while (!TryAllocateTables()) {
-        if (ttBits == 1 && pawnBits == 1 && evalBits == 1) {
-            Print(0, "Error not enougth memory\n");
-            std::exit(1);
-        }
-        ttBits = std::max(ttBits - 1, 1);
-        pawnBits = std::max(pawnBits - 1, 1);
-        evalBits = std::max(evalBits - 1, 1);
+        if (hashTables.ttBits == 1 && hashTables.pawnBits == 1 && hashTables.evalBits == 1)
+            ExitOutOfMemory();
+        hashTables.ttBits = std::max(hashTables.ttBits - 1, 1);
+        hashTables.pawnBits = std::max(hashTables.pawnBits - 1, 1);
+        hashTables.evalBits = std::max(hashTables.evalBits - 1, 1);
         reduced = true;
     }
     if (reduced)
@@ -150,38 +130,30 @@ void AllocateHashTables() {
 }
 
 void FreeHashTables() {
-    std::free(hashTable);
-    std::free(pawnHashTable);
-    std::free(evalCache);
-    hashTable = nullptr;
-    pawnHashTable = nullptr;
-    evalCache = nullptr;
-    hashCount = pawnHashCount = evalCacheCount = 0;
-    hashMask = pawnHashMask = evalCacheMask = 0;
+    std::free(hashTables.hashTable);
+    hashTables.hashTable = nullptr;
+    hashTables.hashCount = 0;
+    hashTables.hashMask = 0;
+    FreeEvalCaches();
 }
 
 int HashTablesKB() {
-    return static_cast<int>((std::uint64_t{sizeof(HashEntry)} << ttBits) / 1024 +
-                            (std::uint64_t{sizeof(PawnHashEntry)} << pawnBits) / 1024 +
-                            (std::uint64_t{sizeof(EvalCacheEntry)} << evalBits) / 1024);
+    return static_cast<int>((std::uint64_t{sizeof(HashEntry)} << hashTables.ttBits) / 1024 +
+                            (std::uint64_t{sizeof(PawnHashEntry)} << hashTables.pawnBits) / 1024 +
+                            (std::uint64_t{sizeof(EvalCacheEntry)} << hashTables.evalBits) / 1024);
 }
 
 void NewHashGeneration() {
-    tableGeneration = (tableGeneration + 1) & HASH_GENERATION;
-}
-
-void ClearEvalTables() {
-    for (std::size_t i = 0; i < pawnHashCount; ++i) pawnHashTable[i].score = HASH_EMPTY_SCORE;
-    for (std::size_t i = 0; i < evalCacheCount; ++i) evalCache[i].score = HASH_EMPTY_SCORE;
+    hashTables.tableGeneration = (hashTables.tableGeneration + 1) & HASH_GENERATION;
 }
 
 int HashProbe(std::uint64_t key, int& score, int depth, Move& move, int& threat, int ply) {
     // 1. Slot A, else its neighbour B.
     const std::uint32_t lock = KeyLock(key);
-    const std::uint32_t a = KeyIndex(key) & hashMask;
-    const HashEntry* entry = &hashTable[a];
+    const std::uint32_t a = KeyIndex(key) & hashTables.hashMask;
+    const HashEntry* entry = &hashTables.hashTable[a];
     if (entry->lock != lock) {
-        entry = &hashTable[(a + 1) & hashMask];
+        entry = &hashTables.hashTable[(a + 1) & hashTables.hashMask];
         if (entry->lock != lock) return HashNoEntry;
     }
     // 2. Move and threat serve even an entry too shallow for its score.
@@ -210,7 +182,7 @@ void HashStore(std::uint64_t key, int score, int alpha, int beta, Move move, int
     if (score > MATE_BOUND) stored = score + ply;
     if (score < -MATE_BOUND) stored = score - ply;
     // 3. The bound follows the unadjusted score.
-    int flags = tableGeneration;
+    int flags = hashTables.tableGeneration;
     if (score <= alpha)
         flags |= HASH_UPPER;
     else if (score < beta)
@@ -223,32 +195,4 @@ void HashStore(std::uint64_t key, int score, int alpha, int beta, Move move, int
     slot->depth = static_cast<std::int16_t>(depth);
     slot->score = stored;
     slot->flags = static_cast<std::uint16_t>(flags);
-}
-
-int PawnHashProbe(std::uint64_t pawnKey, int& score, PawnInfo& info) {
-    const PawnHashEntry& entry = pawnHashTable[KeyIndex(pawnKey) & pawnHashMask];
-    if (entry.lock != KeyLock(pawnKey) || entry.score == HASH_EMPTY_SCORE) return HashNoEntry;
-    score = entry.score;
-    info = entry.info;
-    return HashHit;
-}
-
-void PawnHashStore(std::uint64_t pawnKey, int score, const PawnInfo& info) {
-    PawnHashEntry& entry = pawnHashTable[KeyIndex(pawnKey) & pawnHashMask];
-    entry.lock = KeyLock(pawnKey);
-    entry.score = score;
-    entry.info = info;
-}
-
-int EvalCacheProbe(std::uint64_t hashKey, int& score) {
-    const EvalCacheEntry& entry = evalCache[KeyIndex(hashKey) & evalCacheMask];
-    if (entry.lock != KeyLock(hashKey) || entry.score == HASH_EMPTY_SCORE) return HashNoEntry;
-    score = entry.score;
-    return HashHit;
-}
-
-void EvalCacheStore(std::uint64_t hashKey, int score) {
-    EvalCacheEntry& entry = evalCache[KeyIndex(hashKey) & evalCacheMask];
-    entry.lock = KeyLock(hashKey);
-    entry.score = score;
 }

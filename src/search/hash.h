@@ -1,10 +1,11 @@
-// search/hash.h: the transposition table, the pawn hash and the evaluation cache.
+// search/hash.h: the transposition table, and the sizing of all three hash tables (the pawn hash
+// and the evaluation cache belong to the evaluation).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "board/move.h"
-#include "eval/pawninfo.h"
+#include "eval/cache.h"
 
 // HashEntry::flags: the generation of the store in the low bits, then the threat and bound bits.
 constexpr std::uint16_t HASH_GENERATION = 0x003F;
@@ -13,10 +14,6 @@ constexpr std::uint16_t HASH_EXACT = 0x2000;
 constexpr std::uint16_t HASH_LOWER = 0x4000;  // the score failed high
 constexpr std::uint16_t HASH_UPPER = 0x8000;  // the score failed low
 
-// Marks an empty pawn-hash or evaluation-cache entry. Not a multiple of 16, so no quantised
-// evaluation can take this value.
-constexpr int HASH_EMPTY_SCORE = 65535;
-
 // Answers of the probes.
 enum HashAnswer : int {
     HashExact = 0,
@@ -24,7 +21,6 @@ enum HashAnswer : int {
     HashUpperBound = 2,
     HashTooShallow = 3,  // move and threat only
     HashNoEntry = 4,
-    HashHit = 3,  // pawn hash and evaluation cache; a miss is HashNoEntry
 };
 
 struct HashEntry {
@@ -36,35 +32,20 @@ struct HashEntry {
 };
 static_assert(sizeof(HashEntry) == 16);
 
-struct PawnHashEntry {
-    std::uint32_t lock;  // lower half of the pawnKey
-    std::int32_t score;  // HASH_EMPTY_SCORE when empty
-    PawnInfo info;
+// The exponents are set by SizeHashTables (and lowered by AllocateHashTables when memory is
+// short); table, count and mask by AllocateHashTables and FreeHashTables (nullptr and 0 while no
+// table exists). The search advances tableGeneration with NewHashGeneration.
+struct HashTables {
+    int ttBits = 17;
+    int pawnBits = 15;
+    int evalBits = 15;
+    HashEntry* hashTable = nullptr;
+    std::size_t hashCount = 0;
+    std::uint32_t hashMask = 0;
+    int tableGeneration = 0;
 };
-static_assert(sizeof(PawnHashEntry) == 32);
 
-struct EvalCacheEntry {
-    std::uint32_t lock;  // lower half of the hashKey
-    std::int32_t score;  // HASH_EMPTY_SCORE when empty
-};
-static_assert(sizeof(EvalCacheEntry) == 8);
-
-// State: the exponents are set by SizeHashTables (and lowered by AllocateHashTables when memory
-// is short); tables, counts and masks by AllocateHashTables and FreeHashTables (nullptr and 0
-// while no tables exist). The search advances tableGeneration with NewHashGeneration.
-extern int ttBits;
-extern int pawnBits;
-extern int evalBits;
-extern HashEntry* hashTable;
-extern std::size_t hashCount;
-extern std::uint32_t hashMask;
-extern PawnHashEntry* pawnHashTable;
-extern std::size_t pawnHashCount;
-extern std::uint32_t pawnHashMask;
-extern EvalCacheEntry* evalCache;
-extern std::size_t evalCacheCount;
-extern std::uint32_t evalCacheMask;
-extern int tableGeneration;
+extern HashTables hashTables;
 
 // Sets the three exponents from a whole number of megabytes given as text, read like the
 // standard decimal conversion; anything that is no number, or below 64 KB, gives 64 KB in all.
@@ -76,8 +57,6 @@ void FreeHashTables();
 // The sum of the three table sizes, each in whole kilobytes.
 int HashTablesKB();
 void NewHashGeneration();
-// Empties the pawn hash and the evaluation cache.
-void ClearEvalTables();
 
 // The probes and stores below need allocated tables.
 // HashExact, HashLowerBound or HashUpperBound with score; HashTooShallow when the entry is
@@ -86,9 +65,3 @@ void ClearEvalTables();
 int HashProbe(std::uint64_t key, int& score, int depth, Move& move, int& threat, int ply);
 void HashStore(std::uint64_t key, int score, int alpha, int beta, Move move, int depth, int threat,
                int ply);
-// HashHit with score and info, or HashNoEntry.
-int PawnHashProbe(std::uint64_t pawnKey, int& score, PawnInfo& info);
-void PawnHashStore(std::uint64_t pawnKey, int score, const PawnInfo& info);
-// HashHit with score, or HashNoEntry.
-int EvalCacheProbe(std::uint64_t hashKey, int& score);
-void EvalCacheStore(std::uint64_t hashKey, int score);

@@ -62,40 +62,40 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
 
     // 2.
     if (PollInput(thread)) {
-        abortSearch = 1;
+        searchControl.abortSearch = 1;
         return best;
     }
     // 3. The ply limit. A record whose history is full cannot take another move either; such a
     // line ends in its static score, as in the quiescence search.
-    if (thread.searchPly >= MAX_PLY) return drawValue[side];
+    if (thread.searchPly >= MAX_PLY) return searchControl.drawValue[side];
     if (!HistoryHasRoom(pos)) return Evaluate(pos, alpha, beta);
     // 4.
-    if (RepetitionCount(pos, false) != 0) return drawValue[side];
+    if (RepetitionCount(pos, false) != 0) return searchControl.drawValue[side];
     // 5.
     const bool inCheck = InCheck(pos, side);
     if (inCheck && pos.material[side] > 0) {
         nodeExt = CheckReplyExtension(pos);
-        ++checkNodes;
+        ++searchStats.checkNodes;
     }
 
     // 6.
-    ++hashProbes;
+    ++searchStats.hashProbes;
     int score = 0;
     const int hashAnswer =
         HashProbe(pos.hashKey, score, depth, thread.frame->hashMove, threat, thread.searchPly);
     switch (hashAnswer) {
         case HashExact:
-            ++hashCuts;
+            ++searchStats.hashCuts;
             return score;
         case HashLowerBound:
             if (score >= beta) {
-                ++hashCuts;
+                ++searchStats.hashCuts;
                 return score;
             }
             break;
         case HashUpperBound:
             if (score <= alpha) {
-                ++hashCuts;
+                ++searchStats.hashCuts;
                 return score;
             }
             break;
@@ -108,9 +108,9 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     threat = threat != 0;
 
     // 7.
-    if (TbProbe(pos, score, thread.searchPly)) return score;
+    if (TbProbe(pos, score, thread.searchPly, searchControl.drawValue[side])) return score;
     // 8.
-    switch (RecognizerProbe(pos, score)) {
+    switch (RecognizerProbe(pos, searchControl.drawValue[side], score)) {
         case RECOGNIZER_EXACT:
             return score;
         case RECOGNIZER_LOWER:
@@ -130,16 +130,16 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         const int v = d < 0 ? -Quiesce(thread, -beta, 1 - beta)
                             : -NodeSearch(thread, -beta, 1 - beta, d, NodeAll);
         UnmakeNullMove(pos);
-        if (abortSearch) return best;
+        if (searchControl.abortSearch) return best;
         if (v >= beta) {
             if (pos.pieceMaterial[side] >= ZUGZWANG_MATERIAL) return v;
             // Few pieces: passing may be the only good "move". The same side searches again
             // at the reduced depth without passing.
             const int w = d < 0 ? Quiesce(thread, beta - 1, beta)
                                 : NodeSearch(thread, beta - 1, beta, d, NodeVerify);
-            if (abortSearch) return best;
+            if (searchControl.abortSearch) return best;
             if (w >= beta) return w;
-            ++zugzwangs;
+            ++searchStats.zugzwangs;
             nodeExt += ZUGZWANG_EXTENSION;
         } else if (v <= -MATE_BOUND) {
             threat = 1;
@@ -162,7 +162,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     // 11. Internal deepening: a reduced search of this node supplies the move to try first.
     if (depth > 2 * ONE_PLY && beta - alpha != 1 && !IsMoveValid(pos, thread.frame->hashMove)) {
         NodeSearch(thread, alpha, beta, depth - INTERNAL_DEEPENING_REDUCTION, NodePV);
-        if (abortSearch) return best;
+        if (searchControl.abortSearch) return best;
         thread.frame->hashMove = thread.plyBestMove[thread.searchPly + 1];
     }
 
@@ -177,18 +177,18 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         // 12.3. Recapture.
         if ((move & prevMove & MOVE_CAPTURE) && MoveTo(prevMove) == to &&
             IsRecaptureClass(pos.board[to], prevCaptured)) {
-            ++recaptures;
+            ++searchStats.recaptures;
             ext += recaptureExtension[std::abs(pos.board[to])];
         }
         // 12.4. Pawn push to the rank before promotion.
         if (std::abs(pos.board[from]) == PAWN && pawnPushRank[RankOf(to)]) {
             ext += PAWN_PUSH_EXTENSION;
-            ++pawnPushExtensions;
+            ++searchStats.pawnPushExtensions;
         }
         // 12.5-7.
         if (threatExt) {
             ext += THREAT_EXTENSION;
-            ++threatExtensions;
+            ++searchStats.threatExtensions;
         }
         if (deep) ext /= 2;
         int newDepth = depth - ONE_PLY + ext;
@@ -233,7 +233,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         }
         // 12.12.
         UnmakeMove(pos, move);
-        if (abortSearch) return best;
+        if (searchControl.abortSearch) return best;
 
         // 12.13.
         if (v >= beta) {
@@ -256,7 +256,8 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     }
 
     // 13.
-    if (bestMove == 0) best = inCheck ? thread.searchPly - MATE_SCORE : drawValue[side];
+    if (bestMove == 0)
+        best = inCheck ? thread.searchPly - MATE_SCORE : searchControl.drawValue[side];
     if (!futBest) StoreNodeResult(thread, best, alpha, beta, bestMove, depth, threat);
     return best;
 }
@@ -267,7 +268,7 @@ int NodeSearch(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     assert(depth >= 0);  // the futility margins are indexed by the child depth
     // 1.
     PushPly(thread);
-    ++nodes;
+    ++searchStats.nodes;
     Move bestMove = 0;
     const int best = SearchNode(thread, alpha, beta, depth, nodeType, bestMove);
     // 14-15.
@@ -287,10 +288,10 @@ int CheckReplyExtension(const Position& pos) {
     // 1. Double check: only king steps answer it. The attack maps stop at the king, so the
     // squares behind it on a checking line look safe and are taken out first.
     if (PopCount(checkers) > 1) {
-        ++doubleChecks;
+        ++searchStats.doubleChecks;
         for (Bitboard c = checkers & pos.sliders; c;) escapes &= ~beyond[PopFirstSquare(c)][k];
         if (SafeEscapes(pos, escapes, enemies, 2) >= 2) return CHECK_REPLY_EXTENSION_FEW;
-        ++singleReplies;
+        ++searchStats.singleReplies;
         return CHECK_REPLY_EXTENSION_SINGLE;
     }
 
@@ -301,7 +302,7 @@ int CheckReplyExtension(const Position& pos) {
     int base = 0;
     if (prev != 0 && MoveTo(prev) != c) {
         base = CHECK_REPLY_EXTENSION_FEW;
-        ++discoveredChecks;
+        ++searchStats.discoveredChecks;
     }
     if (slider) escapes &= ~beyond[c][k];
     int replies = SafeEscapes(pos, escapes, enemies, 2);
@@ -336,7 +337,7 @@ int CheckReplyExtension(const Position& pos) {
         if (replies >= 2) return base;
     }
     // 5-6.
-    ++singleReplies;
+    ++searchStats.singleReplies;
     return CHECK_REPLY_EXTENSION_SINGLE;
 }
 

@@ -180,18 +180,18 @@ Move PickStaged(SearchThread& thread) {
     const KillerSlot& killers = *thread.killers;
     const int s = static_cast<int>(pos.side);
     switch (f.stage) {
-        case 0:
+        case StageHashMove:
             if (IsMoveValid(pos, f.hashMove)) {
-                f.stage = 1;
+                f.stage = StageGenerateCaptures;
                 return f.hashMove;
             }
             f.hashMove = 0;
             [[fallthrough]];
-        case 1:
+        case StageGenerateCaptures:
             generateCaptures(thread);
-            f.stage = 2;
+            f.stage = StageGoodCaptures;
             [[fallthrough]];
-        case 2:
+        case StageGoodCaptures:
             while (f.next < f.end) {
                 const int i = BestScoreIndex(thread, f.next, f.end);
                 if (thread.moveScores[i] < 0) break;
@@ -200,36 +200,36 @@ Move PickStaged(SearchThread& thread) {
                 if (move != f.hashMove) return move;
             }
             [[fallthrough]];
-        case 3:
+        case StageKiller1:
             f.triedKiller1 = 0;
             if (killers.killer1 != f.hashMove && IsMoveValid(pos, killers.killer1)) {
-                f.stage = 4;
+                f.stage = StageKiller2;
                 f.triedKiller1 = killers.killer1;
                 return killers.killer1;
             }
             [[fallthrough]];
-        case 4:
+        case StageKiller2:
             f.triedKiller2 = 0;
             if (killers.killer2 != f.hashMove && IsMoveValid(pos, killers.killer2)) {
-                f.stage = 5;
+                f.stage = StageCounterMove;
                 f.triedKiller2 = killers.killer2;
                 return killers.killer2;
             }
             [[fallthrough]];
-        case 5: {
+        case StageCounterMove: {
             f.triedCounter = 0;
             const Move prev = PreviousMove(pos);
             if (prev != 0 && !(prev & MOVE_NULL)) {
                 const Move c = thread.counterMove[s][prev & 0xFFF];
                 if (c != 0 && ValidAndNew(pos, c, f.hashMove, f.triedKiller1, f.triedKiller2, 0)) {
-                    f.stage = 6;
+                    f.stage = StagePly2Killer;
                     f.triedCounter = c;
                     return c;
                 }
             }
             [[fallthrough]];
         }
-        case 6:
+        case StagePly2Killer:
             f.triedPly2Killer = 0;
             if (thread.searchPly >= 2) {
                 const KillerSlot& up = thread.killerSlots[thread.searchPly - 2];
@@ -239,28 +239,28 @@ Move PickStaged(SearchThread& thread) {
                     k = up.killer2;
                 if (ValidAndNew(pos, k, f.hashMove, f.triedKiller1, f.triedKiller2,
                                 f.triedCounter)) {
-                    f.stage = 8;
+                    f.stage = StageLosingCaptures;
                     f.triedPly2Killer = k;
                     return k;
                 }
             }
             [[fallthrough]];
-        case 8:
+        case StageLosingCaptures:
             while (f.next < f.end) {
                 const int i = BestScoreIndex(thread, f.next, f.end);
                 const Move move = thread.moves[i];
                 thread.moves[i] = thread.moves[f.next];
                 thread.moveScores[i] = thread.moveScores[f.next];
                 ++f.next;
-                f.stage = 8;
+                f.stage = StageLosingCaptures;
                 if (move != f.hashMove) return move;
             }
             [[fallthrough]];
-        case 7:
+        case StageGenerateQuiets:
             generateQuiets(thread);
-            f.stage = 9;
+            f.stage = StageQuietMoves;
             [[fallthrough]];
-        case 9:
+        case StageQuietMoves:
             while (f.quietStart < f.end) {
                 int best = f.quietStart;
                 for (int i = f.quietStart + 1; i < f.end; ++i)

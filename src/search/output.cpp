@@ -4,15 +4,13 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/settings.h"
 #include "board/notation.h"
 #include "board/rules.h"
+#include "egtb/tablebase.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
-#include "shell/state.h"
-
-char pvText[PV_TEXT_SIZE] = "";
-Move ponderMove = 0;
 
 namespace {
 
@@ -42,12 +40,12 @@ void PrintUciLine(int iteration, int time, int score, const char* pv, std::int64
 
 // Appends text to pvText; false (and pvText unchanged) when it does not fit.
 bool AppendPv(const char* text) {
-    const std::size_t used = std::strlen(pvText);
+    const std::size_t used = std::strlen(searchResult.pvText);
     const std::size_t length = std::strlen(text);
-    if (used + length + 2 > sizeof(pvText)) return false;
-    std::memcpy(pvText + used, text, length);
-    pvText[used + length] = ' ';
-    pvText[used + length + 1] = '\0';
+    if (used + length + 2 > sizeof(searchResult.pvText)) return false;
+    std::memcpy(searchResult.pvText + used, text, length);
+    searchResult.pvText[used + length] = ' ';
+    searchResult.pvText[used + length + 1] = '\0';
     return true;
 }
 
@@ -67,11 +65,11 @@ void PrintPvLine(int iteration, int time, int score, const char* pv, std::int64_
     Print(1, "%2d %7s %7s      ", iteration, ScoreText(score), TimeText(time));
     PrintPvWords(pv);
     // 2. xboard thinking line.
-    if (shell.post && !shell.uciMode)
+    if (protocol.post && !protocol.uciMode)
         PrintConsole(0, "%2d %7d %7d %8lld %.*s\n", iteration, score / 10, time,
                      static_cast<long long>(nodeTotal), PV_POST_LIMIT, pv);
     // 3. UCI.
-    if (shell.uciMode) PrintUciLine(iteration, time, score, pv, nodeTotal);
+    if (protocol.uciMode) PrintUciLine(iteration, time, score, pv, nodeTotal);
 }
 
 void PrintPvWords(const char* pv) {
@@ -101,12 +99,12 @@ void PrintFailLine(int iteration, int time, int score, int kind, const char* mov
     Print(1, kind == FailHigh ? "%2d %7s %7s      %s(!)\n" : "%2d %7s %7s      %s\n", iteration,
           ScoreText(score), TimeText(time), moveText);
     // 2. xboard thinking line.
-    if (shell.post && !shell.uciMode)
+    if (protocol.post && !protocol.uciMode)
         PrintConsole(0,
                      kind == FailHigh ? "%2d %7d %7d %8lld %s:++\n" : "%2d %7d %7d %8lld %s:--\n",
                      iteration, score / 10, time, static_cast<long long>(nodeTotal), moveText);
     // 3. UCI.
-    if (shell.uciMode) PrintUciLine(iteration, time, score, moveText, nodeTotal);
+    if (protocol.uciMode) PrintUciLine(iteration, time, score, moveText, nodeTotal);
 }
 
 const char* ScoreText(int score) {
@@ -141,8 +139,8 @@ const char* TimeText(std::uint32_t centiseconds) {
 
 void BuildPvText(Position& pos, Move rootMove) {
     // 1.
-    pvText[0] = '\0';
-    AppendPv(MoveToText(pos, rootMove));
+    searchResult.pvText[0] = '\0';
+    AppendPv(MoveToText(rootMove));
     if (!HistoryHasRoom(pos)) return;
 
     // 2.-3. The walk, made iteratively: the moves made stay on a stack so that they can be taken
@@ -164,8 +162,8 @@ void BuildPvText(Position& pos, Move rootMove) {
         const bool illegal = InCheck(pos, side);
         UnmakeMove(pos, m);
         if (illegal) break;
-        if (!AppendPv(MoveToText(pos, m))) break;
-        if (made == 1) ponderMove = m;
+        if (!AppendPv(MoveToText(m))) break;
+        if (made == 1) searchResult.ponderMove = m;
         MakeMove(pos, m);
         line[made++] = m;
     }
@@ -173,9 +171,9 @@ void BuildPvText(Position& pos, Move rootMove) {
 }
 
 void PrintSearchStatistics() {
-    std::uint32_t elapsed = lastPollTime - searchStart;
+    std::uint32_t elapsed = searchControl.lastPollTime - searchControl.searchStart;
     if (elapsed == 0) elapsed = 1;
-    const std::int64_t total = nodes + qnodes;
+    const std::int64_t total = searchStats.nodes + searchStats.qnodes;
     const double seconds = elapsed * 0.01;
     // 1.
     Print(1, "==========================================================================\n\n");
@@ -186,13 +184,18 @@ void PrintSearchStatistics() {
     Print(2,
           "Chk: %lld  Sing: %lld Rec: %lld Pawn: %lld Zug: %lld Thr: %lld Mat: %lld - Egtb: %lld "
           "%%\n",
-          static_cast<long long>(doubleChecks + discoveredChecks + checkNodes),
-          static_cast<long long>(singleReplies), static_cast<long long>(recaptures),
-          static_cast<long long>(pawnPushExtensions), static_cast<long long>(zugzwangs),
-          static_cast<long long>(threatExtensions), static_cast<long long>(mateCount),
-          Percent(tbHits, tbProbeCount));
+          static_cast<long long>(searchStats.doubleChecks + searchStats.discoveredChecks +
+                                 searchStats.checkNodes),
+          static_cast<long long>(searchStats.singleReplies),
+          static_cast<long long>(searchStats.recaptures),
+          static_cast<long long>(searchStats.pawnPushExtensions),
+          static_cast<long long>(searchStats.zugzwangs),
+          static_cast<long long>(searchStats.threatExtensions),
+          static_cast<long long>(searchStats.mateCount),
+          Percent(tbStats.tbHits, tbStats.tbProbeCount));
     // 4.
     Print(2, "Hashtable: Pos: %lld %%  Pawns: %lld %%\n",
-          Percent(hashCuts + evalCacheHits, hashProbes + evalCount),
-          Percent(pawnHashHits, pawnProbeCount));
+          Percent(searchStats.hashCuts + evalStats.evalCacheHits,
+                  searchStats.hashProbes + evalStats.evalCount),
+          Percent(evalStats.pawnHashHits, evalStats.pawnProbeCount));
 }

@@ -5,16 +5,10 @@
 
 #include "board/move.h"
 #include "board/position.h"
-
-constexpr int PV_TEXT_SIZE = 2048;
+#include "search/searchstate.h"
 
 // The kinds of PrintFailLine.
 enum FailKind : int { FailLow = 0, FailHigh = 1 };
-
-// State: rewritten by BuildPvText at every new best root move; ponderMove is also cleared by the
-// root search when a later root move fails high. The UCI go handler and pondering read both.
-extern char pvText[PV_TEXT_SIZE];  // moves, each followed by one space
-extern Move ponderMove;            // the second move of the last principal variation, or 0
 
 // The column header of the console table, before every search.
 void PrintPvHeader();

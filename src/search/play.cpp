@@ -1,15 +1,14 @@
 #include "search/play.h"
 
 #include "base/console.h"
+#include "base/settings.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "board/rules.h"
-#include "records/setup.h"
 #include "search/output.h"
 #include "search/searchstate.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
-#include "shell/state.h"
 
 BookProbe bookProbe = nullptr;
 
@@ -49,69 +48,70 @@ Move ProbeBookCounted(Position& pos) {
 
 void PlayMove(Position& game) {
     // 1.
-    searchMode = ModeThink;
+    searchLimits.searchMode = ModeThink;
     // 2.
     Move move = ProbeBookCounted(game);
     // 3.
     if (move == 0) {
         move = ThinkOnCopy(game);
-        if (move == 0 || searchMode == ModeStopped) return;
+        if (move == 0 || searchLimits.searchMode == ModeStopped) return;
     }
     // 4.
-    UpdateClock(game, static_cast<int>(lastPollTime - searchStart));
+    UpdateClock(game, static_cast<int>(searchControl.lastPollTime - searchControl.searchStart));
     // 5.
-    if (!shell.uciMode && shell.xboardMode) Print(0, "move %s\n", XboardMoveText(move));
+    if (!protocol.uciMode && protocol.xboardMode) Print(0, "move %s\n", MoveToText(move));
     // 6.
     MakeMove(game, move);
 }
 
 int Ponder(Position& game) {
     // 1.
-    if (!CanPonderOn(game, ponderMove)) {
-        searchMode = ModePredict;
-        receivedMove = 0;
-        ponderMove = ThinkOnCopy(game);
-        if (searchMode == ModeStopped) return 0;
-        if (receivedMove != 0) {
-            MakeMove(game, receivedMove);
+    if (!CanPonderOn(game, searchResult.ponderMove)) {
+        searchLimits.searchMode = ModePredict;
+        ponderState.receivedMove = 0;
+        searchResult.ponderMove = ThinkOnCopy(game);
+        if (searchLimits.searchMode == ModeStopped) return 0;
+        if (ponderState.receivedMove != 0) {
+            MakeMove(game, ponderState.receivedMove);
             return 1;
         }
     }
     // 2.
-    if (!CanPonderOn(game, ponderMove)) return 0;
+    if (!CanPonderOn(game, searchResult.ponderMove)) return 0;
     // 3.
     Position* copy = ClonePosition(game);
-    receivedMove = 0;
-    expectedMove = ponderMove;
-    ponderHit = 0;
+    ponderState.receivedMove = 0;
+    ponderState.expectedMove = searchResult.ponderMove;
+    ponderState.ponderHit = 0;
     // 4. The book's answer to the expected move needs no pondering.
-    MakeMove(*copy, expectedMove);
+    MakeMove(*copy, ponderState.expectedMove);
     Move reply = BookMove(*copy);
     if (reply != 0) {
-        ponderHit = 0;
-        receivedMove = 0;
+        ponderState.ponderHit = 0;
+        ponderState.receivedMove = 0;
     }
     // 5.
-    searchMode = ModePonder;
+    searchLimits.searchMode = ModePonder;
     if (reply == 0) reply = Think(*copy);
     FreePosition(copy);
     // 6.
-    if (searchMode == ModeStopped) return 0;
+    if (searchLimits.searchMode == ModeStopped) return 0;
     // 7.
-    if (ponderHit != 0) {
-        MakeMove(game, expectedMove);
+    if (ponderState.ponderHit != 0) {
+        MakeMove(game, ponderState.expectedMove);
         // A hit is seen only by a poll, and a search that polls has a move to return; were it
         // ever 0, the opponent's move is on the board and the loop thinks about it afresh.
         if (reply == 0) return 1;
-        UpdateClock(game, static_cast<int>(lastPollTime - ponderHitTime));
-        if (!shell.uciMode && shell.xboardMode)
-            PrintConsole(0, "move %s\n", MoveToText(game, reply));
+        UpdateClock(game,
+                    static_cast<int>(searchControl.lastPollTime - searchControl.ponderHitTime));
+        if (!protocol.uciMode && protocol.xboardMode)
+            PrintConsole(0, "move %s\n", MoveToText(reply));
         MakeMove(game, reply);
         return 2;
     }
     // 8.
-    if (receivedMove != 0) {
-        MakeMove(game, receivedMove);
+    if (ponderState.receivedMove != 0) {
+        MakeMove(game, ponderState.receivedMove);
         return 1;
     }
     // 9.
@@ -119,14 +119,6 @@ int Ponder(Position& game) {
 }
 
 Move Analyse(Position& game) {
-    searchMode = ModeAnalyse;
+    searchLimits.searchMode = ModeAnalyse;
     return ThinkOnCopy(game);
-}
-
-void SetSearchMode(int mode) {
-    searchMode = mode;
-}
-
-int GetSearchMode() {
-    return searchMode;
 }

@@ -26,6 +26,3 @@ extern BookProbe bookProbe;
 // The book's move for the side to move of pos while that side has missed fewer than
 // BOOK_MISS_LIMIT times in a row; a hit resets its count, a miss adds one. 0 without a book.
 Move ProbeBookCounted(Position& pos);
-
-void SetSearchMode(int mode);
-int GetSearchMode();

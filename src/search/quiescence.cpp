@@ -28,12 +28,13 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
     const int side = static_cast<int>(pos.side);
 
     // 2. Ply limit and repetition.
-    if (thread.searchPly >= MAX_PLY || RepetitionCount(pos, false) != 0) return drawValue[side];
+    if (thread.searchPly >= MAX_PLY || RepetitionCount(pos, false) != 0)
+        return searchControl.drawValue[side];
 
     // 3. Stand pat, from the recognizer first.
     int best = 0;
     int v = 0;
-    switch (RecognizerProbe(pos, v)) {
+    switch (RecognizerProbe(pos, searchControl.drawValue[side], v)) {
         case RECOGNIZER_EXACT:
             return v;
         case RECOGNIZER_LOWER:
@@ -58,7 +59,7 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
     while (HistoryHasRoom(pos)) {
         const Move move = PickCapture(thread, alpha);
         if (move == 0) break;
-        ++qnodes;
+        ++searchStats.qnodes;
         MakeMove(pos, move);
         if (InCheck(pos, side)) {
             UnmakeMove(pos, move);
@@ -79,7 +80,7 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
 
 int Quiesce(SearchThread& thread, int alpha, int beta) {
     // 1.
-    ++qnodes;
+    ++searchStats.qnodes;
     PushPly(thread);
     const int result = QuiesceNode(thread, alpha, beta);
     // 6.
@@ -89,12 +90,12 @@ int Quiesce(SearchThread& thread, int alpha, int beta) {
 
 Move PickCapture(SearchThread& thread, int alpha) {
     PlyFrame& f = *thread.frame;
-    if (f.stage < 0) return 0;
-    if (f.stage <= 1) {
+    if (f.stage < StageHashMove) return 0;
+    if (f.stage <= StageGenerateCaptures) {
         GenerateQuiescenceMoves(thread, alpha);
-        f.stage = 2;
+        f.stage = StageGoodCaptures;
     }
-    if (f.stage != 2 || f.next >= f.end) return 0;
+    if (f.stage != StageGoodCaptures || f.next >= f.end) return 0;
     int best = f.next;
     for (int i = f.next + 1; i < f.end; ++i)
         if (thread.moveScores[i] > thread.moveScores[best]) best = i;

@@ -3,16 +3,17 @@
 #include <cstdlib>
 
 #include "base/console.h"
+#include "base/settings.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/rules.h"
+#include "egtb/tablebase.h"
 #include "eval/evaluate.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/output.h"
 #include "search/quiescence.h"
 #include "search/searchstate.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int HistoryRoom(const Position& pos) {
 }
 
 int Elapsed() {
-    return static_cast<int>(lastPollTime - searchStart);
+    return static_cast<int>(searchControl.lastPollTime - searchControl.searchStart);
 }
 
 // The value of a root move for the root side: a full-width child when the (check-extended)
@@ -55,8 +56,8 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
 
     // 1.
     int first = 1;
-    firstMovePending = 1;
-    ++nodes;
+    searchControl.firstMovePending = 1;
+    ++searchStats.nodes;
     thread.rootMoveIndex = 0;
     int alpha = score - ROOT_WINDOW;
     int beta = score + ROOT_WINDOW;
@@ -66,33 +67,33 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
         thread.rootMoveIndex = i;
         const Move m = moves[i];
         // 2.1-2.4
-        nodeCounts[i] = nodes;
-        if (showOutput && shell.uciMode)
-            PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(pos, m), i + 1);
+        nodeCounts[i] = searchStats.nodes;
+        if (searchControl.showOutput && protocol.uciMode)
+            PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(m), i + 1);
         int v = SearchRootMove(thread, m, alpha, beta, depth, first ? NodePV : NodeCut);
-        if (abortSearch) return false;
+        if (searchControl.abortSearch) return false;
 
         if (first && v <= alpha) {
             // 2.5 Fail low of the front move.
-            firstMovePending = 0;
-            if (showOutput)
-                PrintFailLine(thread.iteration, Elapsed(), score, FailLow,
-                              MoveToText(pos, moves[0]), nodes + qnodes);
+            searchControl.firstMovePending = 0;
+            if (searchControl.showOutput)
+                PrintFailLine(thread.iteration, Elapsed(), score, FailLow, MoveToText(moves[0]),
+                              searchStats.nodes + searchStats.qnodes);
             beta = v;
-            rootFailLow = 1;
+            searchControl.rootFailLow = 1;
             alpha = v - ROOT_RESEARCH_WINDOW;
             v = SearchRootMove(thread, m, alpha, beta, depth, NodePV);
-            if (abortSearch) return false;
+            if (searchControl.abortSearch) return false;
             if (v <= alpha) {
                 beta = v;
                 alpha = -MATE_SCORE;
                 v = SearchRootMove(thread, m, alpha, beta, depth, NodePV);
-                if (abortSearch) return false;
+                if (searchControl.abortSearch) return false;
             }
-            nodeCounts[i] = nodes - nodeCounts[i];
+            nodeCounts[i] = searchStats.nodes - nodeCounts[i];
         } else if (v >= beta) {
             // 2.6 Fail high. Moved to the front at once, so that a stopped search plays it.
-            firstMovePending = 0;
+            searchControl.firstMovePending = 0;
             if (i != 0) {
                 const std::int64_t count = nodeCounts[i];
                 for (int j = i; j > 0; --j) {
@@ -102,42 +103,46 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
                 moves[0] = m;
                 nodeCounts[0] = count;
                 if ((m & MOVE_TACTICAL) == 0) UpdateKillers(thread, m);
-                ponderMove = 0;
+                searchResult.ponderMove = 0;
                 first = 1;
-                bestMoveTime = Elapsed();
+                searchControl.bestMoveTime = Elapsed();
             }
-            if (showOutput)
-                PrintFailLine(thread.iteration, Elapsed(), score, FailHigh,
-                              MoveToText(pos, moves[0]), nodes + qnodes);
+            if (searchControl.showOutput)
+                PrintFailLine(thread.iteration, Elapsed(), score, FailHigh, MoveToText(moves[0]),
+                              searchStats.nodes + searchStats.qnodes);
             alpha = v;
             beta = v + ROOT_RESEARCH_WINDOW;
             v = SearchRootMove(thread, moves[0], alpha, beta, depth, NodePV);
-            if (abortSearch) return false;
+            if (searchControl.abortSearch) return false;
             if (v >= beta) {
                 alpha = v;
                 beta = MATE_SCORE;
                 v = SearchRootMove(thread, moves[0], alpha, beta, depth, NodePV);
-                if (abortSearch) return false;
+                if (searchControl.abortSearch) return false;
             }
-            nodeCounts[0] = nodes - nodeCounts[0];
+            nodeCounts[0] = searchStats.nodes - nodeCounts[0];
         } else {
             // 2.7
-            nodeCounts[i] = nodes - nodeCounts[i];
+            nodeCounts[i] = searchStats.nodes - nodeCounts[i];
         }
 
         // 2.8 A new value for the front move.
         if (first) {
             score = v;
-            currentScore = v;
+            searchResult.currentScore = v;
             BuildPvText(pos, moves[0]);
-            if (showOutput) PrintPvLine(thread.iteration, Elapsed(), v, pvText, nodes + qnodes);
+            if (searchControl.showOutput)
+                PrintPvLine(thread.iteration, Elapsed(), v, searchResult.pvText,
+                            searchStats.nodes + searchStats.qnodes);
             first = 0;
             alpha = v;
             beta = v + 1;
         }
         // 2.9
-        if (i == 0 && !rootFailLow && lastPollTime > targetEnd && searchMode == ModePonder)
-            stopAtPonderHit = 1;
+        if (i == 0 && !searchControl.rootFailLow &&
+            searchControl.lastPollTime > searchControl.targetEnd &&
+            searchLimits.searchMode == ModePonder)
+            searchControl.stopAtPonderHit = 1;
     }
     return true;
 }
@@ -146,31 +151,27 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
 
 void ResetSearchStats(SearchThread& thread) {
     thread.searchPly = 0;
-    rootSide = static_cast<int>(thread.position->side);
-    nextPollAt = 0;
-    nodes = 0;
-    qnodes = 0;
-    checkNodes = 0;
-    doubleChecks = 0;
-    discoveredChecks = 0;
-    singleReplies = 0;
-    recaptures = 0;
-    pawnPushExtensions = 0;
-    zugzwangs = 0;
-    threatExtensions = 0;
-    mateCount = 0;
-    hashProbes = 0;
-    hashCuts = 0;
-    tbProbeCount = 0;
-    tbHits = 0;
-    evalCount = 0;
-    evalCacheHits = 0;
-    pawnProbeCount = 0;
-    pawnHashHits = 0;
-    stopAtPonderHit = 0;
-    showOutput = searchMode == ModeAnalyse ? 1 : 0;
-    drawValue[rootSide] = settings.drawScore;
-    drawValue[rootSide ^ 1] = -settings.drawScore;
+    searchResult.rootSide = static_cast<int>(thread.position->side);
+    searchControl.nextPollAt = 0;
+    searchStats.nodes = 0;
+    searchStats.qnodes = 0;
+    searchStats.checkNodes = 0;
+    searchStats.doubleChecks = 0;
+    searchStats.discoveredChecks = 0;
+    searchStats.singleReplies = 0;
+    searchStats.recaptures = 0;
+    searchStats.pawnPushExtensions = 0;
+    searchStats.zugzwangs = 0;
+    searchStats.threatExtensions = 0;
+    searchStats.mateCount = 0;
+    searchStats.hashProbes = 0;
+    searchStats.hashCuts = 0;
+    tbStats = {};
+    evalStats = {};
+    searchControl.stopAtPonderHit = 0;
+    searchControl.showOutput = searchLimits.searchMode == ModeAnalyse ? 1 : 0;
+    searchControl.drawValue[searchResult.rootSide] = settings.drawScore;
+    searchControl.drawValue[searchResult.rootSide ^ 1] = -settings.drawScore;
 }
 
 void RootSearch(SearchThread& thread) {
@@ -190,8 +191,8 @@ void RootSearch(SearchThread& thread) {
     // 3.
     const int side = static_cast<int>(pos.side);
     int score = pos.material[side] - pos.material[side ^ 1];
-    lastScore = score;
-    currentScore = score;
+    searchResult.lastScore = score;
+    searchResult.currentScore = score;
 
     // 4.
     if ((list.moves[0] & MOVE_TACTICAL) == 0) UpdateKillers(thread, list.moves[0]);
@@ -202,54 +203,59 @@ void RootSearch(SearchThread& thread) {
     thread.iteration = 1;
     const int lastIteration = room + 1;
     int prevMate = 0;
-    while (depthLimit > thread.iteration && thread.iteration <= lastIteration) {
+    while (searchLimits.depthLimit > thread.iteration && thread.iteration <= lastIteration) {
         // 6.
         if (!SearchIteration(thread, list, score)) break;
 
         // 7.1
         const bool mate = std::abs(score) > MATE_BOUND;
-        if (showOutput || (thread.iteration > 3 && mate))
-            PrintPvLine(thread.iteration, Elapsed(), score, pvText, nodes + qnodes);
+        if (searchControl.showOutput || (thread.iteration > 3 && mate))
+            PrintPvLine(thread.iteration, Elapsed(), score, searchResult.pvText,
+                        searchStats.nodes + searchStats.qnodes);
         // 7.2
         if (mate) {
             bool stop = false;
             if (prevMate > MATE_BOUND && score >= prevMate && thread.iteration > 3) {
-                if (searchMode == ModeThink)
+                if (searchLimits.searchMode == ModeThink)
                     stop = true;
                 else
-                    stopAtPonderHit = 1;
+                    searchControl.stopAtPonderHit = 1;
             }
-            if (searchMode == ModeThink && prevMate < MATE_BOUND && score <= prevMate &&
-                thread.iteration > 3)
+            if (searchLimits.searchMode == ModeThink && prevMate < MATE_BOUND &&
+                score <= prevMate && thread.iteration > 3)
                 stop = true;
             prevMate = score;
             if (stop) break;
         }
         // 7.3
-        lastScore = score;
-        rootFailLow = 0;
+        searchResult.lastScore = score;
+        searchControl.rootFailLow = 0;
         // 7.4
         SortRootMoves(thread.rootMoveCount, list.moves, list.nodeCounts);
         // 7.5 About a hundred polls a second from here on: at ten, the stop after the time runs
         // out or after a ponder miss came up to 0.2 s late, more than the whole increment of a
         // fast game, and the engine lost such games on time.
-        lastPollTime = TickCount();
+        searchControl.lastPollTime = TickCount();
         if (thread.iteration > 3) {
-            const std::uint32_t elapsed = lastPollTime - searchStart;
-            pollInterval = elapsed == 0 ? 1000
-                                        : static_cast<int>(static_cast<double>(nodes + qnodes) /
-                                                           (elapsed * 0.01) * 0.01);
+            const std::uint32_t elapsed = searchControl.lastPollTime - searchControl.searchStart;
+            searchControl.pollInterval =
+                elapsed == 0
+                    ? 1000
+                    : static_cast<int>(static_cast<double>(searchStats.nodes + searchStats.qnodes) /
+                                       (elapsed * 0.01) * 0.01);
         }
         // 7.6
-        if (searchMode == ModePredict && thread.iteration > 4) break;
+        if (searchLimits.searchMode == ModePredict && thread.iteration > 4) break;
         // 7.7
-        if (searchMode == ModePonder && lastPollTime > targetEnd) stopAtPonderHit = 1;
+        if (searchLimits.searchMode == ModePonder &&
+            searchControl.lastPollTime > searchControl.targetEnd)
+            searchControl.stopAtPonderHit = 1;
         // 7.8
         ++thread.iteration;
     }
 
     // 8.
-    if (!(lastPollTime > searchStart)) --searchStart;
+    if (!(searchControl.lastPollTime > searchControl.searchStart)) --searchControl.searchStart;
     PrintSearchStatistics();
     thread.bestMove = list.moves[0];
 }

@@ -1,58 +1,96 @@
-// search/searchstate.h: the global search state that the shell and the game records read.
+// search/searchstate.h: the search's state, one record per concern, one instance each.
 #pragma once
 #include <cstdint>
+
+#include "board/move.h"
 
 constexpr int MATE_SCORE = 327680;  // a mate p plies from the root scores MATE_SCORE - p
 constexpr int MATE_BOUND = 163840;  // beyond this, a score is a mate score
 constexpr int ONE_PLY = 16;
 constexpr int MAX_PLY = 63;
+constexpr int PV_TEXT_SIZE = 2048;
 
 enum SearchMode : int { ModeThink = 1, ModePonder, ModePredict, ModeAnalyse, ModeStopped };
 
-// State: persists between searches. The search writes the scores and rootSide; the shell and
-// the configuration write the settings (resignThreshold); set-up from text resets resignCountdown.
-extern int searchMode;
-extern int abortSearch;
-extern int depthLimit;
-extern int lastScore;
-extern int currentScore;
-extern int resignThreshold;
-extern int rootSide;
-extern int drawValue[2];
-extern int resignCountdown;
+// What the shell does with a line that the poll read during a search; line is nullptr at the end
+// of input. 1 stops the search, 0 lets it go on, -1 lets it go on with the clock deciding.
+using PollLineHandler = int (*)(char* line, std::uint32_t now);
 
-// State: the flags and clock marks of the running search. Set when a search starts and by the
-// iteration loop, the root search and the polling; ticks are compared unsigned.
-extern int showOutput;
-extern int firstMovePending;
-extern int rootFailLow;
-extern int stopAtPonderHit;
-extern std::uint32_t searchStart;
-extern std::uint32_t lastPollTime;
-extern std::uint32_t ponderHitTime;
-extern std::uint32_t targetEnd;
-extern std::uint32_t softEnd;
-extern std::uint32_t hardEnd;
-extern int bestMoveTime;  // centiseconds from the search start to the last new best root move
-extern int pollInterval;  // kept from one search to the next; 0 polls at every node
-extern std::int64_t nextPollAt;  // node total (nodes + qnodes) of the next poll
+// What the next search may do. Written by the shell (the protocols' level, time, st, sd and go
+// commands, the play, ponder and analyse steps); the poll changes the mode on a ponder hit or a
+// stop, and UpdateClock charges the engine's clock after each move. Times in centiseconds.
+struct SearchLimits {
+    int searchMode = ModeThink;
+    int depthLimit = MAX_PLY;     // the iterations stop before this one
+    int movesPerPeriod = 40;      // moves per time-control period; 0 = the rest of the game
+    int movesToGo[2] = {40, 40};  // per colour, moves left until the clock is reloaded; 0 = none
+    int periodTime = 30000;       // added to a clock when a period ends
+    int timeLeft[2] = {30000, 30000};  // per colour, the remaining clock time
+    int increment = 0;                 // added to a clock after each move
+    int fixedMoveTime = 0;             // when not 0, the time of every move whatever the clocks say
+};
 
-// State: statistics of the running search, zeroed when it starts and reported at its end (the
-// evaluation keeps its own two). 64-bit: a long analysis passes 2^31 nodes.
-extern std::int64_t nodes;   // full-width nodes, plus one per iteration
-extern std::int64_t qnodes;  // quiescence nodes plus the moves made in quiescence
-extern std::int64_t checkNodes;
-extern std::int64_t doubleChecks;
-extern std::int64_t discoveredChecks;
-extern std::int64_t singleReplies;
-extern std::int64_t recaptures;
-extern std::int64_t pawnPushExtensions;
-extern std::int64_t zugzwangs;
-extern std::int64_t threatExtensions;
-extern std::int64_t mateCount;
-extern std::int64_t hashProbes;
-extern std::int64_t hashCuts;
-extern std::int64_t tbProbeCount;
-extern std::int64_t tbHits;
-extern std::int64_t pawnProbeCount;
-extern std::int64_t pawnHashHits;
+// The flags and clock marks of the running search. Set when a search starts and by the iteration
+// loop, the root search and the polling; ticks are compared unsigned. pollInterval is kept from
+// one search to the next; the shell installs pollLineHandler before its first search.
+struct SearchControl {
+    int abortSearch = 0;
+    int showOutput = 0;
+    int firstMovePending = 1;
+    int rootFailLow = 0;
+    int stopAtPonderHit = 0;
+    std::uint32_t searchStart = 0;
+    std::uint32_t lastPollTime = 0;
+    std::uint32_t ponderHitTime = 0;
+    std::uint32_t targetEnd = 0;
+    std::uint32_t softEnd = 0;
+    std::uint32_t hardEnd = 0;
+    int bestMoveTime = 0;  // centiseconds from the search start to the last new best root move
+    int pollInterval = 0;  // 0 polls at every node
+    std::int64_t nextPollAt = 0;  // node total (nodes + qnodes) of the next poll
+    int drawValue[2] = {0, 0};    // what a draw is worth to each side to move, from the settings
+    PollLineHandler pollLineHandler = nullptr;  // while nullptr the poll reads no input
+};
+
+// Statistics of the running search, zeroed when it starts and reported at its end (the
+// evaluation and the tablebases keep their own). 64-bit: a long analysis passes 2^31 nodes.
+struct SearchStats {
+    std::int64_t nodes = 0;   // full-width nodes, plus one per iteration
+    std::int64_t qnodes = 0;  // quiescence nodes plus the moves made in quiescence
+    std::int64_t checkNodes = 0;
+    std::int64_t doubleChecks = 0;
+    std::int64_t discoveredChecks = 0;
+    std::int64_t singleReplies = 0;
+    std::int64_t recaptures = 0;
+    std::int64_t pawnPushExtensions = 0;
+    std::int64_t zugzwangs = 0;
+    std::int64_t threatExtensions = 0;
+    std::int64_t mateCount = 0;
+    std::int64_t hashProbes = 0;
+    std::int64_t hashCuts = 0;
+};
+
+// What the searches leave behind: written by the root search (the scores, rootSide, the
+// principal variation) and by the resign rule; read by the shell, the resign rule and pondering.
+// ponderMove is also cleared by the root search when a later root move fails high.
+struct SearchResult {
+    int lastScore = 0;
+    int currentScore = 0;
+    int rootSide = 0;
+    char pvText[PV_TEXT_SIZE] = "";  // moves, each followed by one space
+    Move ponderMove = 0;             // the second move of the last principal variation, or 0
+    int resignCountdown = 0;
+};
+
+// Pondering. Set by Ponder before its search and by the poll while it runs.
+struct PonderState {
+    Move expectedMove = 0;  // the opponent move the engine ponders on
+    int ponderHit = 0;      // the opponent played expectedMove
+    Move receivedMove = 0;  // the opponent's other move, or the move that ended a prediction
+};
+
+extern SearchLimits searchLimits;
+extern SearchControl searchControl;
+extern SearchStats searchStats;
+extern SearchResult searchResult;
+extern PonderState ponderState;

@@ -1,6 +1,7 @@
 #include "search/think.h"
 
 #include "base/console.h"
+#include "base/settings.h"
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "search/hash.h"
@@ -12,10 +13,10 @@
 
 Move Think(Position& pos) {
     // 1.
-    bestMoveTime = 0;
-    searchStart = TickCount();
-    lastPollTime = searchStart;
-    ponderHitTime = searchStart;
+    searchControl.bestMoveTime = 0;
+    searchControl.searchStart = TickCount();
+    searchControl.lastPollTime = searchControl.searchStart;
+    searchControl.ponderHitTime = searchControl.searchStart;
 
     // 2.
     int target = 0;
@@ -29,28 +30,29 @@ Move Think(Position& pos) {
     const int n = GenerateLegalMoves(pos, list);
 
     // 4.
-    abortSearch = 0;
-    rootFailLow = 0;
+    searchControl.abortSearch = 0;
+    searchControl.rootFailLow = 0;
 
     // 5. Resign rule.
-    if (lastScore <= -resignThreshold) {
-        if (--resignCountdown <= 0) return 0;
+    if (searchResult.lastScore <= -settings.resignThreshold) {
+        if (--searchResult.resignCountdown <= 0) return 0;
     } else {
-        resignCountdown = 4;
+        searchResult.resignCountdown = RESIGN_COUNTDOWN;
     }
 
     // 6. Mate or stalemate: the caller finds out which.
     if (n == 0) return 0;
     // 7.
-    if (n == 1 && searchMode != ModeAnalyse) return list[0];
+    if (n == 1 && searchLimits.searchMode != ModeAnalyse) return list[0];
 
     // 8.
-    targetEnd = searchStart + static_cast<std::uint32_t>(target);
-    softEnd = searchStart + static_cast<std::uint32_t>(target * 90 / 100);
-    hardEnd = searchStart + static_cast<std::uint32_t>(maximum);
+    searchControl.targetEnd = searchControl.searchStart + static_cast<std::uint32_t>(target);
+    searchControl.softEnd =
+        searchControl.searchStart + static_cast<std::uint32_t>(target * 90 / 100);
+    searchControl.hardEnd = searchControl.searchStart + static_cast<std::uint32_t>(maximum);
 
     // 9.-11.
-    PrepareEvaluation(pos);
+    PrepareEvaluation(pos, settings.playStyle);
     NewHashGeneration();
     PrintPvHeader();
 
@@ -60,4 +62,17 @@ Move Think(Position& pos) {
     const Move best = thread->bestMove;
     FreeSearchThread(thread);
     return best;
+}
+
+void ResetResignCountdown() {
+    searchResult.resignCountdown = RESIGN_COUNTDOWN;
+}
+
+const char* ResignationText(const Position& pos) {
+    if (!HistoryHasRoom(pos)) return nullptr;
+    if (-settings.resignThreshold < searchResult.lastScore || searchResult.resignCountdown > 0)
+        return nullptr;
+    if (pos.side == BLACK && searchResult.rootSide == BLACK) return "1-0 {Black resign}";
+    if (pos.side == WHITE && searchResult.rootSide == WHITE) return "0-1 {White resign}";
+    return nullptr;
 }

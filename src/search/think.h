@@ -7,3 +7,13 @@
 // caller sets searchMode, the clock variables and depthLimit first. pos is left as it was found;
 // afterwards lastScore, pvText and ponderMove hold the search's results.
 Move Think(Position& pos);
+
+// The resign rule: the engine gives a game up after RESIGN_COUNTDOWN searches in a row that
+// scored settings.resignThreshold or worse for it; a better score starts the count afresh.
+constexpr int RESIGN_COUNTDOWN = 4;
+
+// A new game position starts the count afresh.
+void ResetResignCountdown();
+// The result text of the engine's resignation when the rule has given up the game for the side
+// to move of pos, which must have a legal move or a full history; else nullptr.
+const char* ResignationText(const Position& pos);

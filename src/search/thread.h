@@ -14,6 +14,21 @@ constexpr int PLY_FRAMES = MAX_PLY + 1;  // frames[0] for the root up to frames[
 // the end (see StackHasRoom) for set-ups with more pseudo-legal moves than MAX_MOVES.
 constexpr int MOVE_STACK_SIZE = PLY_FRAMES * MAX_MOVES;
 
+// The stages of the move pickers, in the order a node goes through them. A frame's stage is where
+// its picker resumes: after returning the hash move it is StageGenerateCaptures, and so on.
+enum PickerStage : std::int32_t {
+    StageHashMove = 0,
+    StageGenerateCaptures = 1,
+    StageGoodCaptures = 2,  // best exchange first; the capture picker of quiescence stops here
+    StageKiller1 = 3,
+    StageKiller2 = 4,
+    StageCounterMove = 5,
+    StagePly2Killer = 6,      // a killer of the ply two above
+    StageLosingCaptures = 7,  // best first
+    StageGenerateQuiets = 8,
+    StageQuietMoves = 9,  // best history first
+};
+
 // The state of one ply's move picker.
 struct PlyFrame {
     std::int32_t stage;
@@ -66,7 +81,7 @@ inline void PushPly(SearchThread& thread) {
     ++thread.frame;
     ++thread.killers;
     ++thread.searchPly;
-    thread.frame->stage = 0;
+    thread.frame->stage = StageHashMove;
     thread.frame->next = parentEnd;
     thread.frame->end = parentEnd;
 }

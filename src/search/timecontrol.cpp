@@ -6,19 +6,6 @@
 
 #include "base/console.h"
 #include "search/searchstate.h"
-#include "shell/loop.h"
-#include "shell/state.h"
-
-int movesPerPeriod = 40;
-int movesToGo[2] = {40, 40};
-int periodTime = 30000;
-int timeLeft[2] = {30000, 30000};
-int increment = 0;
-int fixedMoveTime = 0;
-
-Move expectedMove = 0;
-int ponderHit = 0;
-Move receivedMove = 0;
 
 namespace {
 
@@ -31,62 +18,26 @@ int ClampToInt(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
-// Steps 5.1 to 5.4 of the poll: what the line read means for the running search. -1 when the
-// search goes on and the clock decides.
-int HandleLine(const ParsedLine& parsed, std::uint32_t now) {
-    if (parsed.move != 0) {
-        switch (searchMode) {
-            case ModePonder:
-                if (parsed.move == expectedMove) {
-                    ponderHit = 1;
-                    searchMode = ModeThink;
-                    ponderHitTime = now;
-                    return lastPollTime >= hardEnd ? 1 : stopAtPonderHit;
-                }
-                ponderHit = 0;
-                receivedMove = parsed.move;
-                return 1;
-            case ModePredict:
-                receivedMove = parsed.move;
-                return 1;
-            case ModeAnalyse:
-                // Under UCI an infinite go searches the game position itself, which must not
-                // change under the search: the move is ignored there.
-                if (shell.uciMode) return -1;
-                ExecuteLine(parsed);
-                return 1;
-            default:
-                return -1;
-        }
-    }
-    if (!parsed.runsWhileSearching) return -1;
-    ExecuteLine(parsed);
-    if (parsed.endsSearch) {
-        searchMode = ModeStopped;
-        return 1;
-    }
-    // force and ? raise abortSearch: stop now rather than at the node search's next test.
-    return abortSearch != 0 ? 1 : -1;
-}
-
 }  // namespace
 
 void AllocateTime(const Position& pos, int& target, int& maximum) {
     const int s = static_cast<int>(pos.side);
-    const std::int64_t left = timeLeft[s];
-    const std::int64_t inc34 = static_cast<std::int64_t>(increment) * 3 / 4;
+    const std::int64_t left = searchLimits.timeLeft[s];
+    const std::int64_t inc34 = static_cast<std::int64_t>(searchLimits.increment) * 3 / 4;
     std::int64_t t;
     std::int64_t m;
     // 1.
-    if (movesPerPeriod <= 0) {
+    if (searchLimits.movesPerPeriod <= 0) {
         t = left / 40 + inc34;
     } else {
         // 2.
-        if (movesToGo[s] <= 0) {
-            t = std::min<std::int64_t>(left / 30, periodTime / 40) + inc34;
+        if (searchLimits.movesToGo[s] <= 0) {
+            t = std::min<std::int64_t>(left / 30, searchLimits.periodTime / 40) + inc34;
         } else {
-            t = std::min(inc34 + (static_cast<std::int64_t>(periodTime) * 13 / movesPerPeriod) / 8,
-                         inc34 + (left * 7 / movesToGo[s]) / 8);
+            t = std::min(inc34 + (static_cast<std::int64_t>(searchLimits.periodTime) * 13 /
+                                  searchLimits.movesPerPeriod) /
+                                     8,
+                         inc34 + (left * 7 / searchLimits.movesToGo[s]) / 8);
         }
     }
     // The clock caps every allocation, also the incremental one: an increment only arrives
@@ -103,59 +54,59 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
         if (t > m * 2 / 3) t = m * 2 / 3;
     }
     // 4.
-    if (fixedMoveTime != 0) t = m = fixedMoveTime;
+    if (searchLimits.fixedMoveTime != 0) t = m = searchLimits.fixedMoveTime;
     target = ClampToInt(t);
     maximum = ClampToInt(m);
 }
 
 int PollInput(SearchThread& thread) {
     // 1.
-    if (nodes + qnodes <= nextPollAt) return 0;
+    if (searchStats.nodes + searchStats.qnodes <= searchControl.nextPollAt) return 0;
     // 2.
     const std::uint32_t now = TickCount();
-    nextPollAt = pollInterval + qnodes + nodes;
+    searchControl.nextPollAt = searchControl.pollInterval + searchStats.qnodes + searchStats.nodes;
     // 3.
-    if (abortSearch != 0) return 1;
+    if (searchControl.abortSearch != 0) return 1;
     // 4.
-    lastPollTime = now;
-    if (now > searchStart && thread.iteration >= 3) showOutput = 1;
+    searchControl.lastPollTime = now;
+    if (now > searchControl.searchStart && thread.iteration >= 3) searchControl.showOutput = 1;
     // 5.
-    if (InputWaiting() != 0) {
+    if (searchControl.pollLineHandler != nullptr && InputWaiting() != 0) {
         char line[POLL_LINE_SIZE];
-        if (ReadLine(line, POLL_LINE_SIZE) == 0) {
-            // The end of input: nothing will ever stop an analysis or a ponder search again,
-            // so the search ends here and the command loop ends the program.
-            shell.loopState = LoopQuit;
-            searchMode = ModeStopped;
-            return 1;
-        }
-        if (const ParsedLine* parsed = ParseLine(line)) {
-            const int answer = HandleLine(*parsed, now);
-            if (answer >= 0) return answer;
-        }
+        const bool read = ReadLine(line, POLL_LINE_SIZE) != 0;
+        const int answer = searchControl.pollLineHandler(read ? line : nullptr, now);
+        if (answer >= 0) return answer;
     }
     // 6.
-    if (searchMode != ModeThink) return 0;
+    if (searchLimits.searchMode != ModeThink) return 0;
     // 7.
     if (thread.iteration < 3) return 0;
     // 8.
-    if (lastPollTime >= hardEnd) return 1;
-    const std::uint32_t target = targetEnd - searchStart;
+    if (searchControl.lastPollTime >= searchControl.hardEnd) return 1;
+    const std::uint32_t target = searchControl.targetEnd - searchControl.searchStart;
     // 9.
-    if (lastScore - 25 > currentScore) return lastPollTime >= searchStart + 2 * target ? 1 : 0;
+    if (searchResult.lastScore - 25 > searchResult.currentScore)
+        return searchControl.lastPollTime >= searchControl.searchStart + 2 * target ? 1 : 0;
     // 10.
-    if (rootFailLow != 0) return lastPollTime >= searchStart + 3 * target ? 1 : 0;
+    if (searchControl.rootFailLow != 0)
+        return searchControl.lastPollTime >= searchControl.searchStart + 3 * target ? 1 : 0;
     // 11.
-    return lastPollTime >= (firstMovePending != 0 ? softEnd : targetEnd) ? 1 : 0;
+    return searchControl.lastPollTime >= (searchControl.firstMovePending != 0
+                                              ? searchControl.softEnd
+                                              : searchControl.targetEnd)
+               ? 1
+               : 0;
 }
 
 void UpdateClock(const Position& pos, int used) {
     const int s = static_cast<int>(pos.side);
     // 1.
-    timeLeft[s] = ClampToInt(static_cast<std::int64_t>(timeLeft[s]) + increment - used);
+    searchLimits.timeLeft[s] = ClampToInt(static_cast<std::int64_t>(searchLimits.timeLeft[s]) +
+                                          searchLimits.increment - used);
     // 2.
-    if (movesToGo[s] > 0 && --movesToGo[s] == 0) {
-        movesToGo[s] = movesPerPeriod;
-        timeLeft[s] = ClampToInt(static_cast<std::int64_t>(timeLeft[s]) + periodTime);
+    if (searchLimits.movesToGo[s] > 0 && --searchLimits.movesToGo[s] == 0) {
+        searchLimits.movesToGo[s] = searchLimits.movesPerPeriod;
+        searchLimits.timeLeft[s] = ClampToInt(static_cast<std::int64_t>(searchLimits.timeLeft[s]) +
+                                              searchLimits.periodTime);
     }
 }

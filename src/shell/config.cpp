@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "base/console.h"
-#include "book/probe.h"
 #include "search/searchstate.h"
 #include "shell/loop.h"
 #include "shell/state.h"
@@ -39,18 +38,18 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         settings.drawScore = TimesTen(value);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "RESIGNVALUE") == 0) {
-        resignThreshold = TimesTen(value);
+        settings.resignThreshold = TimesTen(value);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "USEPONDER") == 0) {
         shell.noPonder = !on;
         Print(1, "%s = %s\n", key, upper);
     } else if (std::strcmp(key, "PROTOCOL") == 0) {
         if (std::strcmp(upper, "UCI") == 0) {
-            shell.uciMode = true;
+            protocol.uciMode = true;
             shell.forceMode = true;
         } else if (std::strcmp(upper, "XB") == 0) {
-            shell.xboardMode = true;
-            shell.uciMode = false;
+            protocol.xboardMode = true;
+            protocol.uciMode = false;
         } else {
             return;
         }
@@ -71,13 +70,13 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         ReadInteger(value, outputLevel);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "USEBOOK") == 0) {
-        bookOptions.useBook = on;
+        settings.useBook = on;
         Print(1, "%s = %s\n", key, upper);
     } else if (std::strcmp(key, "LEARNINGMODE") == 0) {
-        bookOptions.learningMode = on;
+        settings.learningMode = on;
         Print(1, "%s = %s\n", key, upper);
     } else if (std::strcmp(key, "USELEARNING") == 0) {
-        bookOptions.useLearning = on;
+        settings.useLearnBook = on;
         Print(1, "%s = %s\n", key, upper);
     }
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,10 +11,14 @@
 #include "board/notation.h"
 #include "book/learn.h"
 #include "book/makebook.h"
+#include "book/probe.h"
 #include "egtb/tablebase.h"
 #include "records/setup.h"
 #include "search/hash.h"
 #include "search/play.h"
+#include "search/searchstate.h"
+#include "search/think.h"
+#include "search/timecontrol.h"
 #include "shell/state.h"
 #include "shell/uci.h"
 #include "shell/xboard.h"
@@ -49,21 +54,61 @@ const ParsedLine* ParseWord(char* word, char** cursor, const CommandRow* table, 
 }
 
 void SelectXboard() {
-    shell.xboardMode = true;
-    shell.uciMode = false;
+    protocol.xboardMode = true;
+    protocol.uciMode = false;
     std::signal(SIGINT, SIG_IGN);
 }
 
 void SelectUci() {
-    shell.uciMode = true;
-    shell.xboardMode = false;
+    protocol.uciMode = true;
+    protocol.xboardMode = false;
     shell.forceMode = true;
     std::signal(SIGINT, SIG_IGN);
 }
 
+// What a line read during a search means for it; -1 when the search goes on and the clock
+// decides.
+int HandleParsedLine(const ParsedLine& parsed, std::uint32_t now) {
+    if (parsed.move != 0) {
+        switch (searchLimits.searchMode) {
+            case ModePonder:
+                if (parsed.move == ponderState.expectedMove) {
+                    ponderState.ponderHit = 1;
+                    searchLimits.searchMode = ModeThink;
+                    searchControl.ponderHitTime = now;
+                    return searchControl.lastPollTime >= searchControl.hardEnd
+                               ? 1
+                               : searchControl.stopAtPonderHit;
+                }
+                ponderState.ponderHit = 0;
+                ponderState.receivedMove = parsed.move;
+                return 1;
+            case ModePredict:
+                ponderState.receivedMove = parsed.move;
+                return 1;
+            case ModeAnalyse:
+                // Under UCI an infinite go searches the game position itself, which must not
+                // change under the search: the move is ignored there.
+                if (protocol.uciMode) return -1;
+                ExecuteLine(parsed);
+                return 1;
+            default:
+                return -1;
+        }
+    }
+    if (!parsed.runsWhileSearching) return -1;
+    ExecuteLine(parsed);
+    if (parsed.endsSearch) {
+        searchLimits.searchMode = ModeStopped;
+        return 1;
+    }
+    // force and ? raise abortSearch: stop now rather than at the node search's next test.
+    return searchControl.abortSearch != 0 ? 1 : -1;
+}
+
 // A move entered starts the engine thinking when answerMoves is set and force mode is off.
 void IdleStep(bool answerMoves) {
-    if (shell.xboardMode && shell.pendingPing != 0) {
+    if (protocol.xboardMode && shell.pendingPing != 0) {
         PrintConsole(0, "pong %d\n", shell.pendingPing);
         shell.pendingPing = 0;
     }
@@ -125,7 +170,7 @@ void PrintBanner() {
 }
 
 const ParsedLine* ParseLine(char* line) {
-    if (shell.uciMode) return ParseUciLine(line);
+    if (protocol.uciMode) return ParseUciLine(line);
     char* cursor = line;
     char* word = NextToken(&cursor, WORD_DELIMITERS);
     if (word == nullptr) return nullptr;
@@ -148,9 +193,24 @@ void ExecuteLine(const ParsedLine& parsed) {
     }
 }
 
+int HandleSearchLine(char* line, std::uint32_t now) {
+    if (line == nullptr) {
+        // The end of input: nothing will ever stop an analysis or a ponder search again, so the
+        // search ends here and the command loop ends the program.
+        shell.loopState = LoopQuit;
+        searchLimits.searchMode = ModeStopped;
+        return 1;
+    }
+    const ParsedLine* parsed = ParseLine(line);
+    return parsed != nullptr ? HandleParsedLine(*parsed, now) : -1;
+}
+
 void CommandLoop() {
+    searchControl.pollLineHandler = HandleSearchLine;
+    bookProbe = ProbeBook;
     shell.loopState = LoopIdle;
     shell.gamePosition = NewGamePosition();
+    ResetResignCountdown();
     while (shell.loopState != LoopQuit) {
         switch (shell.loopState) {
             case LoopIdle:
@@ -171,7 +231,9 @@ void CommandLoop() {
                 }
                 break;
         }
-        if (const char* result = GameResultText(*shell.gamePosition)) Print(0, "%s\n", result);
+        const char* result = GameResultText(*shell.gamePosition);
+        if (result == nullptr) result = ResignationText(*shell.gamePosition);
+        if (result != nullptr) Print(0, "%s\n", result);
     }
     FreePosition(shell.gamePosition);
     shell.gamePosition = nullptr;

@@ -1,6 +1,7 @@
 // shell/loop.h: start-up arguments, the banner, the line parsers and the command loop.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "base/text.h"
 #include "board/move.h"
@@ -37,5 +38,8 @@ const ParsedLine* ParseLine(char* line);
 const ParsedLine* ParseUciLine(char* line);
 // A move is played on the game position; a command's handler runs with its argument.
 void ExecuteLine(const ParsedLine& parsed);
+// The poll's line handler (see PollLineHandler): the end of input quits, a move or a command
+// that runs while searching is taken, anything else is dropped.
+int HandleSearchLine(char* line, std::uint32_t now);
 // Runs until the loop state becomes quit; creates and finally frees the game position.
 void CommandLoop();

@@ -20,8 +20,7 @@
 #include "search/timecontrol.h"
 #include "shell/state.h"
 
-int engineReady = 0;
-int depthLimited = 0;
+UciState uciState;
 
 namespace {
 
@@ -37,7 +36,7 @@ char* NextUpperWord(char** cursor) {
 void Uci(char*) {
     std::signal(SIGINT, SIG_IGN);
     shell.forceMode = true;
-    shell.uciMode = true;
+    protocol.uciMode = true;
     PrintConsole(0, "%s %s_%s\n", "id name", ENGINE_NAME, ENGINE_VERSION);
     PrintConsole(0, "%s %s\n", "id author", ENGINE_AUTHOR);
     constexpr const char* lines[] = {
@@ -90,11 +89,11 @@ void SetOptionValue(const char* name, char* value) {
         if (std::strcmp(upper, "NORMAL") == 0) settings.playStyle = 1;
         if (std::strcmp(upper, "ACTIVE") == 0) settings.playStyle = 2;
     } else if (std::strcmp(name, "USEBOOK") == 0) {
-        if (isTrue) bookOptions.useBook = true;
+        if (isTrue) settings.useBook = true;
     } else if (std::strcmp(name, "USELEARNBOOK") == 0) {
-        if (isTrue) bookOptions.useLearning = true;
+        if (isTrue) settings.useLearnBook = true;
     } else if (std::strcmp(name, "LEARNINGMODE") == 0) {
-        if (isTrue) bookOptions.learningMode = true;
+        if (isTrue) settings.learningMode = true;
     } else if (std::strcmp(name, "NALIMOVCACHE") == 0) {
         if (!ReadOptionNumber(value, INT_MIN, CACHE_MAX, number)) return;
         settings.tbCache = number;
@@ -129,11 +128,11 @@ void SetOption(char* argument) {
 // Once per run: Hash and tablebase settings that come later wait for the next start of the
 // program.
 void IsReady(char*) {
-    if (engineReady == 0) {
+    if (uciState.engineReady == 0) {
         SizeHashTables(settings.hashSize);
         AllocateHashTables();
         TbInit(settings.tbPath, settings.tbCache);
-        engineReady = 1;
+        uciState.engineReady = 1;
     }
     PrintConsole(0, "%s\n", "readyok");
     Print(2, "\n");
@@ -149,6 +148,7 @@ char* SetUpPosition(char** cursor) {
         Print(2, "%s ", word);
         FreePosition(shell.gamePosition);
         shell.gamePosition = NewGamePosition();
+        ResetResignCountdown();
         return NextToken(cursor, WORD_DELIMITERS);
     }
     if (std::strcmp(word, "FEN") != 0) return nullptr;
@@ -174,6 +174,7 @@ char* SetUpPosition(char** cursor) {
     }
     FreePosition(shell.gamePosition);
     shell.gamePosition = pos;
+    ResetResignCountdown();
     // A six-field FEN's halfmove clock and move number are read past.
     do {
         word = NextUpperWord(cursor);
@@ -225,14 +226,16 @@ bool IsGoKeyword(const char* word) {
 
 // Steps 2 and 3 of GO: the search mode, the depth and the clock variables for this move.
 void ReadGoParameters(char* argument, int side) {
-    SetSearchMode(ModeThink);
-    depthLimited = 0;
-    fixedMoveTime = 0;
-    movesPerPeriod = 40;
-    movesToGo[WHITE] = movesToGo[BLACK] = 40;
-    depthLimit = MAX_PLY;
-    periodTime = 30000;
-    timeLeft[WHITE] = timeLeft[BLACK] = 30000;
+    searchLimits.searchMode = ModeThink;
+    uciState.depthLimited = 0;
+    searchLimits.fixedMoveTime = 0;
+    // The clocks start from their defaults; the parameters below set what the GUI sends.
+    const SearchLimits defaults;
+    searchLimits.movesPerPeriod = defaults.movesPerPeriod;
+    searchLimits.movesToGo[WHITE] = searchLimits.movesToGo[BLACK] = defaults.movesPerPeriod;
+    searchLimits.depthLimit = defaults.depthLimit;
+    searchLimits.periodTime = defaults.periodTime;
+    searchLimits.timeLeft[WHITE] = searchLimits.timeLeft[BLACK] = defaults.periodTime;
     char* cursor = argument;
     char* unread = nullptr;
     for (char* word = NextUpperWord(&cursor); word != nullptr;) {
@@ -240,29 +243,30 @@ void ReadGoParameters(char* argument, int side) {
         int value = 0;
         // Times arrive in milliseconds, the clocks count centiseconds.
         if (std::strcmp(word, "PONDER") == 0 || std::strcmp(word, "INFINITE") == 0) {
-            SetSearchMode(ModeAnalyse);
+            searchLimits.searchMode = ModeAnalyse;
         } else if (std::strcmp(word, "WTIME") == 0 || std::strcmp(word, "BTIME") == 0) {
             const int colour = word[0] == 'W' ? WHITE : BLACK;
             if (ReadGoValue(&cursor, value, unread) && colour == side) {
-                periodTime = value / 10;
-                timeLeft[side] = value / 10;
+                searchLimits.periodTime = value / 10;
+                searchLimits.timeLeft[side] = value / 10;
             }
         } else if (std::strcmp(word, "WINC") == 0 || std::strcmp(word, "BINC") == 0) {
-            if (ReadGoValue(&cursor, value, unread) && value / 10 > 0) increment = value / 10;
+            if (ReadGoValue(&cursor, value, unread) && value / 10 > 0)
+                searchLimits.increment = value / 10;
         } else if (std::strcmp(word, "MOVESTOGO") == 0) {
             if (ReadGoValue(&cursor, value, unread) && value > 0) {
-                movesPerPeriod = value;
-                movesToGo[WHITE] = movesToGo[BLACK] = value;
+                searchLimits.movesPerPeriod = value;
+                searchLimits.movesToGo[WHITE] = searchLimits.movesToGo[BLACK] = value;
             }
         } else if (std::strcmp(word, "DEPTH") == 0) {
             if (ReadGoValue(&cursor, value, unread)) {
                 // Iterations beyond the deepest line the search can hold would add nothing.
-                depthLimit = value < 4 ? 4 : value > MAX_PLY ? MAX_PLY : value;
-                depthLimited = 1;
-                if (GetSearchMode() == ModeAnalyse) depthLimit = MAX_PLY;
+                searchLimits.depthLimit = value < 4 ? 4 : value > MAX_PLY ? MAX_PLY : value;
+                uciState.depthLimited = 1;
+                if (searchLimits.searchMode == ModeAnalyse) searchLimits.depthLimit = MAX_PLY;
             }
         } else if (std::strcmp(word, "MOVETIME") == 0) {
-            if (ReadGoValue(&cursor, value, unread)) fixedMoveTime = value / 10;
+            if (ReadGoValue(&cursor, value, unread)) searchLimits.fixedMoveTime = value / 10;
         }
         // SEARCHMOVES and its moves, NODES, MATE and every other word are ignored.
         word = unread;
@@ -280,11 +284,11 @@ void ReadGoParameters(char* argument, int side) {
 // leaves no line of its own behind the move, and no ponder word is sent.
 bool FindPonderWord(Move move, char* word, std::size_t size) {
     char line[PV_TEXT_SIZE];
-    CopyCut(line, sizeof line, pvText);
+    CopyCut(line, sizeof line, searchResult.pvText);
     char* cursor = line;
     const char* first = NextToken(&cursor, " ");
     const char* second = NextToken(&cursor, " ");
-    if (first == nullptr || second == nullptr || std::strcmp(first, UciMoveText(move)) != 0)
+    if (first == nullptr || second == nullptr || std::strcmp(first, MoveToText(move)) != 0)
         return false;
     CopyCut(word, size, second);
     return true;
@@ -296,7 +300,7 @@ bool FindPonderWord(Move move, char* word, std::size_t size) {
 // included: the game position stays as the search found it.
 void AwaitStopOrPonderHit() {
     char line[INPUT_LINE_SIZE];
-    while (GetSearchMode() == ModeAnalyse && abortSearch == 0) {
+    while (searchLimits.searchMode == ModeAnalyse && searchControl.abortSearch == 0) {
         if (ReadLine(line, INPUT_LINE_SIZE) == 0) {
             shell.loopState = LoopQuit;
             return;
@@ -304,20 +308,20 @@ void AwaitStopOrPonderHit() {
         const ParsedLine* parsed = ParseUciLine(line);
         if (parsed == nullptr || !parsed->runsWhileSearching) continue;
         ExecuteLine(*parsed);
-        if (parsed->endsSearch) SetSearchMode(ModeStopped);
+        if (parsed->endsSearch) searchLimits.searchMode = ModeStopped;
     }
 }
 
 void Go(char* argument) {
     // 1.
-    if (engineReady == 0) IsReady(nullptr);
+    if (uciState.engineReady == 0) IsReady(nullptr);
     Position& game = *shell.gamePosition;
     // 2.-3.
     ReadGoParameters(argument, static_cast<int>(game.side));
     Print(2, "\n");
     // 4. The book, while the side to move has not missed three times in a row.
-    pvText[0] = '\0';
-    abortSearch = 0;
+    searchResult.pvText[0] = '\0';
+    searchControl.abortSearch = 0;
     Move move = ProbeBookCounted(game);
     const bool fromBook = move != 0;
     // 5. The search runs on the game position itself; nothing that arrives meanwhile may change
@@ -325,9 +329,9 @@ void Go(char* argument) {
     // ponder or infinite go waits for stop or ponderhit too.
     if (!fromBook) move = Think(game);
     AwaitStopOrPonderHit();
-    SetSearchMode(ModeThink);
+    searchLimits.searchMode = ModeThink;
     // 6. No move at all is sent as the protocol's null move: a1a1 would read as a move.
-    const char* text = move != 0 ? UciMoveText(move) : "0000";
+    const char* text = move != 0 ? MoveToText(move) : "0000";
     char ponder[16];
     if (move != 0 && !fromBook && FindPonderWord(move, ponder, sizeof ponder)) {
         Print(2, "bestmove %s ponder %s\n", text, ponder);
@@ -339,10 +343,10 @@ void Go(char* argument) {
 }
 
 void PonderHit(char*) {
-    if (depthLimited == 0) {
-        SetSearchMode(ModeThink);
+    if (uciState.depthLimited == 0) {
+        searchLimits.searchMode = ModeThink;
     } else {
-        abortSearch = 1;
+        searchControl.abortSearch = 1;
     }
     Print(2, "\n");
 }

@@ -4,7 +4,12 @@
 
 // State: read-only. 8 commands, then the closing row without a name.
 extern const CommandRow uciCommands[9];
-// State: 0 until the first ISREADY (or GO) has set up the hash tables; 1 for the rest of the run.
-extern int engineReady;
-// State: 1 while the last GO named a depth; PONDERHIT then ends the search instead of timing it.
-extern int depthLimited;
+// Written by the UCI handlers only.
+struct UciState {
+    // 0 until the first ISREADY (or GO) has set up the hash tables; 1 for the rest of the run.
+    int engineReady = 0;
+    // 1 while the last GO named a depth; PONDERHIT then ends the search instead of timing it.
+    int depthLimited = 0;
+};
+
+extern UciState uciState;

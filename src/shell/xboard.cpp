@@ -14,6 +14,7 @@
 #include "records/setup.h"
 #include "records/testsuite.h"
 #include "search/searchstate.h"
+#include "search/think.h"
 #include "search/timecontrol.h"
 #include "shell/state.h"
 
@@ -86,7 +87,7 @@ void Analyze(char*) {
 }
 
 void Bk(char*) {
-    bookOptions.useBook = !bookOptions.useBook;
+    settings.useBook = !settings.useBook;
 }
 
 void ShowBoardCommand(char*) {
@@ -153,6 +154,7 @@ void Edit(char*) {
     if (Position* edited = NewPositionFromFen(fen)) {
         FreePosition(shell.gamePosition);
         shell.gamePosition = edited;
+        ResetResignCountdown();
     } else {
         Print(0, "tellusererror Illegal position\n");
     }
@@ -165,7 +167,7 @@ void Exit(char*) {
 
 void Force(char*) {
     shell.forceMode = true;
-    abortSearch = 1;
+    searchControl.abortSearch = 1;
 }
 
 void Go(char*) {
@@ -199,11 +201,11 @@ void Level(char* argument) {
     if (!ReadInteger(words[0] ? words[0] : "", moves)) return;
     if (!ReadInteger(words[1] ? words[1] : "", minutes)) return;
     if (words[2] != nullptr) ReadInteger(words[2], seconds);
-    movesPerPeriod = moves;
-    movesToGo[WHITE] = movesToGo[BLACK] = moves;
-    periodTime = Centiseconds(minutes, 6000);
-    timeLeft[WHITE] = timeLeft[BLACK] = periodTime;
-    increment = Centiseconds(seconds, 100);
+    searchLimits.movesPerPeriod = moves;
+    searchLimits.movesToGo[WHITE] = searchLimits.movesToGo[BLACK] = moves;
+    searchLimits.periodTime = Centiseconds(minutes, 6000);
+    searchLimits.timeLeft[WHITE] = searchLimits.timeLeft[BLACK] = searchLimits.periodTime;
+    searchLimits.increment = Centiseconds(seconds, 100);
 }
 
 // A file name without the white space around it; nullptr when the argument holds none.
@@ -218,7 +220,7 @@ const char* FileName(char* argument) {
 
 void ShowBookCommand(char*) {
     ShowBook(*shell.gamePosition);
-    bookOptions.useBook = true;
+    settings.useBook = true;
 }
 
 void MakeBookCommand(char* argument) {
@@ -250,19 +252,19 @@ void Result(char* argument) {
     if (std::strcmp(result, "1-0") == 0) whiteOutcome = 1;
     if (std::strcmp(result, "0-1") == 0) whiteOutcome = 0;
     if (whiteOutcome < 0) return;
-    LearnFromGame(*shell.gamePosition, rootSide,
-                  rootSide == WHITE ? whiteOutcome : 1 - whiteOutcome);
+    LearnFromGame(*shell.gamePosition, searchResult.rootSide,
+                  searchResult.rootSide == WHITE ? whiteOutcome : 1 - whiteOutcome);
 }
 
 void Load(char* argument) {
     const char* name = FileName(argument);
     if (name == nullptr) return;
     // A file that cannot be read leaves the game as it was, its resign countdown included.
-    const int countdown = resignCountdown;
+    const int countdown = searchResult.resignCountdown;
     Position* pos = NewGamePosition();
     if (LoadPgn(*pos, name) == 0) {
         FreePosition(pos);
-        resignCountdown = countdown;
+        searchResult.resignCountdown = countdown;
         return;
     }
     FreePosition(shell.gamePosition);
@@ -273,15 +275,16 @@ void New(char*) {
     shell.forceMode = false;
     FreePosition(shell.gamePosition);
     shell.gamePosition = NewGamePosition();
+    ResetResignCountdown();
     if (shell.loopState != LoopAnalyse) shell.loopState = LoopIdle;
 }
 
 void NoPost(char*) {
-    shell.post = false;
+    protocol.post = false;
 }
 
 void Post(char*) {
-    shell.post = true;
+    protocol.post = true;
 }
 
 void Protover(char* argument) {
@@ -321,6 +324,7 @@ void SetBoard(char* argument) {
     }
     FreePosition(shell.gamePosition);
     shell.gamePosition = pos;
+    ResetResignCountdown();
 }
 
 void TestSuite(char* argument) {
@@ -331,7 +335,7 @@ void Time(char* argument) {
     int centiseconds = 0;
     // An argument without a number is treated as no argument: a clock of 0 would be made up.
     if (argument == nullptr || !ReadInteger(argument, centiseconds)) return;
-    timeLeft[shell.gamePosition->side ^ 1] = centiseconds;
+    searchLimits.timeLeft[shell.gamePosition->side ^ 1] = centiseconds;
 }
 
 void Undo(char*) {
@@ -339,7 +343,7 @@ void Undo(char*) {
 }
 
 void Xboard(char*) {
-    shell.xboardMode = true;
+    protocol.xboardMode = true;
     std::signal(SIGINT, SIG_IGN);
 }
 
@@ -352,7 +356,7 @@ void White(char*) {
 }
 
 void MoveNow(char*) {
-    abortSearch = 1;
+    searchControl.abortSearch = 1;
 }
 
 }  // namespace

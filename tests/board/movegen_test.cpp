@@ -11,7 +11,7 @@ namespace {
 
 std::string ListText(const Move* list, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += std::string(i ? " " : "") + XboardMoveText(list[i]);
+    for (int i = 0; i < count; ++i) text += std::string(i ? " " : "") + MoveToText(list[i]);
     return text;
 }
 

@@ -7,7 +7,6 @@
 
 #include "board/movegen.h"
 #include "records/setup.h"
-#include "shell/state.h"
 #include "test_positions.h"
 
 namespace {
@@ -16,7 +15,7 @@ constexpr const char* kStart = START_FEN;
 
 // The coordinate text of a parser's answer, "" for no move.
 std::string Text(Move move) {
-    return move == 0 ? "" : XboardMoveText(move);
+    return move == 0 ? "" : MoveToText(move);
 }
 
 struct ParseCase {
@@ -156,23 +155,22 @@ TEST(ParseMove, GivesNothingWhenTheHistoryIsFull) {
     EXPECT_EQ(ParseCoordinateMove(pos, "f6g8"), 0u);
 }
 
+// One text for both protocols; the promotion letter in lower case, as the protocols' clients
+// read it (they refuse e7e8N).
 TEST(CoordinateText, WritesProtocolForms) {
     Board board(kPawnOnE7);
-    Move knightPromotion = LegalMove(*board, "e7e8n");
+    const Move knightPromotion = LegalMove(*board, "e7e8n");
     ASSERT_NE(knightPromotion, 0u);
-    EXPECT_STREQ(XboardMoveText(knightPromotion), "e7e8n");
-    // Lower case under UCI as well, unlike the capital letter of the engine's older text: the
-    // protocol's clients read e7e8n only.
-    EXPECT_STREQ(UciMoveText(knightPromotion), "e7e8n");
-    EXPECT_STREQ(XboardMoveText(castleShortMove[WHITE]), "e1g1");
-    EXPECT_STREQ(XboardMoveText(castleLongMove[BLACK]), "e8c8");
-    EXPECT_STREQ(UciMoveText(0), "a1a1");
-
-    shell.uciMode = true;
-    EXPECT_STREQ(MoveToText(*board, knightPromotion), "e7e8n");
-    shell.uciMode = false;
-    EXPECT_STREQ(MoveToText(*board, knightPromotion), "e7e8n");
-    shell.uciMode = true;
+    const struct {
+        Move move;
+        const char* text;
+    } cases[] = {
+        {knightPromotion, "e7e8n"},
+        {castleShortMove[WHITE], "e1g1"},
+        {castleLongMove[BLACK], "e8c8"},
+        {0, "a1a1"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(MoveToText(c.move), c.text);
 }
 
 struct SanCase {

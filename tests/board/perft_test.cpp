@@ -66,7 +66,7 @@ void WalkChecking(Position& pos, int depth, int& failures) {
         const Snapshot before(pos);
         MakeMove(pos, list[i]);
         if (!PositionIsConsistent(pos)) {
-            ADD_FAILURE() << "inconsistent after " << XboardMoveText(list[i]);
+            ADD_FAILURE() << "inconsistent after " << MoveToText(list[i]);
             ++failures;
         }
         if (depth > 1) WalkChecking(pos, depth - 1, failures);
@@ -85,7 +85,7 @@ void WalkChecking(Position& pos, int depth, int& failures) {
         }
         UnmakeMove(pos, list[i]);
         if (!before.Matches(pos)) {
-            ADD_FAILURE() << "unmake of " << XboardMoveText(list[i]) << " did not restore";
+            ADD_FAILURE() << "unmake of " << MoveToText(list[i]) << " did not restore";
             ++failures;
         }
     }

@@ -69,7 +69,7 @@ TEST(Rules, IsMoveValid) {
     for (const ValidityCase& c : kValidityCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
-        EXPECT_EQ(IsMoveValid(*board, c.move), c.valid) << c.fen << " " << XboardMoveText(c.move);
+        EXPECT_EQ(IsMoveValid(*board, c.move), c.valid) << c.fen << " " << MoveToText(c.move);
     }
 }
 

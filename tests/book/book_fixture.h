@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "book/bookfile.h"
@@ -25,10 +26,10 @@ class BookTest : public ::testing::Test {
         previous_ = std::filesystem::current_path().string();
         ASSERT_FALSE(directory_.Path().empty());
         ASSERT_EQ(chdir(directory_.Path().c_str()), 0);
-        bookOptions = BookOptions{};
+        settings = Settings{};
     }
     void TearDown() override {
-        bookOptions = BookOptions{};
+        settings = Settings{};
         ASSERT_EQ(chdir(previous_.c_str()), 0);
     }
 

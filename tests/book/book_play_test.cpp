@@ -25,8 +25,8 @@ class BookPlayTest : public ShellTest {
         previous_ = std::filesystem::current_path().string();
         ASSERT_EQ(chdir(directory_.Path().c_str()), 0);
         bookProbe = ProbeBook;
-        shell.uciMode = false;  // the book commands are xboard and console commands
-        shell.xboardMode = true;
+        protocol.uciMode = false;  // the book commands are xboard and console commands
+        protocol.xboardMode = true;
         // Every book position has a win for the side that moved into it.
         directory_.Write("games.pgn",
                          "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n\n"
@@ -69,11 +69,11 @@ TEST_F(BookPlayTest, ShowbookAndBkSwitchTheBook) {
     const std::string listing = testing::internal::GetCapturedStdout();
     EXPECT_NE(listing.find("\n  e2e4       2   50%   50%    0%   50\n"), std::string::npos)
         << listing;
-    EXPECT_TRUE(bookOptions.useBook);
+    EXPECT_TRUE(settings.useBook);
     EXPECT_TRUE(Run("showbook"));
-    EXPECT_TRUE(bookOptions.useBook);  // showbook always leaves it on
+    EXPECT_TRUE(settings.useBook);  // showbook always leaves it on
     EXPECT_TRUE(Run("bk"));
-    EXPECT_FALSE(bookOptions.useBook);
+    EXPECT_FALSE(settings.useBook);
 }
 
 struct ResultCase {
@@ -92,10 +92,10 @@ TEST_F(BookPlayTest, ResultLearnsForTheEnginesColourWhenLearningModeIsOn) {
     const std::string book = Book();
     EXPECT_TRUE(Run("result 1-0"));
     EXPECT_TRUE(Book() == book) << "learning mode is off";
-    bookOptions.learningMode = true;
+    settings.learningMode = true;
     for (const ResultCase& c : cases) {
         ResetBook(book);
-        rootSide = c.engineSide;
+        searchResult.rootSide = c.engineSide;
         EXPECT_TRUE(Run(std::string("result ") + c.result + " {comment}"));
         EXPECT_EQ(LearnValues(c.learned), c.learned == 50 ? 3 : 1) << c.result;
     }
@@ -109,28 +109,28 @@ TEST_F(BookPlayTest, ResultLearnsForTheEnginesColourWhenLearningModeIsOn) {
 }
 
 TEST_F(BookPlayTest, TheEnginePlaysAndPondersFromTheBookWithoutSearching) {
-    bookOptions.useBook = true;
+    settings.useBook = true;
     Game().bookMisses[WHITE] = 2;
-    nodes = 12345;  // a search would start its count afresh
+    searchStats.nodes = 12345;  // a search would start its count afresh
     testing::internal::CaptureStdout();
     PlayMove(Game());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e2e4\n");
     EXPECT_EQ(Game().ply, 1);
     EXPECT_EQ(Game().bookMisses[WHITE], 0);
     // The book answers the expected reply: nothing to ponder, nothing played.
-    ponderMove = ParseCoordinateMove(Game(), "e7e5");
-    ASSERT_NE(ponderMove, 0u);
+    searchResult.ponderMove = ParseCoordinateMove(Game(), "e7e5");
+    ASSERT_NE(searchResult.ponderMove, 0u);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Ponder(Game()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(Game().ply, 1);
-    EXPECT_EQ(nodes, 12345);
+    EXPECT_EQ(searchStats.nodes, 12345);
     // The opponent's move, then the book's answer to it.
     Play("e5");
     testing::internal::CaptureStdout();
     PlayMove(Game());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move g1f3\n");
-    EXPECT_EQ(nodes, 12345);
+    EXPECT_EQ(searchStats.nodes, 12345);
 }
 
 }  // namespace

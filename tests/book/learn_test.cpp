@@ -55,7 +55,7 @@ const std::vector<const char*> kLongGame = {"Nf3", "Nf6", "Nc3", "Nc6", "e3",  "
                                             "Rh1", "Rh8", "Rb1", "Rb8", "Ra1", "Ra8"};
 
 TEST_F(LearnTest, AWinRaisesTheEnginesPliesThreeToTwenty) {
-    bookOptions.learningMode = true;
+    settings.learningMode = true;
     std::vector<BookRecord> records;
     for (int ply = 1; ply <= 30; ++ply)
         records.push_back(Record(KeyAfterPlies(kLongGame, ply), 1, 0, 0));
@@ -94,7 +94,7 @@ struct LimitCase {
 };
 
 TEST_F(LearnTest, LearnValuesStayWithinZeroAnd128) {
-    bookOptions.learningMode = true;
+    settings.learningMode = true;
     const std::vector<const char*> moves = {"e4", "e5", "Nf3"};
     const LimitCase cases[] = {{126, 1, 128}, {128, 1, 128}, {3, 0, 0},
                                {0, 0, 0},     {60, 2, 60},   {60, -1, 60}};
@@ -118,14 +118,14 @@ TEST_F(LearnTest, ShortGamesAndTheSwitchesOff) {
     EXPECT_EQ(ReadFile(BOOK_FILE_NAME), book);
     EXPECT_EQ(ReadFile(LEARN_FILE_NAME), "");
     // Two plies: no record changes, but the game is logged.
-    bookOptions.learningMode = true;
+    settings.learningMode = true;
     LearnFromGame(game, BLACK, 1);
     EXPECT_EQ(ReadFile(BOOK_FILE_NAME), book);
     EXPECT_NE(ReadFile(LEARN_FILE_NAME), "");
 }
 
 TEST_F(LearnTest, AMissingOrReadOnlyBookIsReportedAndLeftAlone) {
-    bookOptions.learningMode = true;
+    settings.learningMode = true;
     const std::vector<const char*> moves = {"e4", "e5", "Nf3"};
     Position& game = Game(moves);
     const int level = outputLevel;
@@ -197,11 +197,10 @@ TEST_F(LearnTest, ShowBookPrintsTheTable) {
     std::remove(BOOK_FILE_NAME);
     ShowBook(*pos);  // no book: nothing
     const std::string printed = testing::internal::GetCapturedStdout();
-    // Coordinates in xboard mode, algebraic otherwise: take whatever MoveToText gives.
+    // The move as the listing writes it.
     auto line = [pos](const char* san, const char* rest) {
         char text[64];
-        std::snprintf(text, sizeof text, "%6s%s\n", MoveToText(*pos, ParseSanMove(*pos, san)),
-                      rest);
+        std::snprintf(text, sizeof text, "%6s%s\n", MoveToText(ParseSanMove(*pos, san)), rest);
         return std::string(text);
     };
     EXPECT_EQ(printed,

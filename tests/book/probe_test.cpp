@@ -98,13 +98,13 @@ TEST(BookWeights, FollowTheResultsTheThresholdAndTheLearnValues) {
          {3 * big / (6 * big), 3 * big / (6 * big)}},
     };
     for (const WeightCase& c : cases) {
-        bookOptions.useLearning = c.useLearning;
+        settings.useLearnBook = c.useLearning;
         double weights[MAX_BOOK_MOVES];
         BookWeights(static_cast<int>(c.records.size()), c.records.data(), weights);
         for (std::size_t i = 0; i < c.weights.size(); ++i)
             EXPECT_NEAR(weights[i], c.weights[i], 1e-12) << c.name << ", move " << i;
     }
-    bookOptions = BookOptions{};
+    settings = Settings{};
 }
 
 TEST(BookWeights, TheDrawPicksTheFirstMoveWhoseWeightUsesItUp) {
@@ -164,7 +164,7 @@ TEST_F(BookProbeTest, TheProbePlaysOnlyQualifiedMovesAndOnlyWithTheBookOn) {
     WriteBook({Record(KeyAfter({"e4"}), 10, 0, 0), Record(KeyAfter({"d4"}), 0, 0, 5),
                Record(KeyAfter({"c4"}), 1, 0, 0)});
     EXPECT_EQ(ProbeBook(*pos), 0u);  // the book is off
-    bookOptions.useBook = true;
+    settings.useBook = true;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ProbeBook(*pos), e4);
     // The same clock second, the same move; a probe that crossed a second is tried again.
     WriteBook({Record(KeyAfter({"e4"}), 5, 0, 0), Record(KeyAfter({"d4"}), 5, 0, 0)});
@@ -186,7 +186,7 @@ TEST_F(BookProbeTest, TheProbePlaysOnlyQualifiedMovesAndOnlyWithTheBookOn) {
 }
 
 TEST_F(BookProbeTest, ASideStopsProbingAfterThreeMissesInARow) {
-    bookOptions.useBook = true;
+    settings.useBook = true;
     bookProbe = ProbeBook;
     Position* pos = NewGamePosition();
     WriteBook({Record(KeyAfter({"e4"}), 10, 0, 0)});

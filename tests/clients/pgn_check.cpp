@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "board/geometry.h"
-#include "board/keys.h"
 #include "board/move.h"
 #include "board/notation.h"
-#include "eval/masks.h"
 #include "records/setup.h"
+#include "search/startup.h"
 
 namespace {
 
@@ -149,9 +147,7 @@ int main(int argc, char** argv) {
         std::printf("usage: varnok-pgn-check FILE GAMES\n");
         return 1;
     }
-    InitGeometry();
-    InitEvalMasks();
-    InitHashKeys();
+    InitEngineTables();
     std::ifstream file(argv[1]);
     if (!file) {
         std::printf("cannot open %s\n", argv[1]);

@@ -33,45 +33,42 @@ TEST(TbProbe, FindsNothingAndCountsNoProbeWithoutTables) {
         "8/8/8/8/8/8/8/K6k b - -",
         "8/8/8/3pP3/8/8/8/K6k w - d6",
     };
-    tbProbeCount = tbHits = 0;
+    tbStats.tbProbeCount = tbStats.tbHits = 0;
     for (const char* fen : fens) {
         Board board(fen);
         ASSERT_NE(board.get(), nullptr) << fen;
         int score = 12345;
-        EXPECT_EQ(TbProbe(*board, score, 3), 0) << fen;
+        EXPECT_EQ(TbProbe(*board, score, 3, 0), 0) << fen;
         EXPECT_EQ(score, 12345) << fen;
     }
-    EXPECT_EQ(tbProbeCount, 0);
-    EXPECT_EQ(tbHits, 0);
+    EXPECT_EQ(tbStats.tbProbeCount, 0);
+    EXPECT_EQ(tbStats.tbHits, 0);
 }
 
 struct ValueCase {
     int value;
     int ply;
-    int side;
+    int drawScore;
     int score;
 };
 
 constexpr ValueCase kValues[] = {
-    {32766, 0, WHITE, MATE_SCORE - 0 - 2 * 1 - 1},      // mate in one
-    {32767 - 7, 5, BLACK, MATE_SCORE - 5 - 2 * 7 - 1},  // mate in seven, five plies down
-    {-32766, 4, WHITE, -MATE_SCORE + 4},                // mated on the board
-    {3 - 32766, 9, BLACK, -MATE_SCORE + 9 + 2 * 3},     // mated in three
-    {0, 2, WHITE, -40},                                 // a draw is the side's draw value
-    {0, 2, BLACK, 40},
+    {32766, 0, -40, MATE_SCORE - 0 - 2 * 1 - 1},     // mate in one
+    {32767 - 7, 5, 40, MATE_SCORE - 5 - 2 * 7 - 1},  // mate in seven, five plies down
+    {-32766, 4, -40, -MATE_SCORE + 4},               // mated on the board
+    {3 - 32766, 9, 40, -MATE_SCORE + 9 + 2 * 3},     // mated in three
+    {0, 2, -40, -40},                                // a draw is the side's draw value
+    {0, 2, 40, 40},
 };
 
 TEST(TbValueToScore, MatesCountFromTheRootAndDrawsUseTheDrawValue) {
-    drawValue[WHITE] = -40;
-    drawValue[BLACK] = 40;
     for (const ValueCase& c : kValues) {
-        EXPECT_EQ(TbValueToScore(c.value, c.ply, c.side), c.score) << c.value << " " << c.ply;
+        EXPECT_EQ(TbValueToScore(c.value, c.ply, c.drawScore), c.score) << c.value << " " << c.ply;
     }
-    drawValue[WHITE] = drawValue[BLACK] = 0;
     // Every table mate is a mate score, and a longer mate scores lower.
-    EXPECT_GT(TbValueToScore(32767 - 500, 60, WHITE), MATE_BOUND);
-    EXPECT_LT(TbValueToScore(-32766 + 500, 60, WHITE), -MATE_BOUND);
-    EXPECT_GT(TbValueToScore(32766, 3, WHITE), TbValueToScore(32765, 3, WHITE));
+    EXPECT_GT(TbValueToScore(32767 - 500, 60, 0), MATE_BOUND);
+    EXPECT_LT(TbValueToScore(-32766 + 500, 60, 0), -MATE_BOUND);
+    EXPECT_GT(TbValueToScore(32766, 3, 0), TbValueToScore(32765, 3, 0));
 }
 
 TEST(TbInit, TheXboardBannerShowsTheLargestTable) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/settings.h"
 #include "eval/king.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
@@ -45,9 +46,9 @@ class Evaluation : public ::testing::Test {
     }
     void SetUp() override {
         Board start(START_FEN);
-        PrepareEvaluation(*start);
-        evalCount = 0;
-        evalCacheHits = 0;
+        PrepareEvaluation(*start, settings.playStyle);
+        evalStats.evalCount = 0;
+        evalStats.evalCacheHits = 0;
     }
 };
 
@@ -86,7 +87,7 @@ TEST_F(Evaluation, FastEstimateImbalanceCases) {
         Board mirrored(MirrorFen(c.fen).c_str());
         EXPECT_EQ(FastEstimate(*mirrored), -c.expected) << MirrorFen(c.fen);
     }
-    EXPECT_EQ(evalCount, 0);  // the estimate is not an evaluation
+    EXPECT_EQ(evalStats.evalCount, 0);  // the estimate is not an evaluation
 }
 
 // The driver's terms before scaling, added one by one from their own entry points.
@@ -98,7 +99,7 @@ int TermSum(const Position& pos) {
     int whiteDanger = -1, blackDanger = -1;
     sum += KingDanger(pos, blackIndex, whiteIndex, info, whiteDanger, blackDanger);
     sum += PassedPawns(pos, info, blackIndex, whiteIndex) + TrappedBishops(pos);
-    if (developmentTermsOff == 0) {
+    if (evalTables.developmentTermsOff == 0) {
         if ((pos.castling & CASTLED_WHITE) == 0) sum += WhiteDevelopment(pos);
         if ((pos.castling & CASTLED_BLACK) == 0) sum += BlackDevelopment(pos);
     }
@@ -177,8 +178,8 @@ TEST_F(Evaluation, CacheAnswersRepeatedPositions) {
     const int first = EvaluateWhite(*board, 0, 0);
     positionalMargin = 1234;
     EXPECT_EQ(EvaluateWhite(*board, -5, 5), first);
-    EXPECT_EQ(evalCount, 2);
-    EXPECT_EQ(evalCacheHits, 1);
+    EXPECT_EQ(evalStats.evalCount, 2);
+    EXPECT_EQ(evalStats.evalCacheHits, 1);
     EXPECT_EQ(positionalMargin, 1234);  // a hit leaves the margin alone
 
     // The stored value comes back unchanged, and negated for Black to move.
@@ -187,13 +188,13 @@ TEST_F(Evaluation, CacheAnswersRepeatedPositions) {
     Board blackToMove("4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 b - - 0 1");
     EvalCacheStore(blackToMove->hashKey, 480);
     EXPECT_EQ(Evaluate(*blackToMove, 0, 0), -480);
-    EXPECT_EQ(evalCacheHits, 3);
+    EXPECT_EQ(evalStats.evalCacheHits, 3);
 
     // A new root empties the cache: the evaluation is computed afresh.
-    PrepareEvaluation(*board);
+    PrepareEvaluation(*board, settings.playStyle);
     EXPECT_EQ(EvaluateWhite(*board, 0, 0), first);
-    EXPECT_EQ(evalCacheHits, 3);
-    EXPECT_EQ(evalCount, 5);
+    EXPECT_EQ(evalStats.evalCacheHits, 3);
+    EXPECT_EQ(evalStats.evalCount, 5);
 }
 
 // Positions without passed pawns: the evaluation of such a position and of its colour mirror
@@ -234,7 +235,7 @@ constexpr const char* kSymmetryFens[] = {
 TEST_F(Evaluation, DriverSumsEveryTerm) {
     for (const char* fen : kSymmetryFens) {
         Board board(fen);
-        PrepareEvaluation(*board);
+        PrepareEvaluation(*board, settings.playStyle);
         const int sum = TermSum(*board);
         const int white = EvaluateWhite(*board, 0, 0);
         // Bishops alone on opposite colours scale the sum (checked above).
@@ -305,10 +306,10 @@ TEST_F(Evaluation, PrepareDecidesDevelopmentAndResetsMargin) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         if (c.bothCastled) board->castling |= CASTLED_WHITE | CASTLED_BLACK;
-        developmentTermsOff = -1;
+        evalTables.developmentTermsOff = -1;
         positionalMargin = 0;
-        PrepareEvaluation(*board);
-        EXPECT_EQ(developmentTermsOff, c.off) << c.fen;
+        PrepareEvaluation(*board, settings.playStyle);
+        EXPECT_EQ(evalTables.developmentTermsOff, c.off) << c.fen;
         EXPECT_EQ(positionalMargin, MARGIN_START);
     }
 }

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/settings.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "eval/tables.h"
 #include "search/hash.h"
 #include "shell/config.h"
 #include "shell/loop.h"
-#include "shell/state.h"
 #include "test_positions.h"
 
 namespace {
@@ -35,7 +35,7 @@ class KingTerms : public ::testing::Test {
     void SetUp() override {
         settings.playStyle = 1;
         Board start(START_FEN);
-        PrepareEvaluation(*start);
+        PrepareEvaluation(*start, settings.playStyle);
     }
     void TearDown() override { settings.playStyle = 1; }
 };
@@ -141,7 +141,7 @@ TEST_F(KingTerms, AttackThroughCurveAndMultiplier) {
 
 // The units gathered by the piece walk of pos (prepared as its own root) and its king attack.
 int AttackOf(const Position& pos, KingAttackUnits& attack, DangerResult& danger) {
-    PrepareEvaluation(pos);
+    PrepareEvaluation(pos, settings.playStyle);
     PawnInfo info;
     PawnStructure(pos, info);
     attack = KingAttackUnits{};
@@ -178,11 +178,12 @@ TEST_F(KingTerms, PlayStyleScalesTheAttackCurve) {
         KingAttackUnits attack{};
         DangerResult danger{};
         const int score = AttackOf(*board, attack, danger);
-        EXPECT_EQ(attackCurve[1], c.attackCurve1) << c.style;
-        EXPECT_EQ(attackCurve[63], c.attackCurve63) << c.style;
+        EXPECT_EQ(evalTables.attackCurve[1], c.attackCurve1) << c.style;
+        EXPECT_EQ(evalTables.attackCurve[63], c.attackCurve63) << c.style;
         for (int i = 0; i < KING_CURVE_SIZE; ++i) {
-            EXPECT_EQ(dangerCurve[i], dangerCurveBase[i]) << c.style;  // fixed at 100 %
-            EXPECT_EQ(attackCurve[i], attackCurveBase[i] * c.attackCurve63 / 1200) << c.style;
+            EXPECT_EQ(evalTables.dangerCurve[i], dangerCurveBase[i]) << c.style;  // fixed at 100 %
+            EXPECT_EQ(evalTables.attackCurve[i], attackCurveBase[i] * c.attackCurve63 / 1200)
+                << c.style;
         }
         EXPECT_EQ(attack.units[WHITE], 12);
         EXPECT_EQ(attack.units[BLACK], 0);
@@ -209,8 +210,8 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
         const ParsedLine* parsed = ParseUciLine(line.data());
         ASSERT_NE(parsed, nullptr) << text;
         ExecuteLine(*parsed);
-        PrepareEvaluation(*board);
-        EXPECT_EQ(attackCurve[1], curve1) << text;
+        PrepareEvaluation(*board, settings.playStyle);
+        EXPECT_EQ(evalTables.attackCurve[1], curve1) << text;
     }
     // Through the configuration file.
     const std::string path = ::testing::TempDir() + "king_test_style.cfg";
@@ -222,17 +223,17 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
         std::fputs(text, file);
         std::fclose(file);
         ReadConfigFile(path.c_str());
-        PrepareEvaluation(*board);
-        EXPECT_EQ(attackCurve[1], curve1) << text;
+        PrepareEvaluation(*board, settings.playStyle);
+        EXPECT_EQ(evalTables.attackCurve[1], curve1) << text;
     }
     std::remove(path.c_str());
 
     // The evaluation follows: Active counts 1700 - 680 more than Solid for White's attack.
     settings.playStyle = 0;
-    PrepareEvaluation(*board);
+    PrepareEvaluation(*board, settings.playStyle);
     const int solid = EvaluateWhite(*board, 0, 0);
     settings.playStyle = 2;
-    PrepareEvaluation(*board);
+    PrepareEvaluation(*board, settings.playStyle);
     const int active = EvaluateWhite(*board, 0, 0);
     EXPECT_LE(std::abs(active - solid - (1700 - 680)), 16);
 }

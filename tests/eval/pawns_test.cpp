@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/settings.h"
+#include "eval/evaluate.h"
 #include "eval/tables.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
@@ -29,7 +31,9 @@ int MaterialIndex(const Position& pos, int colour) {
 // The structure terms on their own: the root-dependent square values are zeroed.
 class PawnTerms : public ::testing::Test {
   protected:
-    void SetUp() override { std::memset(pawnSquareValue, 0, sizeof pawnSquareValue); }
+    void SetUp() override {
+        std::memset(evalTables.pawnSquareValue, 0, sizeof evalTables.pawnSquareValue);
+    }
 };
 
 struct StructureCase {
@@ -110,9 +114,9 @@ TEST_F(PawnTerms, ShelterBytesAndFlags) {
 
 TEST_F(PawnTerms, SquareValuesCountForTheirOwner) {
     Board board("4k3/3p4/8/8/8/8/4P3/4K3 w - - 0 1");
-    pawnSquareValue[WHITE][Square("e2")] = 37;
-    pawnSquareValue[BLACK][Square("d7")] = 11;
-    pawnSquareValue[BLACK][Square("e2")] = 1000;  // another colour's entry is never read
+    evalTables.pawnSquareValue[WHITE][Square("e2")] = 37;
+    evalTables.pawnSquareValue[BLACK][Square("d7")] = 11;
+    evalTables.pawnSquareValue[BLACK][Square("e2")] = 1000;  // another colour's entry is never read
     PawnInfo info;
     // e2 and d7 are both isolated: -100 and +100.
     EXPECT_EQ(PawnStructure(*board, info), 37 - 11);
@@ -189,8 +193,8 @@ class PawnHashTerms : public PawnTerms {
     }
     void SetUp() override {
         Board start(START_FEN);
-        PrepareEvaluation(*start);
-        pawnProbeCount = pawnHashHits = 0;
+        PrepareEvaluation(*start, settings.playStyle);
+        evalStats = {};
     }
 };
 
@@ -210,36 +214,37 @@ TEST_F(PawnHashTerms, HashGivesWhatTheStructureComputes) {
         EXPECT_EQ(std::memcmp(&first, &direct, sizeof direct), 0) << fen;
         EXPECT_EQ(std::memcmp(&second, &direct, sizeof direct), 0) << fen;
     }
-    EXPECT_EQ(pawnProbeCount, 8);
-    EXPECT_EQ(pawnHashHits, 4);
+    EXPECT_EQ(evalStats.pawnProbeCount, 8);
+    EXPECT_EQ(evalStats.pawnHashHits, 4);
 }
 
 TEST_F(PawnHashTerms, PreparedSquareValues) {
     // Initial position: rights kept, kings on e: White g4 is -50 x 2, d2 -160.
-    EXPECT_EQ(pawnSquareValue[WHITE][Square("g4")], -100);
-    EXPECT_EQ(pawnSquareValue[WHITE][Square("d2")], -160);
-    EXPECT_EQ(pawnSquareValue[BLACK][Square("g5")], -100);
-    EXPECT_EQ(pawnSquareValue[BLACK][Square("e7")], -160);
-    EXPECT_EQ(pawnSquareValue[WHITE][Square("a7")], -10 * 5);  // a: index 0, 5 ranks up
+    EXPECT_EQ(evalTables.pawnSquareValue[WHITE][Square("g4")], -100);
+    EXPECT_EQ(evalTables.pawnSquareValue[WHITE][Square("d2")], -160);
+    EXPECT_EQ(evalTables.pawnSquareValue[BLACK][Square("g5")], -100);
+    EXPECT_EQ(evalTables.pawnSquareValue[BLACK][Square("e7")], -160);
+    EXPECT_EQ(evalTables.pawnSquareValue[WHITE][Square("a7")], -10 * 5);  // a: index 0, 5 ranks up
 
     // Black's pieces below 12000: 10 per rank for White.
     Board ending("4k3/pppppppp/8/8/8/8/PPPPPPPP/R2QK3 w Q - 0 1");
-    PrepareEvaluation(*ending);
+    PrepareEvaluation(*ending, settings.playStyle);
     for (int sq = 8; sq < 56; ++sq) {
         const int centre = sq == Square("d2") || sq == Square("e2") ? -160 : 0;
-        EXPECT_EQ(pawnSquareValue[WHITE][sq], 10 * (RankOf(sq) - 1) + centre) << sq;
+        EXPECT_EQ(evalTables.pawnSquareValue[WHITE][sq], 10 * (RankOf(sq) - 1) + centre) << sq;
     }
-    EXPECT_EQ(pawnSquareValue[BLACK][Square("g5")], -15 * 2);  // White has a queen and a rook
+    EXPECT_EQ(evalTables.pawnSquareValue[BLACK][Square("g5")],
+              -15 * 2);  // White has a queen and a rook
 
     // Kings on opposite wings, no rights, full material: storms on the enemy king's files.
     Board wings("2kr1bnr/pppqpppp/2n5/3p1b2/3P1B2/2N5/PPPQPPPP/R4RK1 w - - 0 1");
-    PrepareEvaluation(*wings);
+    PrepareEvaluation(*wings, settings.playStyle);
     // White's king on g: index = file; Black's on c: index = 7 - file.
-    EXPECT_EQ(pawnSquareValue[WHITE][Square("a4")], -10 * 2 + 10 * 2);  // storm on a-c
-    EXPECT_EQ(pawnSquareValue[WHITE][Square("h4")], -20 * 2);
-    EXPECT_EQ(pawnSquareValue[BLACK][Square("h5")], -10 * 2 + 10 * 2);  // storm on f-h
-    EXPECT_EQ(pawnSquareValue[BLACK][Square("a5")], -20 * 2);
-    EXPECT_EQ(pawnSquareValue[WHITE][Square("c1")], 0);  // ranks 1 and 8 stay 0
+    EXPECT_EQ(evalTables.pawnSquareValue[WHITE][Square("a4")], -10 * 2 + 10 * 2);  // storm on a-c
+    EXPECT_EQ(evalTables.pawnSquareValue[WHITE][Square("h4")], -20 * 2);
+    EXPECT_EQ(evalTables.pawnSquareValue[BLACK][Square("h5")], -10 * 2 + 10 * 2);  // storm on f-h
+    EXPECT_EQ(evalTables.pawnSquareValue[BLACK][Square("a5")], -20 * 2);
+    EXPECT_EQ(evalTables.pawnSquareValue[WHITE][Square("c1")], 0);  // ranks 1 and 8 stay 0
 }
 
 }  // namespace

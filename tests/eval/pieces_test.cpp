@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/settings.h"
 #include "eval/evaluate.h"
 #include "eval/masks.h"
 #include "eval/pawns.h"
@@ -143,10 +144,10 @@ TEST_F(PieceTerms, DriverAddsDevelopmentOnlyForUncastledSides) {
     // Material 9000 + 1500, the queen's square -20 and tropism -30: 10450 without development;
     // White's term is -450, Black's +250.
     Board board("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
-    developmentTermsOff = 1;
+    evalTables.developmentTermsOff = 1;
     ClearEvalTables();
     EXPECT_EQ(EvaluateWhite(*board, 0, 0), QuantiseScore(10450));
-    developmentTermsOff = 0;
+    evalTables.developmentTermsOff = 0;
     ClearEvalTables();
     EXPECT_EQ(EvaluateWhite(*board, 0, 0), QuantiseScore(10450 - 450 + 250));
     board->castling |= CASTLED_WHITE;
@@ -175,7 +176,7 @@ TEST_F(PieceTerms, AttackUnitsFollowTheWalk) {
     for (const UnitsCase& c : kUnitsCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
-        PrepareEvaluation(*board);
+        PrepareEvaluation(*board, settings.playStyle);
         PawnInfo info;
         PawnStructure(*board, info);
         KingAttackUnits attack{};
@@ -251,9 +252,9 @@ bool CheckMirror(const Position& pos) {
     // Whether a side has castled is no part of a FEN.
     if (pos.castling & CASTLED_WHITE) mirrored->castling |= CASTLED_BLACK;
     if (pos.castling & CASTLED_BLACK) mirrored->castling |= CASTLED_WHITE;
-    PrepareEvaluation(pos);
+    PrepareEvaluation(pos, settings.playStyle);
     const int score = Evaluate(pos, -MATE_SCORE, MATE_SCORE);
-    PrepareEvaluation(*mirrored);
+    PrepareEvaluation(*mirrored, settings.playStyle);
     const int mirror = Evaluate(*mirrored, -MATE_SCORE, MATE_SCORE);
     // The sums agree; quantisation rounds a remainder of 8 down for either colour, so a sum
     // 8 off a multiple of 16 comes out 16 higher for the side whose view is the negated one.

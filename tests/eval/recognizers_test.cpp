@@ -6,7 +6,6 @@
 #include <string>
 
 #include "records/setup.h"
-#include "search/searchstate.h"
 
 namespace {
 
@@ -108,13 +107,15 @@ std::string MirrorFen(const std::string& fen) {
 class Recognizers : public ::testing::Test {
   protected:
     void SetUp() override { RegisterRecognizers(); }
-    void TearDown() override { drawValue[WHITE] = drawValue[BLACK] = 0; }
 
-    static void Check(const std::string& fen, const RecognizerCase& c) {
+    // What a draw is worth to each side to move, as the search hands it to the probe.
+    int drawValue[2] = {0, 0};
+
+    void Check(const std::string& fen, const RecognizerCase& c) {
         Position* pos = NewPositionFromFen(fen.c_str());
         ASSERT_NE(pos, nullptr) << fen;
         int score = UNSET;
-        EXPECT_EQ(RecognizerProbe(*pos, score), c.code) << fen;
+        EXPECT_EQ(RecognizerProbe(*pos, drawValue[pos->side], score), c.code) << fen;
         EXPECT_EQ(score, c.code == RECOGNIZER_NONE ? UNSET : c.score) << fen;
         FreePosition(pos);
     }

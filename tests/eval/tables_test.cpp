@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/settings.h"
 #include "search/hash.h"
-#include "shell/state.h"
 #include "test_positions.h"
 
 namespace {
@@ -89,8 +89,8 @@ TEST_F(PreparedTables, PawnAdvanceValues) {
     for (const PawnValueCase& c : kPawnValueCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
-        PrepareEvaluation(*board);
-        EXPECT_EQ(pawnSquareValue[c.colour][Square(c.square)], c.expected)
+        PrepareEvaluation(*board, settings.playStyle);
+        EXPECT_EQ(evalTables.pawnSquareValue[c.colour][Square(c.square)], c.expected)
             << c.fen << " colour " << c.colour << " " << c.square;
     }
 }
@@ -125,8 +125,8 @@ TEST_F(PreparedTables, AttackWeightsFromTheRootKings) {
     for (const WeightCase& c : kWeightCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
-        PrepareEvaluation(*board);
-        const int* weight = attackWeight[c.colour][Square(c.square)];
+        PrepareEvaluation(*board, settings.playStyle);
+        const int* weight = evalTables.attackWeight[c.colour][Square(c.square)];
         EXPECT_EQ(weight[KNIGHT], c.knight) << c.fen << " " << c.square;
         EXPECT_EQ(weight[BISHOP], c.bishop) << c.fen << " " << c.square;
         EXPECT_EQ(weight[ROOK], c.rook) << c.fen << " " << c.square;

@@ -32,7 +32,7 @@ std::string SaveTags(const std::string& date, const std::string& result) {
 std::vector<std::string> GameMoves(const Position& pos) {
     std::vector<std::string> moves;
     for (const HistoryEntry* e = pos.historyBase; e < pos.history; ++e) {
-        moves.push_back(XboardMoveText(e->move));
+        moves.push_back(MoveToText(e->move));
     }
     return moves;
 }
@@ -41,12 +41,12 @@ class PgnFileTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        shell.uciMode = false;  // the console: xboard commands without the xboard command
-        resignCountdown = 4;
-        lastScore = 0;
+        protocol.uciMode = false;  // the console: xboard commands without the xboard command
+        searchResult.resignCountdown = 4;
+        searchResult.lastScore = 0;
     }
     void TearDown() override {
-        shell.uciMode = true;
+        protocol.uciMode = true;
         ShellTest::TearDown();
     }
     // Plays the moves, in any notation the console accepts.
@@ -230,7 +230,7 @@ TEST_F(PgnFileTest, SaveToAFileThatCannotBeOpened) {
 TEST_F(PgnFileTest, LearnGameShowsTwentyPlies) {
     Play(kThirtyPlies);
     for (int side : {WHITE, BLACK}) {
-        rootSide = side;
+        searchResult.rootSide = side;
         const std::string name = dir_.File(side == WHITE ? "white.lrn" : "black.lrn");
         const std::string before = Today();
         AppendLearnGame(Game(), name.c_str());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/settings.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "search/searchstate.h"
@@ -16,7 +17,7 @@ namespace {
 // The coordinate texts of a 0-ended EPD list.
 std::string ListText(const Move* list) {
     std::string text;
-    for (; *list != 0; ++list) text += std::string(text.empty() ? "" : " ") + XboardMoveText(*list);
+    for (; *list != 0; ++list) text += std::string(text.empty() ? "" : " ") + MoveToText(*list);
     return text;
 }
 
@@ -29,10 +30,10 @@ void PlaySan(Position& pos, const char* san) {
 class Setup : public ::testing::Test {
   protected:
     void SetUp() override {
-        lastScore = 0;
-        resignThreshold = 9000;
-        resignCountdown = 0;
-        rootSide = WHITE;
+        searchResult.lastScore = 0;
+        settings.resignThreshold = 9000;
+        searchResult.resignCountdown = 0;
+        searchResult.rootSide = WHITE;
         outputLevel = 1;
     }
 };
@@ -60,7 +61,6 @@ TEST_F(Setup, StartPosition) {
     EXPECT_EQ(game->bookMisses[WHITE], 0);
     EXPECT_EQ(game->bookMisses[BLACK], 0);
     EXPECT_EQ(fromText->hashKey, game->hashKey);
-    EXPECT_EQ(resignCountdown, 4);
 }
 
 struct FieldCase {
@@ -249,7 +249,7 @@ TEST_F(Setup, EpdListsKeepTheirCapacity) {
     Board board(text.c_str());
     ASSERT_NE(board.get(), nullptr);
     for (int i = 0; i < EPD_MOVES_CAPACITY; ++i) {
-        ASSERT_STREQ(XboardMoveText(EpdBestMoves[i]), i % 2 == 0 ? "g1f3" : "e2e4") << i;
+        ASSERT_STREQ(MoveToText(EpdBestMoves[i]), i % 2 == 0 ? "g1f3" : "e2e4") << i;
     }
     EXPECT_EQ(EpdBestMoves[EPD_MOVES_CAPACITY], 0u);
 
@@ -358,22 +358,13 @@ TEST_F(Setup, GameResultWithAFullHistory) {
     EXPECT_EQ(GameResultText(*game), nullptr);
 }
 
-TEST_F(Setup, GameResultByResignation) {
+// The set-up knows nothing of resigning: a lost score leaves a game with legal moves running.
+TEST_F(Setup, GameResultLeavesResigningToTheSearch) {
     Board white("4k3/8/8/8/8/8/8/4K3 w - -");
-    Board black("4k3/8/8/8/8/8/8/4K3 b - -");
-    lastScore = -9000;
-    resignCountdown = 0;
-    rootSide = WHITE;
-    EXPECT_STREQ(GameResultText(*white), "0-1 {White resign}");
-    EXPECT_EQ(GameResultText(*black), nullptr);
-    rootSide = BLACK;
-    EXPECT_STREQ(GameResultText(*black), "1-0 {Black resign}");
+    searchResult.lastScore = -9000;
+    searchResult.resignCountdown = 0;
+    searchResult.rootSide = WHITE;
     EXPECT_EQ(GameResultText(*white), nullptr);
-    lastScore = -8999;
-    EXPECT_EQ(GameResultText(*black), nullptr);
-    lastScore = -9000;
-    resignCountdown = 1;
-    EXPECT_EQ(GameResultText(*black), nullptr);
 }
 
 }  // namespace

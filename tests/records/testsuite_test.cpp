@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "base/console.h"
@@ -12,6 +13,7 @@
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
+#include "search_records.h"
 #include "shell/state.h"
 #include "temp_directory.h"
 
@@ -60,20 +62,18 @@ class TestSuiteRun : public ::testing::Test {
         std::filesystem::current_path(dir_.Path());
         SizeHashTables("1");
         AllocateHashTables();
-        shell.uciMode = false;
-        shell.post = false;
-        depthLimit = 3;
-        fixedMoveTime = 1000000;
-        resignCountdown = 4;
-        lastScore = 0;
+        ResetSearchRecords();
+        protocol = Protocol{};
+        protocol.uciMode = false;
+        searchLimits.depthLimit = 3;
+        searchLimits.fixedMoveTime = 1000000;
+        searchResult.resignCountdown = 4;
+        searchResult.lastScore = 0;
     }
     void TearDown() override {
         FreeHashTables();
-        depthLimit = 63;
-        fixedMoveTime = 0;
-        searchMode = ModeThink;
-        lastScore = 0;
-        shell.uciMode = true;
+        ResetSearchRecords();
+        protocol = Protocol{};
         std::filesystem::current_path(saved_);
     }
     std::string Report() const { return dir_.Read(TEST_SUITE_REPORT); }
@@ -130,9 +130,9 @@ TEST_F(TestSuiteRun, RunsWithoutAReport) {
     // A directory in the report's place: the positions are searched all the same.
     std::filesystem::create_directory(dir_.File(TEST_SUITE_REPORT));
     const std::string epd = dir_.Write("one.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;\n");
-    nodes = 0;
+    searchStats.nodes = 0;
     RunTestSuite(epd.c_str());
-    EXPECT_GT(nodes, 0);
+    EXPECT_GT(searchStats.nodes, 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir_.File(TEST_SUITE_REPORT)));
 }
 
@@ -142,6 +142,31 @@ TEST_F(TestSuiteRun, OverlongLineCountsOnce) {
                                                        std::string(400, 'x') + "\";\n");
     RunTestSuite(epd.c_str());
     EXPECT_NE(Report().find("Solved 1 on 1\n"), std::string::npos);
+}
+
+// The 24 Bratko-Kopec positions at a shallow depth: every solution move is read, and the report
+// has one block per position and a summary whose scores agree with the solved count.
+TEST_F(TestSuiteRun, BratkoKopecReportIsWellFormed) {
+    searchLimits.depthLimit = 2;
+    const std::string epd = std::string(VARNOK_TEST_DATA) + "/bk.epd";
+    RunTestSuite(epd.c_str());
+    const std::string report = Report();
+    const std::regex block(
+        "Position ([0-9]+)\n   Solution\t([a-h][1-8][a-h][1-8][qrbn]?, )+\n"
+        "(   Found\t[a-h][1-8][a-h][1-8][qrbn]? in \\(0 sec\\)|   Not Found)\n\n");
+    int positions = 0;
+    int solved = 0;
+    for (std::sregex_iterator it(report.begin(), report.end(), block), end; it != end; ++it) {
+        EXPECT_EQ(std::stoi((*it)[1]), ++positions);
+        if ((*it)[3].str()[3] == 'F') ++solved;
+    }
+    EXPECT_EQ(positions, 24);
+    const std::string summary =
+        std::string(kDashes) + "Solved " + std::to_string(solved) +
+        " on 24\nLCT2 = " + std::to_string(1900 + 30 * solved) + ", BS2830 = " +
+        std::to_string(2830 - (900 * (24 - solved) / 1020) * (900 * (24 - solved) / 1020)) + "\n" +
+        kDashes + "\n";
+    EXPECT_EQ(report.substr(report.size() - summary.size()), summary);
 }
 
 }  // namespace

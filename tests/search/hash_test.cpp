@@ -42,9 +42,9 @@ constexpr SizeCase kSizeCases[] = {
 TEST(SizeHashTables, SplitsTheBudgetIntoPowersOfTwo) {
     for (const SizeCase& c : kSizeCases) {
         SizeHashTables(c.text);
-        EXPECT_EQ(ttBits, c.ttBits) << '"' << c.text << '"';
-        EXPECT_EQ(pawnBits, c.pawnBits) << '"' << c.text << '"';
-        EXPECT_EQ(evalBits, c.evalBits) << '"' << c.text << '"';
+        EXPECT_EQ(hashTables.ttBits, c.ttBits) << '"' << c.text << '"';
+        EXPECT_EQ(hashTables.pawnBits, c.pawnBits) << '"' << c.text << '"';
+        EXPECT_EQ(hashTables.evalBits, c.evalBits) << '"' << c.text << '"';
         EXPECT_EQ(HashTablesKB(), c.kilobytes) << '"' << c.text << '"';
     }
 }
@@ -59,24 +59,24 @@ class HashTables : public ::testing::Test {
     void SetUp() override {
         SizeHashTables("0");
         AllocateHashTables();
-        tableGeneration = 0;
+        hashTables.tableGeneration = 0;
     }
 };
 
 TEST_F(HashTables, AreAllocatedZeroFilledAtTheSizedCounts) {
-    ASSERT_EQ(hashCount, 2048u);
-    EXPECT_EQ(hashMask, 2047u);
-    EXPECT_EQ(pawnHashCount, 512u);
-    EXPECT_EQ(pawnHashMask, 511u);
-    EXPECT_EQ(evalCacheCount, 2048u);
-    EXPECT_EQ(evalCacheMask, 2047u);
+    ASSERT_EQ(hashTables.hashCount, 2048u);
+    EXPECT_EQ(hashTables.hashMask, 2047u);
+    EXPECT_EQ(evalCaches.pawnHashCount, 512u);
+    EXPECT_EQ(evalCaches.pawnHashMask, 511u);
+    EXPECT_EQ(evalCaches.evalCacheCount, 2048u);
+    EXPECT_EQ(evalCaches.evalCacheMask, 2047u);
     const HashEntry zero{};
-    for (std::size_t i = 0; i < hashCount; ++i)
-        ASSERT_EQ(std::memcmp(&hashTable[i], &zero, sizeof zero), 0) << i;
+    for (std::size_t i = 0; i < hashTables.hashCount; ++i)
+        ASSERT_EQ(std::memcmp(&hashTables.hashTable[i], &zero, sizeof zero), 0) << i;
     // Allocating again replaces the tables by ones of the new size.
     SizeHashTables("1");
     AllocateHashTables();
-    EXPECT_EQ(hashCount, std::size_t{1} << 15);
+    EXPECT_EQ(hashTables.hashCount, std::size_t{1} << 15);
     EXPECT_EQ(HashTablesKB(), 1024);
 }
 
@@ -92,7 +92,7 @@ TEST_F(HashTables, StoreThenProbeGivesScoreMoveBoundAndFlags) {
         {100, 0, 100, HashLowerBound, HASH_LOWER},  // at beta
         {400, 0, 100, HashLowerBound, HASH_LOWER},  // above beta
     };
-    tableGeneration = 5;
+    hashTables.tableGeneration = 5;
     for (const BoundCase& c : kBounds) {
         const std::uint64_t key = Key(0x12345678, 0x9abcdef0);
         HashStore(key, c.score, c.alpha, c.beta, 0x2A1C, 48, 0, 0);
@@ -102,7 +102,7 @@ TEST_F(HashTables, StoreThenProbeGivesScoreMoveBoundAndFlags) {
         EXPECT_EQ(score, c.score);
         EXPECT_EQ(move, 0x2A1Cu);
         EXPECT_EQ(threat, 0);
-        const HashEntry& entry = hashTable[0x12345678 & hashMask];
+        const HashEntry& entry = hashTables.hashTable[0x12345678 & hashTables.hashMask];
         EXPECT_EQ(entry.lock, 0x9abcdef0u);
         EXPECT_EQ(entry.depth, 48);
         EXPECT_EQ(entry.flags, 5 | c.bound);
@@ -112,7 +112,7 @@ TEST_F(HashTables, StoreThenProbeGivesScoreMoveBoundAndFlags) {
 TEST_F(HashTables, AShallowEntryStillGivesMoveAndThreat) {
     const std::uint64_t key = Key(77, 1234);
     HashStore(key, 250, 0, 100, 0x1111, 32, 1, 0);
-    EXPECT_EQ(hashTable[77].flags, HASH_LOWER | HASH_THREAT);
+    EXPECT_EQ(hashTables.hashTable[77].flags, HASH_LOWER | HASH_THREAT);
     int score = -7, threat = 0;
     Move move = 0;
     EXPECT_EQ(HashProbe(key, score, 48, move, threat, 0), HashTooShallow);
@@ -136,7 +136,7 @@ TEST_F(HashTables, TheSamePositionIsAlwaysOverwritten) {
     EXPECT_EQ(HashProbe(key, score, 0, move, threat, 0), HashExact);
     EXPECT_EQ(score, 20);
     EXPECT_EQ(move, 0x0202u);
-    EXPECT_EQ(hashTable[10].lock, 0u);  // the neighbour stayed empty
+    EXPECT_EQ(hashTables.hashTable[10].lock, 0u);  // the neighbour stayed empty
 }
 
 // Which of the keys can be found with any depth.
@@ -154,8 +154,8 @@ TEST_F(HashTables, ReplacesTheShallowerSlotThenOlderGenerations) {
     const std::uint64_t k1 = Key(100, 1), k2 = Key(100, 2), k3 = Key(100, 3), k4 = Key(100, 4);
     HashStore(k1, 0, 0, 0, 1, 32, 0, 0);  // slot A: both empty, A on a tie
     HashStore(k2, 0, 0, 0, 2, 48, 0, 0);  // slot B, the shallower
-    EXPECT_EQ(hashTable[100].lock, 1u);
-    EXPECT_EQ(hashTable[101].lock, 2u);
+    EXPECT_EQ(hashTables.hashTable[100].lock, 1u);
+    EXPECT_EQ(hashTables.hashTable[101].lock, 2u);
     // Both slots deeper and of this search: dropped.
     HashStore(k3, 0, 0, 0, 3, 16, 0, 0);
     EXPECT_EQ(Found({k1, k2, k3}), (std::vector<bool>{true, true, false}));
@@ -174,23 +174,23 @@ TEST_F(HashTables, TheNeighbourOfTheLastSlotIsTheFirst) {
     const std::uint64_t k1 = Key(0xFFFFFFFF, 1), k2 = Key(0xFFFFFFFF, 2);
     HashStore(k1, 0, 0, 0, 1, 32, 0, 0);
     HashStore(k2, 0, 0, 0, 2, 48, 0, 0);
-    EXPECT_EQ(hashTable[hashMask].lock, 1u);
-    EXPECT_EQ(hashTable[0].lock, 2u);
+    EXPECT_EQ(hashTables.hashTable[hashTables.hashMask].lock, 1u);
+    EXPECT_EQ(hashTables.hashTable[0].lock, 2u);
     EXPECT_EQ(Found({k1, k2}), (std::vector<bool>{true, true}));
 }
 
 TEST_F(HashTables, GenerationsWrapAfterSixtyFour) {
     const std::uint64_t k1 = Key(5, 1), k2 = Key(5, 2), k3 = Key(5, 3);
-    tableGeneration = 62;
+    hashTables.tableGeneration = 62;
     HashStore(k1, 0, 0, 0, 1, 32, 0, 0);
     HashStore(k2, 0, 0, 0, 2, 48, 0, 0);
     for (int i = 0; i < 64; ++i) NewHashGeneration();
-    EXPECT_EQ(tableGeneration, 62);
+    EXPECT_EQ(hashTables.tableGeneration, 62);
     HashStore(k3, 0, 0, 0, 3, 16, 0, 0);  // both entries count as current again
     EXPECT_EQ(Found({k1, k2, k3}), (std::vector<bool>{true, true, false}));
     NewHashGeneration();
     NewHashGeneration();
-    EXPECT_EQ(tableGeneration, 0);
+    EXPECT_EQ(hashTables.tableGeneration, 0);
 }
 
 TEST_F(HashTables, MateScoresCountFromTheNode) {
@@ -209,7 +209,7 @@ TEST_F(HashTables, MateScoresCountFromTheNode) {
         const std::uint64_t key = Key(300, 42);
         // The window holds the unadjusted score, so the bound must be exact.
         HashStore(key, c.score, c.score - 1, c.score + 1, 0, 16, 0, c.storePly);
-        EXPECT_EQ(hashTable[300].score, c.stored) << c.score;
+        EXPECT_EQ(hashTables.hashTable[300].score, c.stored) << c.score;
         int score = 0, threat = 0;
         Move move = 0;
         EXPECT_EQ(HashProbe(key, score, 16, move, threat, c.probePly), HashExact) << c.score;
@@ -222,45 +222,45 @@ TEST_F(HashTables, PawnHashMissesWhenEmptyOrOverwritten) {
     int score = 0;
     PawnInfo info{};
     // A zero key would match a zero-filled entry if the table were not emptied.
-    EXPECT_EQ(PawnHashProbe(0, score, info), HashNoEntry);
+    EXPECT_FALSE(PawnHashProbe(0, score, info));
     const PawnInfo stored{{0x0000FF0000000000ULL, 0x00000000FF000000ULL}, 0x41, {1, 2, 3, 4}};
     const std::uint64_t key = Key(0xABCD0017, 0x5555);
     PawnHashStore(key, -345, stored);
-    ASSERT_EQ(PawnHashProbe(key, score, info), HashHit);
+    ASSERT_TRUE(PawnHashProbe(key, score, info));
     EXPECT_EQ(score, -345);
     EXPECT_EQ(std::memcmp(&info, &stored, sizeof info), 0);
     // Another pawn key at the same index takes the slot over.
     const std::uint64_t other = Key(0x17, 0x6666);
     PawnHashStore(other, 12, PawnInfo{});
-    EXPECT_EQ(PawnHashProbe(key, score, info), HashNoEntry);
-    EXPECT_EQ(PawnHashProbe(other, score, info), HashHit);
+    EXPECT_FALSE(PawnHashProbe(key, score, info));
+    EXPECT_TRUE(PawnHashProbe(other, score, info));
     EXPECT_EQ(score, 12);
     // The empty marker stored as a score reads as empty, and emptying clears every entry.
     PawnHashStore(key, HASH_EMPTY_SCORE, stored);
-    EXPECT_EQ(PawnHashProbe(key, score, info), HashNoEntry);
+    EXPECT_FALSE(PawnHashProbe(key, score, info));
     PawnHashStore(key, 7, stored);
     ClearEvalTables();
-    EXPECT_EQ(PawnHashProbe(key, score, info), HashNoEntry);
+    EXPECT_FALSE(PawnHashProbe(key, score, info));
 }
 
 TEST_F(HashTables, EvalCacheMissesWhenEmptyOrOverwritten) {
     ClearEvalTables();
     int score = 0;
-    EXPECT_EQ(EvalCacheProbe(0, score), HashNoEntry);
+    EXPECT_FALSE(EvalCacheProbe(0, score));
     const std::uint64_t key = Key(0x800007FF, 0x1234), other = Key(0x7FF, 0x4321);
     EvalCacheStore(key, 1008);
-    ASSERT_EQ(EvalCacheProbe(key, score), HashHit);
+    ASSERT_TRUE(EvalCacheProbe(key, score));
     EXPECT_EQ(score, 1008);
-    EXPECT_EQ(evalCache[evalCacheMask].lock, 0x1234u);
+    EXPECT_EQ(evalCaches.evalCache[evalCaches.evalCacheMask].lock, 0x1234u);
     EvalCacheStore(other, -16);
-    EXPECT_EQ(EvalCacheProbe(key, score), HashNoEntry);
-    ASSERT_EQ(EvalCacheProbe(other, score), HashHit);
+    EXPECT_FALSE(EvalCacheProbe(key, score));
+    ASSERT_TRUE(EvalCacheProbe(other, score));
     EXPECT_EQ(score, -16);
     EvalCacheStore(other, HASH_EMPTY_SCORE);
-    EXPECT_EQ(EvalCacheProbe(other, score), HashNoEntry);
+    EXPECT_FALSE(EvalCacheProbe(other, score));
     EvalCacheStore(key, 0);
     ClearEvalTables();
-    EXPECT_EQ(EvalCacheProbe(key, score), HashNoEntry);
+    EXPECT_FALSE(EvalCacheProbe(key, score));
 }
 
 // The xboard banner reports the tables sized from the configuration file at start-up.
@@ -287,15 +287,15 @@ TEST(HashTablesAtStartUp, TheXboardBannerShowsTheirSize) {
 using UciReadiness = ShellTest;
 
 TEST_F(UciReadiness, TheFirstIsReadySizesTheTablesAndLaterHashSettingsWait) {
-    engineReady = 0;
+    uciState.engineReady = 0;
     FreeHashTables();
     ASSERT_TRUE(Run("setoption name Hash value 1"));
     ASSERT_TRUE(Run("isready"));
-    EXPECT_EQ(engineReady, 1);
-    EXPECT_EQ(hashCount, std::size_t{1} << 15);
+    EXPECT_EQ(uciState.engineReady, 1);
+    EXPECT_EQ(hashTables.hashCount, std::size_t{1} << 15);
     ASSERT_TRUE(Run("setoption name Hash value 4"));
     ASSERT_TRUE(Run("isready"));
-    EXPECT_EQ(hashCount, std::size_t{1} << 15);
+    EXPECT_EQ(hashTables.hashCount, std::size_t{1} << 15);
 }
 
 }  // namespace

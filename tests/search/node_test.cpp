@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/settings.h"
 #include "board/rules.h"
 #include "eval/evaluate.h"
 #include "eval/matethreat.h"
@@ -25,15 +26,18 @@ constexpr int INF = MATE_SCORE;
 // Every global the node search reads, set as a search start would, with polling pushed out of
 // reach so that no input or clock is consulted.
 void ResetGlobals() {
-    searchMode = ModeAnalyse;
-    abortSearch = 0;
-    nextPollAt = std::numeric_limits<std::int64_t>::max();
-    nodes = qnodes = 0;
-    checkNodes = doubleChecks = discoveredChecks = singleReplies = 0;
-    recaptures = pawnPushExtensions = zugzwangs = threatExtensions = 0;
-    hashProbes = hashCuts = 0;
-    drawValue[WHITE] = -30;  // distinct per side, so that a draw answer shows whose it is
-    drawValue[BLACK] = 40;
+    searchLimits.searchMode = ModeAnalyse;
+    searchControl.abortSearch = 0;
+    searchControl.nextPollAt = std::numeric_limits<std::int64_t>::max();
+    searchStats.nodes = searchStats.qnodes = 0;
+    searchStats.checkNodes = searchStats.doubleChecks = searchStats.discoveredChecks =
+        searchStats.singleReplies = 0;
+    searchStats.recaptures = searchStats.pawnPushExtensions = searchStats.zugzwangs =
+        searchStats.threatExtensions = 0;
+    searchStats.hashProbes = searchStats.hashCuts = 0;
+    searchControl.drawValue[WHITE] =
+        -30;  // distinct per side, so that a draw answer shows whose it is
+    searchControl.drawValue[BLACK] = 40;
 }
 
 class NodeSearchTest : public ::testing::Test {
@@ -48,9 +52,9 @@ class NodeSearchTest : public ::testing::Test {
         FreeSearchThread(thread_);
         board_.reset();
         FreeHashTables();
-        drawValue[WHITE] = drawValue[BLACK] = 0;
-        nextPollAt = 0;
-        searchMode = ModeThink;
+        searchControl.drawValue[WHITE] = searchControl.drawValue[BLACK] = 0;
+        searchControl.nextPollAt = 0;
+        searchLimits.searchMode = ModeThink;
     }
 
     // Sets up fen, plays the coordinate moves, and prepares a thread at the root.
@@ -62,7 +66,7 @@ class NodeSearchTest : public ::testing::Test {
             EXPECT_NE(move, 0u) << text;
             MakeMove(pos(), move);
         }
-        PrepareEvaluation(pos());
+        PrepareEvaluation(pos(), settings.playStyle);
         thread_ = AllocSearchThread(board_->get());
         thread_->iteration = 4;
         return *thread_;
@@ -102,15 +106,15 @@ TEST_F(NodeSearchTest, MateInTwoPlaysTheRookCheckFirst) {
 
 TEST_F(NodeSearchTest, StalemateAndRepetitionGiveTheDrawValue) {
     SearchThread& t = Start("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(NodeSearch(t, -INF, INF, 32, NodePV), drawValue[BLACK]);
+    EXPECT_EQ(NodeSearch(t, -INF, INF, 32, NodePV), searchControl.drawValue[BLACK]);
     FreeSearchThread(thread_);
     thread_ = nullptr;
 
     // One earlier occurrence is enough, whatever the material says.
-    nodes = 0;
+    searchStats.nodes = 0;
     SearchThread& r = Start("4k3/8/8/8/8/8/8/Q3K1N1 w - - 0 1", {"g1f3", "e8d8", "f3g1", "d8e8"});
-    EXPECT_EQ(NodeSearch(r, -INF, INF, 32, NodePV), drawValue[WHITE]);
-    EXPECT_EQ(nodes, 1);
+    EXPECT_EQ(NodeSearch(r, -INF, INF, 32, NodePV), searchControl.drawValue[WHITE]);
+    EXPECT_EQ(searchStats.nodes, 1);
 }
 
 TEST_F(NodeSearchTest, WinsAHangingQueen) {
@@ -125,18 +129,18 @@ TEST_F(NodeSearchTest, PlyLimitAndAbortAnswerWithoutSearching) {
     t.searchPly = MAX_PLY - 1;
     t.frame = t.frames + MAX_PLY - 1;
     t.killers = t.killerSlots + MAX_PLY - 1;
-    EXPECT_EQ(NodeSearch(t, -INF, INF, 64, NodePV), drawValue[WHITE]);
+    EXPECT_EQ(NodeSearch(t, -INF, INF, 64, NodePV), searchControl.drawValue[WHITE]);
     EXPECT_EQ(t.searchPly, MAX_PLY - 1);
-    EXPECT_EQ(hashProbes, 0);
+    EXPECT_EQ(searchStats.hashProbes, 0);
 
     t.searchPly = 0;
     t.frame = t.frames;
     t.killers = t.killerSlots;
-    abortSearch = 1;
-    nextPollAt = -1;
+    searchControl.abortSearch = 1;
+    searchControl.nextPollAt = -1;
     EXPECT_EQ(NodeSearch(t, -INF, INF, 64, NodePV), -MATE_SCORE);
-    EXPECT_EQ(nodes, 2);
-    EXPECT_EQ(hashProbes, 0);
+    EXPECT_EQ(searchStats.nodes, 2);
+    EXPECT_EQ(searchStats.hashProbes, 0);
 }
 
 TEST_F(NodeSearchTest, AFullHistoryEndsTheLineInTheStaticScore) {
@@ -174,8 +178,8 @@ TEST_F(NodeSearchTest, NodeCountsAreDeterministic) {
         AllocateHashTables();
         SearchThread& t = Start(fen);
         scores[run] = NodeSearch(t, -INF, INF, 48, NodePV);
-        counts[run][0] = nodes;
-        counts[run][1] = qnodes;
+        counts[run][0] = searchStats.nodes;
+        counts[run][1] = searchStats.qnodes;
     }
     EXPECT_EQ(counts[0][0], counts[1][0]);
     EXPECT_EQ(counts[0][1], counts[1][1]);
@@ -187,8 +191,8 @@ TEST_F(NodeSearchTest, CountsRecaptureAndPawnPushExtensions) {
     // Bxd5 took a knight; Nxd5 takes a bishop back on the same square: one value class.
     SearchThread& t = Start("4k3/8/5n2/3n4/8/2p5/6B1/4K3 w - - 0 1", {"g2d5"});
     NodeSearch(t, -INF, INF, 0, NodePV);
-    EXPECT_EQ(recaptures, 1);
-    EXPECT_EQ(pawnPushExtensions, 1);  // c3-c2
+    EXPECT_EQ(searchStats.recaptures, 1);
+    EXPECT_EQ(searchStats.pawnPushExtensions, 1);  // c3-c2
 }
 
 TEST_F(NodeSearchTest, NullMoveIntoMateMarksTheThreat) {
@@ -196,7 +200,7 @@ TEST_F(NodeSearchTest, NullMoveIntoMateMarksTheThreat) {
     SearchThread& t = Start("k7/1R6/8/8/8/8/3p1PPP/6K1 w - - 0 1");
     EXPECT_FALSE(MateThreat(pos(), BLACK));
     NodeSearch(t, 0, 1, 64, NodeCut);
-    EXPECT_GT(threatExtensions, 0);
+    EXPECT_GT(searchStats.threatExtensions, 0);
     int score = 0, threat = 0;
     Move move = 0;
     EXPECT_NE(HashProbe(pos().hashKey, score, 0, move, threat, 1), HashNoEntry);
@@ -208,8 +212,8 @@ TEST_F(NodeSearchTest, AllMovesPrunedReturnsTheFutilityEstimateUnstored) {
     SearchThread& t = Start("4k1n1/pppp4/8/8/8/8/PPPP4/4K1N1 w - - 0 1");
     const int expected = FastEstimate(pos()) + positionalMargin + 3000;
     EXPECT_EQ(NodeSearch(t, 20000, 20001, 16, NodeAll), expected);
-    EXPECT_EQ(nodes, 1);
-    EXPECT_EQ(qnodes, 0);
+    EXPECT_EQ(searchStats.nodes, 1);
+    EXPECT_EQ(searchStats.qnodes, 0);
     int score = 0, threat = 0;
     Move move = 0;
     EXPECT_EQ(HashProbe(pos().hashKey, score, 0, move, threat, 1), HashNoEntry);
@@ -272,11 +276,11 @@ TEST(CheckReplyExtension, CountsRepliesCheaply) {
 TEST(CheckReplyExtension, CountsItsStatistics) {
     Board board("3qkb2/8/8/8/4N3/8/8/4R1K1 w - - 0 1");
     MakeMove(*board, LegalMove(*board, "e4f6"));
-    doubleChecks = singleReplies = discoveredChecks = 0;
+    searchStats.doubleChecks = searchStats.singleReplies = searchStats.discoveredChecks = 0;
     CheckReplyExtension(*board);
-    EXPECT_EQ(doubleChecks, 1);
-    EXPECT_EQ(singleReplies, 1);
-    EXPECT_EQ(discoveredChecks, 0);
+    EXPECT_EQ(searchStats.doubleChecks, 1);
+    EXPECT_EQ(searchStats.singleReplies, 1);
+    EXPECT_EQ(searchStats.discoveredChecks, 0);
 }
 
 TEST(IsRecaptureClass, PairsOfOneValueClass) {

@@ -52,13 +52,36 @@ std::vector<Picked> Drain(SearchThread& thread) {
 std::string Text(const std::vector<Picked>& picked) {
     std::string text;
     for (const Picked& p : picked)
-        text += std::string(text.empty() ? "" : " ") + XboardMoveText(p.move);
+        text += std::string(text.empty() ? "" : " ") + MoveToText(p.move);
     return text;
 }
 
 bool IsLegal(Position& pos, Move m) {
     if ((m & MOVE_CASTLE_ANY) && !CastlingAllowed(pos, m)) return false;
     return IsMoveLegal(pos, m);
+}
+
+// The rank of a pick from the stage it left behind, which names the next source: the ply-2
+// killer and the losing captures both leave StageLosingCaptures.
+int PickRank(const Picked& p, const PlyFrame& f) {
+    switch (p.stage) {
+        case StageGenerateCaptures:
+            return 1;
+        case StageGoodCaptures:
+            return 2;
+        case StageKiller2:
+            return 4;
+        case StageCounterMove:
+            return 5;
+        case StagePly2Killer:
+            return 6;
+        case StageLosingCaptures:
+            return p.move == f.triedPly2Killer ? 7 : 8;
+        case StageQuietMoves:
+            return 9;
+        default:
+            return 0;
+    }
 }
 
 // The stage tags rise through hash move, good captures (best exchange first), killer 1, killer 2,
@@ -72,25 +95,24 @@ void ExpectStageOrder(const SearchThread& thread, const std::vector<Picked>& pic
     for (const Picked& p : picked) {
         // Ranks: 1 hash, 2 good capture, 4 killer 1, 5 killer 2, 6 counter, 7 ply-2 killer,
         // 8 losing capture, 9 quiet.
-        int rank = p.stage;
-        if (p.stage == 8 && p.move == f.triedPly2Killer) rank = 7;
-        if (p.stage == 2 || p.stage == 8) {
+        const int rank = PickRank(p, f);
+        if (p.stage == StageGoodCaptures || p.stage == StageLosingCaptures) {
             EXPECT_NE(p.move, f.hashMove);
         }
-        ASSERT_GE(rank, lastRank) << XboardMoveText(p.move);
+        ASSERT_GE(rank, lastRank) << MoveToText(p.move);
         int score = 0;
         // En-passant captures are scored 0 whatever the exchange says.
         if ((rank == 2 || rank == 8) && !(p.move & MOVE_EN_PASSANT))
             score = StaticExchange(pos, p.move);
         if (rank == 9) score = thread.historyScore[s][p.move & 0xFFF];
         if (rank == 2) {
-            EXPECT_GE(score, 0) << XboardMoveText(p.move);
+            EXPECT_GE(score, 0) << MoveToText(p.move);
         }
         if (rank == 8) {
-            EXPECT_LT(score, 0) << XboardMoveText(p.move);
+            EXPECT_LT(score, 0) << MoveToText(p.move);
         }
         if (rank == lastRank && (rank == 2 || rank == 8 || rank == 9)) {
-            EXPECT_LE(score, lastScore) << XboardMoveText(p.move);
+            EXPECT_LE(score, lastScore) << MoveToText(p.move);
         }
         lastRank = rank;
         lastScore = score;
@@ -115,7 +137,9 @@ TEST(PickMove, HandsOutEveryStageInOrder) {
     ASSERT_GE(picked.size(), 8u);
     EXPECT_EQ(Text({picked.begin(), picked.begin() + 8}),
               "e1g1 e4d5 f3e5 h1h5 d2d3 d2d5 f3g5 d2a5");
-    const int stages[] = {1, 2, 2, 4, 5, 8, 9, 9};
+    const int stages[] = {StageGenerateCaptures, StageGoodCaptures, StageGoodCaptures,
+                          StageKiller2,          StageCounterMove,  StageLosingCaptures,
+                          StageQuietMoves,       StageQuietMoves};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(picked[i].stage, stages[i]) << i;
     int seen = 0;
     for (const Picked& p : picked) seen += p.move == hash || p.move == killer1 || p.move == killer2;
@@ -128,7 +152,7 @@ TEST(PickMove, HashMoveThatIsACaptureComesOnce) {
     const std::vector<Picked> picked = Drain(node.thread());
     // Each pick moves the last entry into the gap: that order is part of the search's behaviour.
     EXPECT_EQ(Text(picked), "e4d5 e1d1 e4e5 e1f2 e1e2 e1d2 e1f1");
-    EXPECT_EQ(picked[0].stage, 1);
+    EXPECT_EQ(picked[0].stage, StageGenerateCaptures);
 }
 
 TEST(PickMove, InvalidHashMoveIsDropped) {
@@ -156,7 +180,9 @@ TEST(PickMove, OnlyLosingCapturesComeAfterKillersCounterAndPly2Killer) {
     const std::vector<Picked> picked = Drain(*t);
     ASSERT_GE(picked.size(), 7u);
     EXPECT_EQ(Text({picked.begin(), picked.begin() + 7}), "d1b3 e1e2 d1a4 d1g4 d1h5 d1d5 d1a1");
-    const int stages[] = {1, 4, 5, 6, 8, 8, 9};
+    const int stages[] = {StageGenerateCaptures, StageKiller2,        StageCounterMove,
+                          StagePly2Killer,       StageLosingCaptures, StageLosingCaptures,
+                          StageQuietMoves};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(picked[i].stage, stages[i]) << i;
     ExpectStageOrder(*t, picked);
     std::set<Move> unique;
@@ -210,11 +236,11 @@ TEST(PickEvasion, GeneratesOnlyPlausibleEvasions) {
         const bool plausible = from == k || (m & MOVE_CAPTURE) || (m & MOVE_EN_PASSANT) ||
                                std::abs(node.pos().board[from]) == PAWN ||
                                (between[k][Square("e8")] & setMask[to]);
-        EXPECT_TRUE(plausible) << XboardMoveText(m);
+        EXPECT_TRUE(plausible) << MoveToText(m);
         EXPECT_FALSE(m & MOVE_CASTLE_ANY);
     }
     std::vector<std::string> texts;
-    for (const Picked& p : picked) texts.push_back(XboardMoveText(p.move));
+    for (const Picked& p : picked) texts.push_back(MoveToText(p.move));
     std::sort(texts.begin(), texts.end());
     const std::vector<std::string> expected = {"a2a3", "a2a4", "c3e2", "c3e4",
                                                "e1d1", "e1d2", "e1f1", "f2e3"};
@@ -348,7 +374,7 @@ class Walk {
         const bool evasion = InCheck(pos_, static_cast<int>(pos_.side));
         while (Move m = evasion ? PickEvasion(thread_) : PickMove(thread_)) {
             picked.push_back({m, thread_.frame->stage});
-            EXPECT_TRUE(handed.insert(m).second) << "twice: " << XboardMoveText(m);
+            EXPECT_TRUE(handed.insert(m).second) << "twice: " << MoveToText(m);
             if (!IsLegal(pos_, m)) continue;
             found.insert(m);
             seen_.push_back(m);

@@ -7,6 +7,7 @@
 
 #include "base/console.h"
 #include "board/rules.h"
+#include "egtb/tablebase.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
@@ -61,15 +62,15 @@ TEST(TimeText, SecondsWithTenthsThenMinutes) {
 class OutputTest : public ::testing::Test {
   protected:
     void TearDown() override {
-        shell.uciMode = true;
-        shell.post = false;
+        protocol.uciMode = true;
+        protocol.post = false;
         outputLevel = 1;
     }
     static std::string Captured() { return testing::internal::GetCapturedStdout(); }
 };
 
 TEST_F(OutputTest, UciInfoLine) {
-    shell.uciMode = true;
+    protocol.uciMode = true;
     testing::internal::CaptureStdout();
     PrintPvLine(5, 150, 1234, "e2e4 e7e5 ", 300000);  // below two seconds the divisor is 1
     PrintPvLine(9, 250, 327679, "a1a8 ", 1000);
@@ -84,13 +85,13 @@ TEST_F(OutputTest, UciInfoLine) {
 }
 
 TEST_F(OutputTest, XboardThinkingLineOnlyWithPost) {
-    shell.uciMode = false;
-    shell.post = true;
+    protocol.uciMode = false;
+    protocol.post = true;
     const std::string longPv(200, 'x');
     testing::internal::CaptureStdout();
     PrintPvLine(7, 250, -1234, "e2e4 e7e5 ", 12345);
     PrintPvLine(12, 6000, 327679, longPv.c_str(), 123456789);
-    shell.post = false;
+    protocol.post = false;
     PrintPvLine(7, 250, -1234, "e2e4 e7e5 ", 12345);
     EXPECT_EQ(Captured(),
               " 7    -123     250    12345 e2e4 e7e5 \n"
@@ -99,12 +100,12 @@ TEST_F(OutputTest, XboardThinkingLineOnlyWithPost) {
 }
 
 TEST_F(OutputTest, FailLines) {
-    shell.uciMode = false;
-    shell.post = true;
+    protocol.uciMode = false;
+    protocol.post = true;
     testing::internal::CaptureStdout();
     PrintFailLine(3, 5, 120, FailHigh, "g1f3", 100);
     PrintFailLine(4, 15, -120, FailLow, "e2e4", 200);
-    shell.uciMode = true;
+    protocol.uciMode = true;
     PrintFailLine(4, 15, -120, FailLow, "e2e4", 200);
     EXPECT_EQ(Captured(),
               " 3      12       5      100 g1f3:++\n"
@@ -113,7 +114,7 @@ TEST_F(OutputTest, FailLines) {
 }
 
 TEST_F(OutputTest, ConsoleTableAtLevelOne) {
-    shell.uciMode = false;
+    protocol.uciMode = false;
     outputLevel = 2;
     testing::internal::CaptureStdout();
     PrintPvHeader();
@@ -149,26 +150,27 @@ TEST_F(OutputTest, PvWordsShowAtMost511Characters) {
 
 TEST_F(OutputTest, FinalStatistics) {
     outputLevel = 3;
-    nodes = 1000;
-    qnodes = 500;
-    searchStart = lastPollTime = 4000;  // the elapsed time counts as one centisecond
-    checkNodes = 1;
-    doubleChecks = 2;
-    discoveredChecks = 3;
-    singleReplies = 4;
-    recaptures = 5;
-    pawnPushExtensions = 6;
-    zugzwangs = 7;
-    threatExtensions = 8;
-    mateCount = 0;
-    tbProbeCount = 0;
-    tbHits = 0;
-    hashProbes = 30;
-    hashCuts = 10;
-    evalCount = 10;
-    evalCacheHits = 2;
-    pawnProbeCount = 0;
-    pawnHashHits = 0;
+    searchStats.nodes = 1000;
+    searchStats.qnodes = 500;
+    searchControl.searchStart = searchControl.lastPollTime =
+        4000;  // the elapsed time counts as one centisecond
+    searchStats.checkNodes = 1;
+    searchStats.doubleChecks = 2;
+    searchStats.discoveredChecks = 3;
+    searchStats.singleReplies = 4;
+    searchStats.recaptures = 5;
+    searchStats.pawnPushExtensions = 6;
+    searchStats.zugzwangs = 7;
+    searchStats.threatExtensions = 8;
+    searchStats.mateCount = 0;
+    tbStats.tbProbeCount = 0;
+    tbStats.tbHits = 0;
+    searchStats.hashProbes = 30;
+    searchStats.hashCuts = 10;
+    evalStats.evalCount = 10;
+    evalStats.evalCacheHits = 2;
+    evalStats.pawnProbeCount = 0;
+    evalStats.pawnHashHits = 0;
     testing::internal::CaptureStdout();
     PrintSearchStatistics();
     EXPECT_EQ(Captured(),
@@ -176,23 +178,23 @@ TEST_F(OutputTest, FinalStatistics) {
               "Nodes = 1500, Time = 0.01 secs, Nds = 150.0 kn/s\n"
               "Chk: 6  Sing: 4 Rec: 5 Pawn: 6 Zug: 7 Thr: 8 Mat: 0 - Egtb: 0 %\n"
               "Hashtable: Pos: 30 %  Pawns: 0 %\n");
-    nodes = qnodes = 0;
-    evalCount = evalCacheHits = 0;
+    searchStats.nodes = searchStats.qnodes = 0;
+    evalStats.evalCount = evalStats.evalCacheHits = 0;
 }
 
 // BuildPvText walks hash moves that the test stores itself.
 class PvTextTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        shell.uciMode = false;
+        protocol.uciMode = false;
         SizeHashTables("1");
         AllocateHashTables();
-        ponderMove = 4321;  // a value no walk produces
+        searchResult.ponderMove = 4321;  // a value no walk produces
     }
     void TearDown() override {
         FreeHashTables();
-        shell.uciMode = true;
-        ponderMove = 0;
+        protocol.uciMode = true;
+        searchResult.ponderMove = 0;
     }
     // Stores the given coordinate moves as the hash moves along the line from pos.
     static void StoreLine(Position& pos, const char* const* moves, int count) {
@@ -213,16 +215,16 @@ TEST_F(PvTextTest, RootMoveAndTheChainOfHashMoves) {
     StoreLine(*board, line, 4);
     const Position before = *board;
     BuildPvText(*board, LegalMove(*board, "e2e4"));
-    EXPECT_STREQ(pvText, "e2e4 e8d7 e1d2 d7d6 ");
-    EXPECT_EQ(XboardMoveText(ponderMove), std::string("e8d7"));
+    EXPECT_STREQ(searchResult.pvText, "e2e4 e8d7 e1d2 d7d6 ");
+    EXPECT_EQ(MoveToText(searchResult.ponderMove), std::string("e8d7"));
     EXPECT_EQ(std::memcmp(&before, board.get(), sizeof(Position)), 0);
 }
 
 TEST_F(PvTextTest, EmptyTableGivesTheRootMoveAndKeepsPonderMove) {
     Board board("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     BuildPvText(*board, LegalMove(*board, "e1f2"));
-    EXPECT_STREQ(pvText, "e1f2 ");
-    EXPECT_EQ(ponderMove, 4321u);
+    EXPECT_STREQ(searchResult.pvText, "e1f2 ");
+    EXPECT_EQ(searchResult.ponderMove, 4321u);
 }
 
 TEST_F(PvTextTest, InvalidOrIllegalHashMoveEndsTheLine) {
@@ -234,15 +236,15 @@ TEST_F(PvTextTest, InvalidOrIllegalHashMoveEndsTheLine) {
     HashStore(pos.hashKey, 0, -1, 1, MakeMoveWord(Square("e8"), Square("e7")), 16, 0, 0);
     UnmakeMove(pos, a7);
     BuildPvText(pos, a7);
-    EXPECT_STREQ(pvText, "a1a7 ");
+    EXPECT_STREQ(searchResult.pvText, "a1a7 ");
     // After Ke2 the hash move is one of White's: not a move of the side to move.
     const Move e2 = LegalMove(pos, "e1e2");
     MakeMove(pos, e2);
     HashStore(pos.hashKey, 0, -1, 1, MakeMoveWord(Square("a1"), Square("a2")), 16, 0, 0);
     UnmakeMove(pos, e2);
     BuildPvText(pos, e2);
-    EXPECT_STREQ(pvText, "e1e2 ");
-    EXPECT_EQ(ponderMove, 4321u);
+    EXPECT_STREQ(searchResult.pvText, "e1e2 ");
+    EXPECT_EQ(searchResult.ponderMove, 4321u);
 }
 
 TEST_F(PvTextTest, CycleOfHashMovesEndsAtTheRepetition) {
@@ -255,7 +257,7 @@ TEST_F(PvTextTest, CycleOfHashMovesEndsAtTheRepetition) {
     // Stops when the position has three earlier occurrences: after three full cycles.
     std::string expected;
     for (int i = 0; i < 3; ++i) expected += "g1f3 e8d7 f3g1 d7e8 ";
-    EXPECT_EQ(pvText, expected);
+    EXPECT_EQ(searchResult.pvText, expected);
     EXPECT_EQ(std::memcmp(&before, board.get(), sizeof(Position)), 0);
 }
 
@@ -273,7 +275,8 @@ TEST_F(PvTextTest, WalkNeverPassesTheHistory) {
     pos.history->fifty = 0;
     const Position before = pos;
     BuildPvText(pos, LegalMove(pos, "g1f3"));
-    EXPECT_STREQ(pvText, "g1f3 e8d7 f3g1 ");  // the root move and two more fill the record
+    EXPECT_STREQ(searchResult.pvText,
+                 "g1f3 e8d7 f3g1 ");  // the root move and two more fill the record
     EXPECT_EQ(std::memcmp(&before, &pos, sizeof(Position)), 0);
 }
 

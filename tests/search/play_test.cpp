@@ -30,37 +30,23 @@ class PlayTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        shell.uciMode = false;
-        shell.xboardMode = true;
+        protocol.uciMode = false;
+        protocol.xboardMode = true;
         shell.forceMode = false;
         savedLevel_ = outputLevel;
         outputLevel = 0;
         SizeHashTables("1");
         AllocateHashTables();
         input_ = std::make_unique<InputPipe>();
-        depthLimit = 7;
-        fixedMoveTime = 5;
-        lastScore = 0;
-        resignCountdown = 4;
-        pollInterval = 0;
-        ponderMove = 0;
-        movesPerPeriod = 40;
-        movesToGo[WHITE] = movesToGo[BLACK] = 40;
-        periodTime = 30000;
-        timeLeft[WHITE] = timeLeft[BLACK] = 30000;
-        increment = 0;
+        searchLimits.depthLimit = 7;
+        searchLimits.fixedMoveTime = 5;
+        searchResult.resignCountdown = RESIGN_COUNTDOWN;
     }
     void TearDown() override {
         input_.reset();
         FreeHashTables();
         outputLevel = savedLevel_;
-        depthLimit = 63;
-        fixedMoveTime = 0;
-        searchMode = ModeThink;
-        abortSearch = 0;
-        lastScore = 0;
-        movesToGo[WHITE] = movesToGo[BLACK] = 40;
-        timeLeft[WHITE] = timeLeft[BLACK] = 30000;
+        ResetSearchRecords();
         ShellTest::TearDown();
     }
     void SetGame(const char* fen) {
@@ -72,7 +58,7 @@ class PlayTest : public ShellTest {
     // The coordinate text of the last move made on the game position.
     static std::string LastMove() {
         const Position& pos = Game();
-        return pos.history > pos.historyBase ? XboardMoveText((pos.history - 1)->move) : "";
+        return pos.history > pos.historyBase ? MoveToText((pos.history - 1)->move) : "";
     }
 
     std::unique_ptr<InputPipe> input_;
@@ -82,79 +68,80 @@ class PlayTest : public ShellTest {
 TEST_F(PlayTest, PlayMovePlaysTheSearchedMoveAndChargesTheClock) {
     SetGame(kAfterE4);
     PlayMove(Game());
-    EXPECT_EQ(searchMode, ModeThink);
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
     EXPECT_EQ(Game().ply, 1);
     EXPECT_EQ(Game().side, static_cast<std::uint32_t>(WHITE));
-    EXPECT_EQ(movesToGo[BLACK], 39);
-    EXPECT_EQ(timeLeft[BLACK], 30000 - static_cast<int>(lastPollTime - searchStart));
-    EXPECT_EQ(movesToGo[WHITE], 40);
+    EXPECT_EQ(searchLimits.movesToGo[BLACK], 39);
+    EXPECT_EQ(searchLimits.timeLeft[BLACK],
+              30000 - static_cast<int>(searchControl.lastPollTime - searchControl.searchStart));
+    EXPECT_EQ(searchLimits.movesToGo[WHITE], 40);
 }
 
 TEST_F(PlayTest, PlayMovePlaysNothingWithoutAMoveOrAfterAStoppingCommand) {
     SetGame(kWhiteMated);
     PlayMove(Game());
     EXPECT_EQ(Game().ply, 0);
-    EXPECT_EQ(movesToGo[WHITE], 40);
+    EXPECT_EQ(searchLimits.movesToGo[WHITE], 40);
 
     SetGame(kAfterE4);
     Input("undo\n");  // nothing to take back: only the stop remains
     PlayMove(Game());
-    EXPECT_EQ(searchMode, ModeStopped);
+    EXPECT_EQ(searchLimits.searchMode, ModeStopped);
     EXPECT_EQ(Game().ply, 0);
-    EXPECT_EQ(movesToGo[BLACK], 40);
+    EXPECT_EQ(searchLimits.movesToGo[BLACK], 40);
 }
 
 TEST_F(PlayTest, APonderHitPlaysTheExpectedMoveAndTheAnswer) {
     ASSERT_TRUE(Run("e2e4"));
-    ponderMove = LegalMove(Game(), "e7e5");
+    searchResult.ponderMove = LegalMove(Game(), "e7e5");
     Input("e7e5\n");
     EXPECT_EQ(Ponder(Game()), 2);
-    EXPECT_EQ(ponderHit, 1);
-    EXPECT_EQ(searchMode, ModeThink);
+    EXPECT_EQ(ponderState.ponderHit, 1);
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
     EXPECT_EQ(Game().ply, 3);
     EXPECT_EQ(Game().side, static_cast<std::uint32_t>(BLACK));
-    EXPECT_EQ(XboardMoveText((Game().history - 2)->move), std::string("e7e5"));
-    EXPECT_EQ(movesToGo[WHITE], 39);  // the engine's clock is charged
-    EXPECT_EQ(movesToGo[BLACK], 40);
+    EXPECT_EQ(MoveToText((Game().history - 2)->move), std::string("e7e5"));
+    EXPECT_EQ(searchLimits.movesToGo[WHITE], 39);  // the engine's clock is charged
+    EXPECT_EQ(searchLimits.movesToGo[BLACK], 40);
 }
 
 TEST_F(PlayTest, AnotherMoveEndsPonderingWithThatMoveOnTheBoard) {
     ASSERT_TRUE(Run("e2e4"));
-    ponderMove = LegalMove(Game(), "e7e5");
+    searchResult.ponderMove = LegalMove(Game(), "e7e5");
     Input("c7c5\n");
     EXPECT_EQ(Ponder(Game()), 1);
     EXPECT_EQ(Game().ply, 2);
     EXPECT_EQ(LastMove(), "c7c5");
-    EXPECT_EQ(movesToGo[WHITE], 40);
+    EXPECT_EQ(searchLimits.movesToGo[WHITE], 40);
 }
 
 TEST_F(PlayTest, WithoutAValidPonderMoveAPredictionSearchRunsFirst) {
     ASSERT_TRUE(Run("e2e4"));
-    ponderMove = LegalMove(Game(), "e7e5");
+    searchResult.ponderMove = LegalMove(Game(), "e7e5");
     ASSERT_TRUE(Run("e7e5"));  // the stale prediction is White's move no longer
     Input("g1f3\n");
     EXPECT_EQ(Ponder(Game()), 1);
-    EXPECT_EQ(searchMode, ModePredict);
+    EXPECT_EQ(searchLimits.searchMode, ModePredict);
     EXPECT_EQ(LastMove(), "g1f3");
 
     // A pinned bishop's move is pseudo-legal but no move to ponder on.
     SetGame("4k3/4r3/8/8/8/8/4B3/4K3 w - -");
-    ponderMove = MakeMoveWord(Square("e2"), Square("d3"));
+    searchResult.ponderMove = MakeMoveWord(Square("e2"), Square("d3"));
     Input("e1d1\n");
     EXPECT_EQ(Ponder(Game()), 1);
-    EXPECT_EQ(searchMode, ModePredict);
+    EXPECT_EQ(searchLimits.searchMode, ModePredict);
     EXPECT_EQ(LastMove(), "e1d1");
 }
 
 TEST_F(PlayTest, PonderPlaysNothingWhenStoppedOrWhenTheGameIsOver) {
     ASSERT_TRUE(Run("e2e4"));
-    ponderMove = LegalMove(Game(), "e7e5");
+    searchResult.ponderMove = LegalMove(Game(), "e7e5");
     Input("new\n");
     EXPECT_EQ(Ponder(Game()), 0);
     EXPECT_EQ(Game().ply, 0);  // the new game
 
     SetGame(kWhiteMated);
-    ponderMove = 0;
+    searchResult.ponderMove = 0;
     EXPECT_EQ(Ponder(Game()), 0);
     EXPECT_EQ(Game().ply, 0);
 }
@@ -163,19 +150,11 @@ TEST_F(PlayTest, AnalyseSearchesACopyAndAMoveTypedMeanwhileIsPlayed) {
     SetGame(kAfterE4);
     Input("e7e5\n");
     EXPECT_NE(Analyse(Game()), 0u);
-    EXPECT_EQ(searchMode, ModeAnalyse);
+    EXPECT_EQ(searchLimits.searchMode, ModeAnalyse);
     EXPECT_EQ(LastMove(), "e7e5");
 
     SetGame(kWhiteMated);
     EXPECT_EQ(Analyse(Game()), 0u);  // nothing to search: the loop then waits for input
-}
-
-TEST(SearchMode, SetAndGet) {
-    SetSearchMode(ModeAnalyse);
-    EXPECT_EQ(GetSearchMode(), ModeAnalyse);
-    EXPECT_EQ(searchMode, ModeAnalyse);
-    SetSearchMode(ModeThink);
-    EXPECT_EQ(GetSearchMode(), ModeThink);
 }
 
 }  // namespace

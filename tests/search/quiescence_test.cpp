@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "board/rules.h"
 #include "eval/evaluate.h"
 #include "eval/recognizers.h"
@@ -27,21 +28,22 @@ class QuiesceTest : public ::testing::Test {
         SizeHashTables("1");
         AllocateHashTables();
         RegisterRecognizers();
-        drawValue[WHITE] = -30;  // distinct per side, so that a draw answer shows whose it is
-        drawValue[BLACK] = 40;
-        qnodes = 0;
+        searchControl.drawValue[WHITE] =
+            -30;  // distinct per side, so that a draw answer shows whose it is
+        searchControl.drawValue[BLACK] = 40;
+        searchStats.qnodes = 0;
     }
     void TearDown() override {
         FreeSearchThread(thread_);
         board_.reset();
         FreeHashTables();
-        drawValue[WHITE] = drawValue[BLACK] = 0;
+        searchControl.drawValue[WHITE] = searchControl.drawValue[BLACK] = 0;
     }
 
     SearchThread& Start(const char* fen) {
         board_ = std::make_unique<Board>(fen);
         EXPECT_NE(board_->get(), nullptr) << fen;
-        PrepareEvaluation(**board_);
+        PrepareEvaluation(**board_, settings.playStyle);
         thread_ = AllocSearchThread(board_->get());
         PushPly(*thread_);
         return *thread_;
@@ -55,7 +57,7 @@ class QuiesceTest : public ::testing::Test {
         GenerateQuiescenceMoves(*thread_, alpha);
         std::string text;
         for (int i = f.next; i < f.end; ++i)
-            text += std::string(text.empty() ? "" : " ") + XboardMoveText(thread_->moves[i]);
+            text += std::string(text.empty() ? "" : " ") + MoveToText(thread_->moves[i]);
         f.end = f.next;
         return text;
     }
@@ -75,8 +77,8 @@ TEST_F(QuiesceTest, StandsPatWhenTheOnlyCaptureLoses) {
     EXPECT_EQ(Generated(-INF), "");
     const int standPat = Evaluate(pos(), -INF, INF);
     EXPECT_EQ(Quiesce(t, -INF, INF), standPat);
-    EXPECT_EQ(qnodes, 1);
-    EXPECT_EQ(t.frames[2].stage, 2);
+    EXPECT_EQ(searchStats.qnodes, 1);
+    EXPECT_EQ(t.frames[2].stage, StageGoodCaptures);
 }
 
 TEST_F(QuiesceTest, WinsAHangingQueen) {
@@ -90,15 +92,15 @@ TEST_F(QuiesceTest, WinsAHangingQueen) {
     const int score = Quiesce(t, -INF, INF);
     EXPECT_EQ(score, after);
     EXPECT_GT(score, standPat + 8000);
-    EXPECT_EQ(qnodes, 3);  // two nodes and the capture made
+    EXPECT_EQ(searchStats.qnodes, 3);  // two nodes and the capture made
 }
 
 TEST_F(QuiesceTest, FailsHighOnTheStandPatWithoutGenerating) {
     SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
     const int standPat = Evaluate(pos(), -INF, INF);
     EXPECT_EQ(Quiesce(t, standPat - 100, standPat), standPat);
-    EXPECT_EQ(qnodes, 1);
-    EXPECT_EQ(t.frames[2].stage, 0);  // the node never generated
+    EXPECT_EQ(searchStats.qnodes, 1);
+    EXPECT_EQ(t.frames[2].stage, StageHashMove);  // the node never generated
 }
 
 TEST_F(QuiesceTest, VictimClassesBelowAlphaAreNotGenerated) {
@@ -116,7 +118,7 @@ TEST_F(QuiesceTest, HopelessSideStandsPat) {
     const int alpha = StandPatBound() + 1000;
     ASSERT_GT(alpha, standPat);
     EXPECT_EQ(Quiesce(t, alpha, alpha + 10), standPat);
-    EXPECT_EQ(qnodes, 1);
+    EXPECT_EQ(searchStats.qnodes, 1);
 }
 
 TEST_F(QuiesceTest, NoEnPassantNorUnderPromotion) {
@@ -136,7 +138,7 @@ TEST_F(QuiesceTest, CaptureLeavingTheKingAttackedIsSkipped) {
     EXPECT_EQ(Generated(-INF), "e2c4");
     const int standPat = Evaluate(pos(), -INF, INF);
     EXPECT_EQ(Quiesce(t, -INF, INF), standPat);
-    EXPECT_EQ(qnodes, 2);  // the node and the move made and taken back
+    EXPECT_EQ(searchStats.qnodes, 2);  // the node and the move made and taken back
 }
 
 struct RecognizedCase {
@@ -155,9 +157,9 @@ TEST_F(QuiesceTest, RecognizedPositionsAnswerWithoutEvaluating) {
     for (const RecognizedCase& c : cases) {
         SCOPED_TRACE(c.fen);
         SearchThread& t = Start(c.fen);
-        const int evaluations = evalCount;
+        const int evaluations = evalStats.evalCount;
         EXPECT_EQ(Quiesce(t, c.alpha, c.beta), c.expected);
-        EXPECT_EQ(evalCount, evaluations);
+        EXPECT_EQ(evalStats.evalCount, evaluations);
         FreeSearchThread(thread_);
         thread_ = nullptr;
     }
@@ -166,9 +168,9 @@ TEST_F(QuiesceTest, RecognizedPositionsAnswerWithoutEvaluating) {
 TEST_F(QuiesceTest, PlyLimitGivesTheDrawValue) {
     SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
     while (t.searchPly < MAX_PLY - 1) PushPly(t);
-    const int evaluations = evalCount;
+    const int evaluations = evalStats.evalCount;
     EXPECT_EQ(Quiesce(t, -INF, INF), -30);
-    EXPECT_EQ(evalCount, evaluations);
+    EXPECT_EQ(evalStats.evalCount, evaluations);
     EXPECT_EQ(t.searchPly, MAX_PLY - 1);
 }
 
@@ -186,7 +188,7 @@ TEST_F(QuiesceTest, LeavesThePositionAsItFoundIt) {
     SearchThread& t = Start("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     const Position before = pos();
     Quiesce(t, -INF, INF);
-    EXPECT_GT(qnodes, 10);
+    EXPECT_GT(searchStats.qnodes, 10);
     EXPECT_EQ(pos().hashKey, before.hashKey);
     EXPECT_EQ(std::memcmp(pos().board, before.board, sizeof before.board), 0);
     EXPECT_EQ(pos().history, before.history);

@@ -17,6 +17,7 @@
 #include "search/searchstate.h"
 #include "search/thread.h"
 #include "search/timecontrol.h"
+#include "search_records.h"
 #include "shell/state.h"
 #include "test_positions.h"
 
@@ -34,26 +35,21 @@ class ThinkTest : public ::testing::Test {
         dup2(input_[0], 0);
         SizeHashTables("1");
         AllocateHashTables();
-        shell.uciMode = false;
-        shell.post = false;
+        protocol.uciMode = false;
+        protocol.post = false;
         settings.drawScore = 0;
-        searchMode = ModeAnalyse;
-        depthLimit = 5;
-        lastScore = 0;
-        resignCountdown = 4;
-        fixedMoveTime = 1000000;
-        ponderMove = 0;
+        ResetSearchRecords();
+        searchLimits.searchMode = ModeAnalyse;
+        searchLimits.depthLimit = 5;
+        searchResult.resignCountdown = RESIGN_COUNTDOWN;
+        searchLimits.fixedMoveTime = 1000000;
     }
     void TearDown() override {
         FreeHashTables();
-        searchMode = ModeThink;
-        depthLimit = 63;
-        lastScore = 0;
-        fixedMoveTime = 0;
+        ResetSearchRecords();
         settings.drawScore = 0;
-        drawValue[WHITE] = drawValue[BLACK] = 0;
         outputLevel = 1;
-        shell.uciMode = true;
+        protocol.uciMode = true;
         dup2(savedStdin_, 0);
         close(savedStdin_);
         close(input_[0]);
@@ -71,15 +67,16 @@ class ThinkTest : public ::testing::Test {
         EXPECT_EQ(std::memcmp(&before, &pos, sizeof(Position)), 0);
         EXPECT_EQ(pos.hashKey, key);
         EXPECT_TRUE(PositionIsConsistent(pos));
-        return move == 0 ? "" : XboardMoveText(move);
+        return move == 0 ? "" : MoveToText(move);
     }
 
     // A root search without Think: the marks Think would set, with a clock that never runs out.
     static void RootSearchOf(Position& pos, int& iteration, Move& best) {
-        PrepareEvaluation(pos);
-        abortSearch = 0;
-        searchStart = lastPollTime = TickCount();
-        targetEnd = softEnd = hardEnd = searchStart + 1000000;
+        PrepareEvaluation(pos, settings.playStyle);
+        searchControl.abortSearch = 0;
+        searchControl.searchStart = searchControl.lastPollTime = TickCount();
+        searchControl.targetEnd = searchControl.softEnd = searchControl.hardEnd =
+            searchControl.searchStart + 1000000;
         SearchThread* thread = AllocSearchThread(&pos);
         RootSearch(*thread);
         iteration = thread->iteration;
@@ -121,32 +118,32 @@ TEST_F(ThinkTest, NoLegalMoveReturnsZeroAndPrintsNothing) {
 TEST_F(ThinkTest, SingleLegalMoveIsReturnedAtOnceOutsideAnalysis) {
     outputLevel = 3;
     Board board("7k/R7/8/8/8/8/8/1R4K1 b - - 0 1");  // Kg8 is the only move
-    lastScore = 777;
-    searchMode = ModeThink;
+    searchResult.lastScore = 777;
+    searchLimits.searchMode = ModeThink;
     testing::internal::CaptureStdout();
     EXPECT_EQ(Search(*board), "h8g8");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(lastScore, 777);
+    EXPECT_EQ(searchResult.lastScore, 777);
 
     // In analysis it is searched: Kg8 Rb8 mates at ply 2.
     outputLevel = 1;
-    searchMode = ModeAnalyse;
+    searchLimits.searchMode = ModeAnalyse;
     EXPECT_EQ(Search(*board), "h8g8");
-    EXPECT_EQ(lastScore, -(MATE_SCORE - 2));
-    EXPECT_STREQ(ScoreText(lastScore), "-MATE1");
+    EXPECT_EQ(searchResult.lastScore, -(MATE_SCORE - 2));
+    EXPECT_STREQ(ScoreText(searchResult.lastScore), "-MATE1");
 }
 
 TEST_F(ThinkTest, DepthLimitOneReturnsTheFirstLegalMoveWithoutSearching) {
     Board board(kStart);
-    depthLimit = 1;
-    EXPECT_EQ(Search(*board), XboardMoveText(FirstLegalMove(*board)));
-    EXPECT_EQ(nodes + qnodes, 0);
+    searchLimits.depthLimit = 1;
+    EXPECT_EQ(Search(*board), MoveToText(FirstLegalMove(*board)));
+    EXPECT_EQ(searchStats.nodes + searchStats.qnodes, 0);
 }
 
 TEST_F(ThinkTest, DepthLimitRunsIterationsBelowIt) {
     Board board(kStart);
     for (const int limit : {2, 4}) {
-        depthLimit = limit;
+        searchLimits.depthLimit = limit;
         int iteration = 0;
         Move best = 0;
         RootSearchOf(*board, iteration, best);
@@ -157,18 +154,39 @@ TEST_F(ThinkTest, DepthLimitRunsIterationsBelowIt) {
 
 TEST_F(ThinkTest, ResignCountdownGivesUpAtTheFourthLostSearch) {
     Board board(kStart);
-    depthLimit = 1;
+    searchLimits.depthLimit = 1;
     for (const int expected : {3, 2, 1}) {
-        lastScore = -resignThreshold;
+        searchResult.lastScore = -settings.resignThreshold;
         EXPECT_NE(Search(*board), "");
-        EXPECT_EQ(resignCountdown, expected);
+        EXPECT_EQ(searchResult.resignCountdown, expected);
     }
-    lastScore = -resignThreshold;
+    searchResult.lastScore = -settings.resignThreshold;
     EXPECT_EQ(Search(*board), "");
-    EXPECT_EQ(resignCountdown, 0);
-    lastScore = -resignThreshold + 1;
+    EXPECT_EQ(searchResult.resignCountdown, 0);
+    searchResult.lastScore = -settings.resignThreshold + 1;
     EXPECT_NE(Search(*board), "");
-    EXPECT_EQ(resignCountdown, 4);
+    EXPECT_EQ(searchResult.resignCountdown, 4);
+}
+
+TEST_F(ThinkTest, ResignationTextOnlyForTheSideThatGaveUp) {
+    Board white("4k3/8/8/8/8/8/8/4K3 w - -");
+    Board black("4k3/8/8/8/8/8/8/4K3 b - -");
+    searchResult.lastScore = -9000;
+    searchResult.resignCountdown = 0;
+    searchResult.rootSide = WHITE;
+    EXPECT_STREQ(ResignationText(*white), "0-1 {White resign}");
+    EXPECT_EQ(ResignationText(*black), nullptr);
+    searchResult.rootSide = BLACK;
+    EXPECT_STREQ(ResignationText(*black), "1-0 {Black resign}");
+    EXPECT_EQ(ResignationText(*white), nullptr);
+    searchResult.lastScore = -8999;
+    EXPECT_EQ(ResignationText(*black), nullptr);
+    searchResult.lastScore = -9000;
+    searchResult.resignCountdown = 1;
+    EXPECT_EQ(ResignationText(*black), nullptr);
+    ResetResignCountdown();
+    EXPECT_EQ(searchResult.resignCountdown, RESIGN_COUNTDOWN);
+    EXPECT_EQ(ResignationText(*black), nullptr);
 }
 
 struct MateCase {
@@ -186,17 +204,17 @@ constexpr MateCase kMateCases[] = {
 };
 
 TEST_F(ThinkTest, FindsMatesWithTheirDistance) {
-    depthLimit = 7;
+    searchLimits.depthLimit = 7;
     for (const MateCase& c : kMateCases) {
         Board board(c.fen);
         const std::string move = Search(*board);
         const int expected = c.plies % 2 == 1 ? MATE_SCORE - c.plies : -(MATE_SCORE - c.plies);
-        EXPECT_EQ(lastScore, expected) << c.fen;
-        EXPECT_STREQ(ScoreText(lastScore), c.text) << c.fen;
+        EXPECT_EQ(searchResult.lastScore, expected) << c.fen;
+        EXPECT_STREQ(ScoreText(searchResult.lastScore), c.text) << c.fen;
         if (c.move[0] != '\0') {
             EXPECT_EQ(move, c.move) << c.fen;
         }
-        EXPECT_EQ(std::string(pvText).rfind(move + " ", 0), 0u)
+        EXPECT_EQ(std::string(searchResult.pvText).rfind(move + " ", 0), 0u)
             << c.fen;  // the line starts with it
     }
 }
@@ -216,58 +234,58 @@ constexpr StopCase kStopCases[] = {
 };
 
 TEST_F(ThinkTest, MateAndPredictionRulesEndTheIterations) {
-    depthLimit = 8;
+    searchLimits.depthLimit = 8;
     for (const StopCase& c : kStopCases) {
         Board board(c.fen);
-        searchMode = c.mode;
+        searchLimits.searchMode = c.mode;
         int iteration = 0;
         Move best = 0;
         RootSearchOf(*board, iteration, best);
         EXPECT_EQ(iteration, c.iteration) << c.fen << " mode " << c.mode;
-        EXPECT_FALSE(abortSearch) << c.fen << " mode " << c.mode;
+        EXPECT_FALSE(searchControl.abortSearch) << c.fen << " mode " << c.mode;
     }
 }
 
 TEST_F(ThinkTest, StalemateScoresTheDrawValue) {
     // Black is stalemated after any quiet White move; a draw worth ten pawns beats everything.
     Board board("k7/p7/P7/8/5B2/8/8/7K w - - 0 1");
-    depthLimit = 4;
+    searchLimits.depthLimit = 4;
     settings.drawScore = 10000;
     Search(*board);
-    EXPECT_EQ(lastScore, 10000);
-    EXPECT_EQ(rootSide, WHITE);
-    EXPECT_EQ(drawValue[WHITE], 10000);
-    EXPECT_EQ(drawValue[BLACK], -10000);
+    EXPECT_EQ(searchResult.lastScore, 10000);
+    EXPECT_EQ(searchResult.rootSide, WHITE);
+    EXPECT_EQ(searchControl.drawValue[WHITE], 10000);
+    EXPECT_EQ(searchControl.drawValue[BLACK], -10000);
 }
 
 TEST_F(ThinkTest, RepetitionScoresTheDrawValue) {
     // After the knights went out and back, Nf3 repeats a position of the game.
     Board board(kStart);
     Play(*board, "g1f3 g8f6 f3g1 f6g8");
-    depthLimit = 4;
+    searchLimits.depthLimit = 4;
     for (const int draw : {2000, 2500}) {
         settings.drawScore = draw;
         EXPECT_EQ(Search(*board), "g1f3");
-        EXPECT_EQ(lastScore, draw);
+        EXPECT_EQ(searchResult.lastScore, draw);
     }
     // Black to move values the draw with the opposite sign: it avoids Nf6.
     Play(*board, "g1f3");
     settings.drawScore = -2000;
     EXPECT_NE(Search(*board), "g8f6");
-    EXPECT_EQ(drawValue[BLACK], -2000);
-    EXPECT_EQ(drawValue[WHITE], 2000);
+    EXPECT_EQ(searchControl.drawValue[BLACK], -2000);
+    EXPECT_EQ(searchControl.drawValue[WHITE], 2000);
 }
 
 TEST_F(ThinkTest, FixedDepthSearchIsDeterministic) {
     Board board("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
-    depthLimit = 6;
+    searchLimits.depthLimit = 6;
     const std::string move = Search(*board);
-    const std::int64_t total = nodes + qnodes;
-    const std::string pv = pvText;
+    const std::int64_t total = searchStats.nodes + searchStats.qnodes;
+    const std::string pv = searchResult.pvText;
     EXPECT_GT(total, 1000);
     EXPECT_EQ(Search(*board), move);
-    EXPECT_EQ(nodes + qnodes, total);
-    EXPECT_EQ(pvText, pv);
+    EXPECT_EQ(searchStats.nodes + searchStats.qnodes, total);
+    EXPECT_EQ(searchResult.pvText, pv);
 }
 
 TEST_F(ThinkTest, NearlyFullHistoryLimitsTheIterations) {
@@ -275,7 +293,7 @@ TEST_F(ThinkTest, NearlyFullHistoryLimitsTheIterations) {
     // 996 knight moves leave room for three more moves in the record.
     for (int i = 0; i < 249; ++i) Play(*board, "g1f3 g8f6 f3g1 f6g8");
     ASSERT_EQ(board->ply, HISTORY_SIZE - 4);
-    depthLimit = 63;
+    searchLimits.depthLimit = 63;
     int iteration = 0;
     Move best = 0;
     RootSearchOf(*board, iteration, best);

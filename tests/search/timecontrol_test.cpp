@@ -48,32 +48,23 @@ constexpr AllocationCase kAllocations[] = {
     {40, 40, INT_MAX, INT_MAX, 0, 0, 46976204, 187904816},  // no overflow with huge clocks
 };
 
-void ResetClocks() {
-    movesPerPeriod = 40;
-    movesToGo[WHITE] = movesToGo[BLACK] = 40;
-    periodTime = 30000;
-    timeLeft[WHITE] = timeLeft[BLACK] = 30000;
-    increment = 0;
-    fixedMoveTime = 0;
-}
-
 class ClockTest : public ::testing::Test {
   protected:
-    void SetUp() override { ResetClocks(); }
-    void TearDown() override { ResetClocks(); }
+    void SetUp() override { searchLimits = {}; }
+    void TearDown() override { searchLimits = {}; }
 };
 
 TEST_F(ClockTest, AllocateTimeFollowsTheClockOfTheSideToMove) {
     Board black(kBlackToMove);
     for (const AllocationCase& c : kAllocations) {
-        movesPerPeriod = c.movesPerPeriod;
-        movesToGo[WHITE] = 40;
-        movesToGo[BLACK] = c.movesToGo;
-        periodTime = c.periodTime;
-        timeLeft[WHITE] = 30000;
-        timeLeft[BLACK] = c.timeLeft;
-        increment = c.increment;
-        fixedMoveTime = c.fixedMoveTime;
+        searchLimits.movesPerPeriod = c.movesPerPeriod;
+        searchLimits.movesToGo[WHITE] = 40;
+        searchLimits.movesToGo[BLACK] = c.movesToGo;
+        searchLimits.periodTime = c.periodTime;
+        searchLimits.timeLeft[WHITE] = 30000;
+        searchLimits.timeLeft[BLACK] = c.timeLeft;
+        searchLimits.increment = c.increment;
+        searchLimits.fixedMoveTime = c.fixedMoveTime;
         int target = 0;
         int maximum = 0;
         AllocateTime(*black, target, maximum);
@@ -101,14 +92,14 @@ constexpr ClockCase kClocks[] = {
 TEST_F(ClockTest, UpdateClockChargesTheSideToMoveAndReloadsAtThePeriodEnd) {
     Board white(START_FEN);
     for (const ClockCase& c : kClocks) {
-        movesToGo[WHITE] = c.movesToGo;
-        timeLeft[WHITE] = c.timeLeft;
-        increment = c.increment;
+        searchLimits.movesToGo[WHITE] = c.movesToGo;
+        searchLimits.timeLeft[WHITE] = c.timeLeft;
+        searchLimits.increment = c.increment;
         UpdateClock(*white, c.used);
-        EXPECT_EQ(movesToGo[WHITE], c.movesToGoAfter) << c.movesToGo << " " << c.used;
-        EXPECT_EQ(timeLeft[WHITE], c.timeLeftAfter) << c.movesToGo << " " << c.used;
-        EXPECT_EQ(movesToGo[BLACK], 40);
-        EXPECT_EQ(timeLeft[BLACK], 30000);
+        EXPECT_EQ(searchLimits.movesToGo[WHITE], c.movesToGoAfter) << c.movesToGo << " " << c.used;
+        EXPECT_EQ(searchLimits.timeLeft[WHITE], c.timeLeftAfter) << c.movesToGo << " " << c.used;
+        EXPECT_EQ(searchLimits.movesToGo[BLACK], 40);
+        EXPECT_EQ(searchLimits.timeLeft[BLACK], 30000);
     }
 }
 
@@ -118,51 +109,38 @@ class PollTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        shell.uciMode = false;
-        shell.xboardMode = true;
+        protocol.uciMode = false;
+        protocol.xboardMode = true;
         savedLevel_ = outputLevel;
         outputLevel = 0;  // the handlers run from the poll print nothing into the test's output
         thread_ = AllocSearchThread(shell.gamePosition);
         thread_->iteration = 3;
-        searchMode = ModeThink;
-        abortSearch = 0;
-        nodes = 1;
-        qnodes = 0;
-        nextPollAt = 0;
-        pollInterval = 500;
-        showOutput = 0;
-        firstMovePending = 0;
-        rootFailLow = 0;
-        stopAtPonderHit = 0;
-        lastScore = currentScore = 0;
-        expectedMove = receivedMove = 0;
-        ponderHit = 0;
+        searchStats.nodes = 1;
+        searchControl.pollInterval = 500;
+        searchControl.firstMovePending = 0;
         MarkTimes(500, 1000, 5000);
     }
     void TearDown() override {
         FreeSearchThread(thread_);
         outputLevel = savedLevel_;
-        searchMode = ModeThink;
-        abortSearch = 0;
-        nodes = qnodes = nextPollAt = 0;
-        pollInterval = 0;
-        ResetClocks();
+        ResetSearchRecords();
         ShellTest::TearDown();
     }
     // The search started ago centiseconds before now, with these target and maximum times.
     static void MarkTimes(int ago, int target, int maximum) {
-        searchStart = TickCount() - static_cast<std::uint32_t>(ago);
-        targetEnd = searchStart + static_cast<std::uint32_t>(target);
-        softEnd = searchStart + static_cast<std::uint32_t>(target * 90 / 100);
-        hardEnd = searchStart + static_cast<std::uint32_t>(maximum);
+        searchControl.searchStart = TickCount() - static_cast<std::uint32_t>(ago);
+        searchControl.targetEnd = searchControl.searchStart + static_cast<std::uint32_t>(target);
+        searchControl.softEnd =
+            searchControl.searchStart + static_cast<std::uint32_t>(target * 90 / 100);
+        searchControl.hardEnd = searchControl.searchStart + static_cast<std::uint32_t>(maximum);
     }
     int Poll(const std::string& text) {
         input_.Write(text);
-        nextPollAt = 0;
+        searchControl.nextPollAt = 0;
         return PollInput(*thread_);
     }
     int PollQuietly() {
-        nextPollAt = 0;
+        searchControl.nextPollAt = 0;
         return PollInput(*thread_);
     }
 
@@ -173,53 +151,53 @@ class PollTest : public ShellTest {
 
 TEST_F(PollTest, ReadsTheClockAndInputOnlyAfterPollIntervalNodes) {
     input_.Write("post\n");
-    nodes = 100;
-    qnodes = 20;
-    nextPollAt = 120;
+    searchStats.nodes = 100;
+    searchStats.qnodes = 20;
+    searchControl.nextPollAt = 120;
     EXPECT_EQ(PollInput(*thread_), 0);
-    EXPECT_FALSE(shell.post);
+    EXPECT_FALSE(protocol.post);
     EXPECT_NE(InputWaiting(), 0);
-    nodes = 101;
+    searchStats.nodes = 101;
     EXPECT_EQ(PollInput(*thread_), 0);
-    EXPECT_TRUE(shell.post);
-    EXPECT_EQ(nextPollAt, 500 + 101 + 20);
-    EXPECT_EQ(showOutput, 1);
+    EXPECT_TRUE(protocol.post);
+    EXPECT_EQ(searchControl.nextPollAt, 500 + 101 + 20);
+    EXPECT_EQ(searchControl.showOutput, 1);
 }
 
 TEST_F(PollTest, AnAbortedSearchStopsWithoutReadingInput) {
     input_.Write("post\n");
-    abortSearch = 1;
+    searchControl.abortSearch = 1;
     EXPECT_EQ(PollQuietly(), 1);
-    EXPECT_FALSE(shell.post);
+    EXPECT_FALSE(protocol.post);
     EXPECT_NE(InputWaiting(), 0);
 }
 
 TEST_F(PollTest, CommandsThatRunWhileSearchingRunAndOthersAreDropped) {
     EXPECT_EQ(Poll("level 0 1 0\n"), 0);  // not while searching: dropped, not queued
-    EXPECT_EQ(movesPerPeriod, 40);
+    EXPECT_EQ(searchLimits.movesPerPeriod, 40);
     EXPECT_EQ(Poll("easy\n"), 0);
     EXPECT_TRUE(shell.noPonder);
     EXPECT_EQ(Poll("time 4321\n"), 0);
-    EXPECT_EQ(timeLeft[BLACK], 4321);
+    EXPECT_EQ(searchLimits.timeLeft[BLACK], 4321);
     EXPECT_EQ(Poll("ping 7\n"), 0);
     EXPECT_EQ(shell.pendingPing, 7);
     EXPECT_EQ(Poll("e2e4\n"), 0);  // a move while thinking on the engine's own move
     EXPECT_EQ(Game().ply, 0);
     EXPECT_EQ(Poll("setboard 8/8/8/8/8/8/8/K6k w - -\n"), 0);
     EXPECT_EQ(Game().pieces[WHITE][PAWN], Board(START_FEN)->pieces[WHITE][PAWN]);
-    EXPECT_EQ(searchMode, ModeThink);
-    EXPECT_EQ(abortSearch, 0);
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.abortSearch, 0);
 }
 
 TEST_F(PollTest, MoveNowAndForceStopTheSearchWhichStillMoves) {
     EXPECT_EQ(Poll("?\n"), 1);
-    EXPECT_EQ(abortSearch, 1);
-    EXPECT_EQ(searchMode, ModeThink);
-    abortSearch = 0;
+    EXPECT_EQ(searchControl.abortSearch, 1);
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    searchControl.abortSearch = 0;
     shell.forceMode = false;
     EXPECT_EQ(Poll("force\n"), 1);
     EXPECT_TRUE(shell.forceMode);
-    EXPECT_EQ(searchMode, ModeThink);
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
 }
 
 TEST_F(PollTest, CommandsThatEndTheSearchLeaveItStopped) {
@@ -239,89 +217,89 @@ TEST_F(PollTest, CommandsThatEndTheSearchLeaveItStopped) {
         ASSERT_TRUE(Run("e2e4"));
         ASSERT_TRUE(Run("e7e5"));
         shell.loopState = LoopThink;
-        searchMode = ModeThink;
+        searchLimits.searchMode = ModeThink;
         EXPECT_EQ(Poll(c.line), 1) << c.line;
-        EXPECT_EQ(searchMode, ModeStopped) << c.line;
+        EXPECT_EQ(searchLimits.searchMode, ModeStopped) << c.line;
         EXPECT_EQ(Game().ply, c.plyAfter) << c.line;
         EXPECT_EQ(shell.loopState, c.loopStateAfter) << c.line;
     }
 }
 
 TEST_F(PollTest, TheExpectedMoveTurnsPonderingIntoATimedSearch) {
-    searchMode = ModePonder;
-    expectedMove = LegalMove(Game(), "e2e4");
-    hardEnd = UINT32_MAX;
+    searchLimits.searchMode = ModePonder;
+    ponderState.expectedMove = LegalMove(Game(), "e2e4");
+    searchControl.hardEnd = UINT32_MAX;
     EXPECT_EQ(Poll("e4\n"), 0);  // the hit in algebraic notation, before the time is up
-    EXPECT_EQ(ponderHit, 1);
-    EXPECT_EQ(searchMode, ModeThink);
-    EXPECT_EQ(ponderHitTime, lastPollTime);
-    EXPECT_EQ(receivedMove, 0u);
+    EXPECT_EQ(ponderState.ponderHit, 1);
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.ponderHitTime, searchControl.lastPollTime);
+    EXPECT_EQ(ponderState.receivedMove, 0u);
     EXPECT_EQ(Game().ply, 0);  // Ponder plays it, not the poll
 
-    searchMode = ModePonder;
-    stopAtPonderHit = 1;
+    searchLimits.searchMode = ModePonder;
+    searchControl.stopAtPonderHit = 1;
     EXPECT_EQ(Poll("e2e4\n"), 1);  // the pondering has used up the time already
-    EXPECT_EQ(searchMode, ModeThink);
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
 
-    searchMode = ModePonder;
-    stopAtPonderHit = 0;
+    searchLimits.searchMode = ModePonder;
+    searchControl.stopAtPonderHit = 0;
     MarkTimes(1500, 1000, 1200);
     EXPECT_EQ(Poll("e2e4\n"), 1);  // past the maximum
 }
 
 TEST_F(PollTest, AnotherMoveEndsPonderingAndPredictingAndIsRemembered) {
     const Move d4 = LegalMove(Game(), "d2d4");
-    searchMode = ModePonder;
-    expectedMove = LegalMove(Game(), "e2e4");
-    ponderHit = 1;
+    searchLimits.searchMode = ModePonder;
+    ponderState.expectedMove = LegalMove(Game(), "e2e4");
+    ponderState.ponderHit = 1;
     EXPECT_EQ(Poll("d2d4\n"), 1);
-    EXPECT_EQ(ponderHit, 0);
-    EXPECT_EQ(receivedMove, d4);
-    EXPECT_EQ(searchMode, ModePonder);
+    EXPECT_EQ(ponderState.ponderHit, 0);
+    EXPECT_EQ(ponderState.receivedMove, d4);
+    EXPECT_EQ(searchLimits.searchMode, ModePonder);
 
-    receivedMove = 0;
-    searchMode = ModePredict;
+    ponderState.receivedMove = 0;
+    searchLimits.searchMode = ModePredict;
     EXPECT_EQ(Poll("d4\n"), 1);
-    EXPECT_EQ(receivedMove, d4);
+    EXPECT_EQ(ponderState.receivedMove, d4);
     EXPECT_EQ(Game().ply, 0);
 }
 
 TEST_F(PollTest, AMoveInAnalysisIsPlayedOnTheGamePositionExceptUnderUci) {
-    searchMode = ModeAnalyse;
+    searchLimits.searchMode = ModeAnalyse;
     EXPECT_EQ(Poll("e2e4\n"), 1);
     EXPECT_EQ(Game().ply, 1);
-    shell.uciMode = true;
-    shell.xboardMode = false;
+    protocol.uciMode = true;
+    protocol.xboardMode = false;
     EXPECT_EQ(Poll("e7e5\n"), 0);  // the infinite go searches the game position itself
     EXPECT_EQ(Game().ply, 1);
 }
 
 TEST_F(PollTest, UnderUciOnlyStopPonderhitAndQuitAreActedOn) {
-    shell.uciMode = true;
-    shell.xboardMode = false;
-    searchMode = ModeAnalyse;
+    protocol.uciMode = true;
+    protocol.xboardMode = false;
+    searchLimits.searchMode = ModeAnalyse;
     EXPECT_EQ(Poll("setoption name DrawScore value 50\n"), 0);
     EXPECT_EQ(settings.drawScore, 0);
     EXPECT_EQ(Poll("position startpos moves e2e4\n"), 0);
     EXPECT_EQ(Game().ply, 0);
     EXPECT_EQ(Poll("stop\n"), 1);
-    EXPECT_EQ(searchMode, ModeStopped);
+    EXPECT_EQ(searchLimits.searchMode, ModeStopped);
 }
 
 TEST_F(PollTest, TheEndOfInputStopsTheSearchAndEndsTheLoop) {
-    searchMode = ModeAnalyse;
+    searchLimits.searchMode = ModeAnalyse;
     shell.loopState = LoopAnalyse;
     input_.CloseWriter();
     EXPECT_EQ(PollQuietly(), 1);
-    EXPECT_EQ(searchMode, ModeStopped);
+    EXPECT_EQ(searchLimits.searchMode, ModeStopped);
     EXPECT_EQ(shell.loopState, LoopQuit);
 }
 
 TEST_F(PollTest, ALongLineArrivesInPiecesAtTheFollowingPolls) {
     EXPECT_EQ(Poll(std::string(63, ' ') + "post\n"), 0);
-    EXPECT_FALSE(shell.post);
+    EXPECT_FALSE(protocol.post);
     EXPECT_EQ(PollQuietly(), 0);
-    EXPECT_TRUE(shell.post);
+    EXPECT_TRUE(protocol.post);
 }
 
 struct StopCase {
@@ -355,13 +333,13 @@ constexpr StopCase kStops[] = {
 
 TEST_F(PollTest, TheClockRulesOfATimedSearch) {
     for (const StopCase& c : kStops) {
-        searchMode = c.mode;
+        searchLimits.searchMode = c.mode;
         thread_->iteration = c.iteration;
         MarkTimes(c.ago, 1000, c.maximum);
-        firstMovePending = c.firstPending;
-        rootFailLow = c.failLow;
-        lastScore = c.scoreDrop != 0 ? 100 : 0;
-        currentScore = 0;
+        searchControl.firstMovePending = c.firstPending;
+        searchControl.rootFailLow = c.failLow;
+        searchResult.lastScore = c.scoreDrop != 0 ? 100 : 0;
+        searchResult.currentScore = 0;
         EXPECT_EQ(PollQuietly(), c.stop) << c.name;
     }
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/console.h"
-#include "book/probe.h"
 #include "search/searchstate.h"
 #include "shell/shell_fixture.h"
 #include "shell/state.h"
@@ -34,11 +33,11 @@ TEST_F(ConfigTest, KeysSetTheirSettings) {
     EXPECT_STREQ(settings.tbPath, "/tb/5 men");  // spaces belong to the value
     EXPECT_EQ(settings.tbCache, 4);
     EXPECT_EQ(settings.drawScore, 250);
-    EXPECT_EQ(resignThreshold, 5000);
+    EXPECT_EQ(settings.resignThreshold, 5000);
     EXPECT_EQ(settings.playStyle, 2);
-    EXPECT_TRUE(bookOptions.useBook);
-    EXPECT_TRUE(bookOptions.learningMode);
-    EXPECT_TRUE(bookOptions.useLearning);
+    EXPECT_TRUE(settings.useBook);
+    EXPECT_TRUE(settings.learningMode);
+    EXPECT_TRUE(settings.useLearnBook);
     EXPECT_EQ(outputLevel, -1);
 }
 
@@ -50,7 +49,7 @@ TEST_F(ConfigTest, KeysAreCaseInsensitiveButExact) {
 
 TEST_F(ConfigTest, LaterLinesWinAndOtherValuesMeanOff) {
     Apply("USEBOOK=ON\nUSEBOOK=OFF\nUSEPONDER=on\n");
-    EXPECT_FALSE(bookOptions.useBook);
+    EXPECT_FALSE(settings.useBook);
     EXPECT_FALSE(shell.noPonder);
     for (const char* value : {"OFF", "yes"}) {
         shell.noPonder = false;
@@ -63,20 +62,20 @@ TEST_F(ConfigTest, NumbersReadTheirLeadingDigits) {
     Apply("TBCACHE=12abc\nDRAWVALUE=x\nRESIGNVALUE=99999999999\nPLAYSTYLE=wild\n");
     EXPECT_EQ(settings.tbCache, 12);
     EXPECT_EQ(settings.drawScore, 0);
-    EXPECT_GT(resignThreshold, 0);  // clamped, not wrapped
+    EXPECT_GT(settings.resignThreshold, 0);  // clamped, not wrapped
     EXPECT_EQ(settings.playStyle, 1);
 }
 
 TEST_F(ConfigTest, ProtocolSelectsTheModes) {
     Apply("PROTOCOL=xb\n");
-    EXPECT_TRUE(shell.xboardMode);
-    EXPECT_FALSE(shell.uciMode);
+    EXPECT_TRUE(protocol.xboardMode);
+    EXPECT_FALSE(protocol.uciMode);
     shell.forceMode = false;
     Apply("PROTOCOL=UCI\n");
-    EXPECT_TRUE(shell.uciMode);
+    EXPECT_TRUE(protocol.uciMode);
     EXPECT_TRUE(shell.forceMode);
     Apply("PROTOCOL=winboard\n");
-    EXPECT_TRUE(shell.uciMode);
+    EXPECT_TRUE(protocol.uciMode);
 }
 
 TEST_F(ConfigTest, OverlongLinesAndBinaryBytesAreHarmless) {
@@ -85,7 +84,7 @@ TEST_F(ConfigTest, OverlongLinesAndBinaryBytesAreHarmless) {
     Apply(text);
     EXPECT_EQ(std::string(settings.tbPath), std::string(1016, 'p'));  // the line was cut at 1023
     EXPECT_EQ(std::string(settings.hashSize), std::string(31, '9'));
-    EXPECT_TRUE(bookOptions.useBook);
+    EXPECT_TRUE(settings.useBook);
 }
 
 // The tail of an overlong line is skipped, not read as a line: a key in it means nothing.
@@ -93,7 +92,7 @@ TEST_F(ConfigTest, TheTailOfAnOverlongLineIsNoLine) {
     Apply("&" + std::string(1100, 'c') + "HASHSIZE=64\nTBPATH=" + std::string(1020, 'p') +
           "USEBOOK=ON\nTBCACHE=5");  // the last line has no newline
     EXPECT_STREQ(settings.hashSize, "8");
-    EXPECT_FALSE(bookOptions.useBook);
+    EXPECT_FALSE(settings.useBook);
     EXPECT_EQ(std::string(settings.tbPath), std::string(1016, 'p'));
     EXPECT_EQ(settings.tbCache, 5);
 }

@@ -92,7 +92,7 @@ TEST(XboardGame, EveryAnnouncedMoveIsLegalUntilTheGameEnds) {
         if (ours == 0) ours = list[(7 * ply + 3) % count];
         // A clock this short gives every search the shortest time: a few tenths of a second.
         engine.Send("time 300");
-        engine.Send(XboardMoveText(ours));
+        engine.Send(MoveToText(ours));
         MakeMove(*game, ours);
         over = GameResultText(*game) != nullptr;
         if (over) break;
@@ -112,7 +112,7 @@ TEST(XboardGame, EveryAnnouncedMoveIsLegalUntilTheGameEnds) {
             }
         }
         if (over) break;
-        ASSERT_FALSE(announced.empty()) << "no answer to " << XboardMoveText(ours);
+        ASSERT_FALSE(announced.empty()) << "no answer to " << MoveToText(ours);
         const Move theirs = ParseCoordinateMove(*game, announced.c_str());
         ASSERT_NE(theirs, 0u) << "illegal move " << announced << " after ply " << ply;
         MakeMove(*game, theirs);

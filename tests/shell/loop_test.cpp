@@ -103,8 +103,8 @@ TEST(CommandTables, HaveTheirRowsInOrderAndEndWithoutName) {
 using ParseLineTest = ShellTest;
 
 TEST_F(ParseLineTest, XboardFindsMovesThenCommandsWithTheirArgument) {
-    shell.uciMode = false;
-    shell.xboardMode = true;
+    protocol.uciMode = false;
+    protocol.xboardMode = true;
     std::string line = "level 40 5 0\n";
     const ParsedLine* parsed = ParseLine(line.data());
     ASSERT_NE(parsed, nullptr);
@@ -158,7 +158,7 @@ TEST_F(ParseLineTest, UciFindsCommandsInAnyCaseAndIgnoresXboardCommands) {
 }
 
 TEST_F(ParseLineTest, MovesAreRefusedWhenTheHistoryIsFull) {
-    shell.uciMode = false;
+    protocol.uciMode = false;
     // Knights shuffling out and back never end the game by the rules the parser knows.
     const char* shuffle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
     int played = 0;

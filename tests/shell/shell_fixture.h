@@ -1,4 +1,5 @@
-// tests/shell/shell_fixture.h: fresh shell flags, settings and game position for each test.
+// tests/shell/shell_fixture.h: fresh shell flags, protocol, settings, search records and game
+// position for each test.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -6,6 +7,9 @@
 #include <vector>
 
 #include "records/setup.h"
+#include "search/think.h"
+#include "search/timecontrol.h"
+#include "search_records.h"
 #include "shell/loop.h"
 #include "shell/state.h"
 
@@ -13,8 +17,12 @@ class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override {
         shell = ShellState{};
+        protocol = Protocol{};
         SetDefaultSettings();
+        ResetSearchRecords();
+        searchControl.pollLineHandler = HandleSearchLine;
         shell.gamePosition = NewGamePosition();
+        ResetResignCountdown();
     }
     void TearDown() override {
         FreePosition(shell.gamePosition);

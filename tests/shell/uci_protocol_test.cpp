@@ -101,7 +101,7 @@ bool IsLegalAnswer(const std::string& answer, const std::vector<std::string>& mo
     for (const std::string& text : line) {
         const Move m = ParseCoordinateMove(*pos, text.c_str());
         // The engine writes promotions in lower case only.
-        if (m == 0 || text != XboardMoveText(m)) legal = false;
+        if (m == 0 || text != MoveToText(m)) legal = false;
         if (!legal) break;
         MakeMove(*pos, m);
     }

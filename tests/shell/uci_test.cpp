@@ -7,7 +7,6 @@
 #include <string>
 
 #include "base/console.h"
-#include "book/probe.h"
 #include "input_pipe.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
@@ -46,9 +45,9 @@ TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
         Run(std::string("setoption name ") + option + " value True");
         Run(std::string("setoption name ") + option + " value false");
     }
-    EXPECT_TRUE(bookOptions.useBook);  // false never switches the book back off
-    EXPECT_TRUE(bookOptions.useLearning);
-    EXPECT_TRUE(bookOptions.learningMode);
+    EXPECT_TRUE(settings.useBook);  // false never switches the book back off
+    EXPECT_TRUE(settings.useLearnBook);
+    EXPECT_TRUE(settings.learningMode);
 }
 
 // Numbers above the maxima the option lines announce are brought down to them, so that the
@@ -135,13 +134,13 @@ TEST_F(UciTest, PositionCutsAMoveListLongerThanTheHistory) {
 }
 
 TEST_F(UciTest, UciCommandSelectsUciAndForceMode) {
-    shell.uciMode = false;
+    protocol.uciMode = false;
     shell.forceMode = false;
     std::string line = "uci";
     const ParsedLine* parsed = ParseUciLine(line.data());
     ASSERT_NE(parsed, nullptr);
     ExecuteLine(*parsed);
-    EXPECT_TRUE(shell.uciMode);
+    EXPECT_TRUE(protocol.uciMode);
     EXPECT_TRUE(shell.forceMode);
 }
 
@@ -156,19 +155,19 @@ TEST_F(UciTest, OnlyPonderhitStopQuitAndIsreadyRunDuringASearch) {
 }
 
 TEST_F(UciTest, PonderhitTimesThePonderSearchOrEndsADepthLimitedOne) {
-    searchMode = ModeAnalyse;
-    depthLimited = 0;
+    searchLimits.searchMode = ModeAnalyse;
+    uciState.depthLimited = 0;
     Run("ponderhit");
-    EXPECT_EQ(searchMode, ModeThink);
-    EXPECT_EQ(abortSearch, 0);
-    searchMode = ModeAnalyse;
-    depthLimited = 1;
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.abortSearch, 0);
+    searchLimits.searchMode = ModeAnalyse;
+    uciState.depthLimited = 1;
     Run("ponderhit");
-    EXPECT_EQ(searchMode, ModeAnalyse);
-    EXPECT_EQ(abortSearch, 1);
-    abortSearch = 0;
-    searchMode = ModeThink;
-    depthLimited = 0;
+    EXPECT_EQ(searchLimits.searchMode, ModeAnalyse);
+    EXPECT_EQ(searchControl.abortSearch, 1);
+    searchControl.abortSearch = 0;
+    searchLimits.searchMode = ModeThink;
+    uciState.depthLimited = 0;
 }
 
 // GO searches for real: small tables, a quiet console and an input pipe that the test fills
@@ -180,26 +179,26 @@ class UciGoTest : public UciTest {
         UciTest::SetUp();
         SizeHashTables("1");
         AllocateHashTables();
-        engineReady = 1;
+        uciState.engineReady = 1;
         input_ = std::make_unique<InputPipe>();
-        pollInterval = 0;
-        lastScore = 0;
-        increment = 0;
+        searchControl.pollInterval = 0;
+        searchResult.lastScore = 0;
+        searchLimits.increment = 0;
     }
     void TearDown() override {
         input_.reset();
         FreeHashTables();
-        engineReady = 0;
-        depthLimited = 0;
-        depthLimit = 63;
-        fixedMoveTime = 0;
-        increment = 0;
-        movesPerPeriod = 40;
-        movesToGo[WHITE] = movesToGo[BLACK] = 40;
-        periodTime = 30000;
-        timeLeft[WHITE] = timeLeft[BLACK] = 30000;
-        searchMode = ModeThink;
-        abortSearch = 0;
+        uciState.engineReady = 0;
+        uciState.depthLimited = 0;
+        searchLimits.depthLimit = 63;
+        searchLimits.fixedMoveTime = 0;
+        searchLimits.increment = 0;
+        searchLimits.movesPerPeriod = 40;
+        searchLimits.movesToGo[WHITE] = searchLimits.movesToGo[BLACK] = 40;
+        searchLimits.periodTime = 30000;
+        searchLimits.timeLeft[WHITE] = searchLimits.timeLeft[BLACK] = 30000;
+        searchLimits.searchMode = ModeThink;
+        searchControl.abortSearch = 0;
         UciTest::TearDown();
     }
     void Input(const std::string& text) { input_->Write(text); }
@@ -210,16 +209,16 @@ class UciGoTest : public UciTest {
 TEST_F(UciGoTest, ClockTimesCountOnlyForTheSideToMove) {
     Run("position fen 4k3/8/8/8/8/8/4P3/4K3 b - -");
     Run("go wtime 60000 btime 50000 depth 4");
-    EXPECT_EQ(timeLeft[BLACK], 5000);
-    EXPECT_EQ(periodTime, 5000);
-    EXPECT_EQ(timeLeft[WHITE], 30000);
-    EXPECT_EQ(movesPerPeriod, 40);
-    EXPECT_EQ(searchMode, ModeThink);
+    EXPECT_EQ(searchLimits.timeLeft[BLACK], 5000);
+    EXPECT_EQ(searchLimits.periodTime, 5000);
+    EXPECT_EQ(searchLimits.timeLeft[WHITE], 30000);
+    EXPECT_EQ(searchLimits.movesPerPeriod, 40);
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
     Run("position startpos");
     Run("go wtime 9999 btime 50000 depth 4");
-    EXPECT_EQ(timeLeft[WHITE], 999);
-    EXPECT_EQ(periodTime, 999);
-    EXPECT_EQ(timeLeft[BLACK], 30000);
+    EXPECT_EQ(searchLimits.timeLeft[WHITE], 999);
+    EXPECT_EQ(searchLimits.periodTime, 999);
+    EXPECT_EQ(searchLimits.timeLeft[BLACK], 30000);
 }
 
 TEST_F(UciGoTest, DepthIsRaisedToFourAndInfiniteBeforeItMeansNoLimit) {
@@ -241,9 +240,9 @@ TEST_F(UciGoTest, DepthIsRaisedToFourAndInfiniteBeforeItMeansNoLimit) {
     for (const auto& c : cases) {
         Input("stop\n");  // ends the infinite searches at their first poll
         ASSERT_TRUE(Run(c.line));
-        EXPECT_EQ(depthLimit, c.depthLimit) << c.line;
-        EXPECT_EQ(depthLimited, c.depthLimited) << c.line;
-        EXPECT_EQ(searchMode, ModeThink) << c.line;
+        EXPECT_EQ(searchLimits.depthLimit, c.depthLimit) << c.line;
+        EXPECT_EQ(uciState.depthLimited, c.depthLimited) << c.line;
+        EXPECT_EQ(searchLimits.searchMode, ModeThink) << c.line;
         // The stop was read by this search or by the wait for it, not left for the next line.
         EXPECT_EQ(InputWaiting(), 0) << c.line;
         if (InputWaiting() != 0) return;
@@ -252,24 +251,24 @@ TEST_F(UciGoTest, DepthIsRaisedToFourAndInfiniteBeforeItMeansNoLimit) {
 
 TEST_F(UciGoTest, IncrementMovesToGoAndMoveTime) {
     Run("go winc 2000 binc 0 depth 4");
-    EXPECT_EQ(increment, 200);
+    EXPECT_EQ(searchLimits.increment, 200);
     Run("go depth 4");  // the increment is kept from one go to the next
-    EXPECT_EQ(increment, 200);
+    EXPECT_EQ(searchLimits.increment, 200);
     Run("go winc 3000 binc 1000 depth 4");
-    EXPECT_EQ(increment, 100);  // the later of the two
+    EXPECT_EQ(searchLimits.increment, 100);  // the later of the two
     Run("go movestogo 10 movetime 1000 depth 4");
-    EXPECT_EQ(movesPerPeriod, 10);
-    EXPECT_EQ(movesToGo[WHITE], 10);
-    EXPECT_EQ(movesToGo[BLACK], 10);
-    EXPECT_EQ(fixedMoveTime, 100);
+    EXPECT_EQ(searchLimits.movesPerPeriod, 10);
+    EXPECT_EQ(searchLimits.movesToGo[WHITE], 10);
+    EXPECT_EQ(searchLimits.movesToGo[BLACK], 10);
+    EXPECT_EQ(searchLimits.fixedMoveTime, 100);
     Run("go movestogo 0 depth 4");
-    EXPECT_EQ(movesPerPeriod, 40);
-    EXPECT_EQ(fixedMoveTime, 0);
+    EXPECT_EQ(searchLimits.movesPerPeriod, 40);
+    EXPECT_EQ(searchLimits.fixedMoveTime, 0);
     Run("go movestogo -3 winc -500 wtime depth 4");
-    EXPECT_EQ(movesPerPeriod, 40);
-    EXPECT_EQ(increment, 100);
-    EXPECT_EQ(timeLeft[WHITE], 30000);
-    EXPECT_EQ(depthLimit, 4);
+    EXPECT_EQ(searchLimits.movesPerPeriod, 40);
+    EXPECT_EQ(searchLimits.increment, 100);
+    EXPECT_EQ(searchLimits.timeLeft[WHITE], 30000);
+    EXPECT_EQ(searchLimits.depthLimit, 4);
 }
 
 TEST_F(UciGoTest, MovesArrivingDuringTheSearchAreNotPlayed) {
@@ -288,7 +287,7 @@ TEST_F(UciGoTest, AnInfiniteSearchThatEndsByItselfWaitsForStopOrPonderhit) {
     Run("position fen 7k/6Q1/6K1/8/8/8/8/8 b - -");
     Input("e2e4\nisready\ngo depth 4\nstop\nposition startpos\n");
     Run("go infinite");
-    EXPECT_EQ(searchMode, ModeThink);
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
     // What came before the stop was dropped; the line after it waits for the idle loop.
     EXPECT_EQ(Game().ply, 0);
     EXPECT_EQ(Game().side, static_cast<std::uint32_t>(BLACK));
@@ -299,7 +298,7 @@ TEST_F(UciGoTest, AnInfiniteSearchThatEndsByItselfWaitsForStopOrPonderhit) {
     Input("ponderhit\n");
     Run("go depth 4 ponder");
     EXPECT_EQ(InputWaiting(), 0);
-    EXPECT_EQ(searchMode, ModeThink);
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
 }
 
 }  // namespace

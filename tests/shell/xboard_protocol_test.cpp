@@ -203,7 +203,7 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
         }
         engine.Send("time 100");  // the engine's clock: about a third of a second for the move
         engine.Send("otim 29000");
-        engine.Send(XboardMoveText(move));
+        engine.Send(MoveToText(move));
         MakeMove(*game, move);
         std::vector<std::string> before;
         const Move answer = ReadEngineMove(engine, *game, before);

@@ -4,7 +4,6 @@
 
 #include "base/console.h"
 #include "board/keys.h"
-#include "book/probe.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
 #include "shell/shell_fixture.h"
@@ -17,11 +16,12 @@ class XboardTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        shell.uciMode = false;
-        shell.xboardMode = true;
+        protocol.uciMode = false;
+        protocol.xboardMode = true;
         outputLevel = 0;  // the board displays and messages of the handlers stay off the console
-        movesPerPeriod = periodTime = increment = -1;
-        movesToGo[WHITE] = movesToGo[BLACK] = timeLeft[WHITE] = timeLeft[BLACK] = -1;
+        searchLimits.movesPerPeriod = searchLimits.periodTime = searchLimits.increment = -1;
+        searchLimits.movesToGo[WHITE] = searchLimits.movesToGo[BLACK] =
+            searchLimits.timeLeft[WHITE] = searchLimits.timeLeft[BLACK] = -1;
     }
 };
 
@@ -38,35 +38,35 @@ TEST_F(XboardTest, LevelSetsTheTimeControl) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Run(c.line)) << c.line;
-        EXPECT_EQ(movesPerPeriod, c.moves) << c.line;
-        EXPECT_EQ(movesToGo[WHITE], c.moves) << c.line;
-        EXPECT_EQ(movesToGo[BLACK], c.moves) << c.line;
-        EXPECT_EQ(periodTime, c.period) << c.line;
-        EXPECT_EQ(timeLeft[WHITE], c.period) << c.line;
-        EXPECT_EQ(timeLeft[BLACK], c.period) << c.line;
-        EXPECT_EQ(increment, c.increment) << c.line;
+        EXPECT_EQ(searchLimits.movesPerPeriod, c.moves) << c.line;
+        EXPECT_EQ(searchLimits.movesToGo[WHITE], c.moves) << c.line;
+        EXPECT_EQ(searchLimits.movesToGo[BLACK], c.moves) << c.line;
+        EXPECT_EQ(searchLimits.periodTime, c.period) << c.line;
+        EXPECT_EQ(searchLimits.timeLeft[WHITE], c.period) << c.line;
+        EXPECT_EQ(searchLimits.timeLeft[BLACK], c.period) << c.line;
+        EXPECT_EQ(searchLimits.increment, c.increment) << c.line;
     }
 }
 
 TEST_F(XboardTest, LevelWithoutMovesAndBaseChangesNothing) {
     for (const char* line : {"level", "level 40", "level x 5 0", "level 40 y 0", "level   "}) {
         ASSERT_TRUE(Run(line)) << line;
-        EXPECT_EQ(movesPerPeriod, -1) << line;
-        EXPECT_EQ(periodTime, -1) << line;
+        EXPECT_EQ(searchLimits.movesPerPeriod, -1) << line;
+        EXPECT_EQ(searchLimits.periodTime, -1) << line;
     }
 }
 
 TEST_F(XboardTest, TimeSetsTheClockOfTheSideNotToMove) {
     Run("time 6000");
-    EXPECT_EQ(timeLeft[BLACK], 6000);
-    EXPECT_EQ(timeLeft[WHITE], -1);
+    EXPECT_EQ(searchLimits.timeLeft[BLACK], 6000);
+    EXPECT_EQ(searchLimits.timeLeft[WHITE], -1);
     Run("e4");
     Run("time 4500");
-    EXPECT_EQ(timeLeft[WHITE], 4500);
+    EXPECT_EQ(searchLimits.timeLeft[WHITE], 4500);
     for (const char* line : {"time", "time ", "time abc"}) {
         Run(line);
-        EXPECT_EQ(timeLeft[WHITE], 4500) << line;
-        EXPECT_EQ(timeLeft[BLACK], 6000) << line;
+        EXPECT_EQ(searchLimits.timeLeft[WHITE], 4500) << line;
+        EXPECT_EQ(searchLimits.timeLeft[BLACK], 6000) << line;
     }
 }
 
@@ -109,9 +109,9 @@ TEST_F(XboardTest, UndoAndRemoveNeverGoPastTheStart) {
 
 TEST_F(XboardTest, BkTogglesTheBook) {
     Run("bk");
-    EXPECT_TRUE(bookOptions.useBook);
+    EXPECT_TRUE(settings.useBook);
     Run("bk");
-    EXPECT_FALSE(bookOptions.useBook);
+    EXPECT_FALSE(settings.useBook);
 }
 
 TEST_F(XboardTest, NewKeepsAnalysisAndClearsForceMode) {
@@ -131,25 +131,25 @@ TEST_F(XboardTest, NewKeepsAnalysisAndClearsForceMode) {
 }
 
 TEST_F(XboardTest, FlagSettersAndSearchControls) {
-    abortSearch = 0;
+    searchControl.abortSearch = 0;
     Run("go");
     EXPECT_FALSE(shell.forceMode);
     EXPECT_EQ(shell.loopState, LoopThink);
     Run("force");
     EXPECT_TRUE(shell.forceMode);
-    EXPECT_EQ(abortSearch, 1);
-    abortSearch = 0;
+    EXPECT_EQ(searchControl.abortSearch, 1);
+    searchControl.abortSearch = 0;
     Run("?");
-    EXPECT_EQ(abortSearch, 1);
-    abortSearch = 0;
+    EXPECT_EQ(searchControl.abortSearch, 1);
+    searchControl.abortSearch = 0;
     Run("easy");
     EXPECT_TRUE(shell.noPonder);
     Run("hard");
     EXPECT_FALSE(shell.noPonder);
     Run("post");
-    EXPECT_TRUE(shell.post);
+    EXPECT_TRUE(protocol.post);
     Run("nopost");
-    EXPECT_FALSE(shell.post);
+    EXPECT_FALSE(protocol.post);
     Run("ping 17");
     EXPECT_EQ(shell.pendingPing, 17);
     Run("ping");

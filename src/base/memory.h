@@ -1,0 +1,8 @@
+// base/memory.h: allocation that the engine cannot do without.
+#pragma once
+#include <cstddef>
+
+// Says that memory is short and ends the program with status 1.
+[[noreturn]] void ExitOutOfMemory();
+// Zero-filled memory for count objects of size bytes, or ExitOutOfMemory; release with free.
+void* AllocateOrExit(std::size_t count, std::size_t size);

@@ -1,0 +1,60 @@
+// eval/cache.h: the evaluation's two caches, the pawn hash and the evaluation cache. The search
+// sizes them together with its transposition table.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "eval/pawninfo.h"
+
+// Marks an empty pawn-hash or evaluation-cache entry. Not a multiple of 16, so no quantised
+// evaluation can take this value.
+constexpr int HASH_EMPTY_SCORE = 65535;
+
+// Every table of the engine takes its slot from the upper half of a key and its lock from the
+// lower half.
+inline std::uint32_t KeyIndex(std::uint64_t key) {
+    return static_cast<std::uint32_t>(key >> 32);
+}
+inline std::uint32_t KeyLock(std::uint64_t key) {
+    return static_cast<std::uint32_t>(key);
+}
+
+struct PawnHashEntry {
+    std::uint32_t lock;  // lower half of the pawnKey
+    std::int32_t score;  // HASH_EMPTY_SCORE when empty
+    PawnInfo info;
+};
+static_assert(sizeof(PawnHashEntry) == 32);
+
+struct EvalCacheEntry {
+    std::uint32_t lock;  // lower half of the hashKey
+    std::int32_t score;  // HASH_EMPTY_SCORE when empty
+};
+static_assert(sizeof(EvalCacheEntry) == 8);
+
+// Written by AllocateEvalCaches and FreeEvalCaches (nullptr and 0 while no caches exist); the
+// entries by the evaluation.
+struct EvalCaches {
+    PawnHashEntry* pawnHashTable = nullptr;
+    std::size_t pawnHashCount = 0;
+    std::uint32_t pawnHashMask = 0;
+    EvalCacheEntry* evalCache = nullptr;
+    std::size_t evalCacheCount = 0;
+    std::uint32_t evalCacheMask = 0;
+};
+
+extern EvalCaches evalCaches;
+
+// Replaces both caches by zero-filled ones of 2^pawnBits and 2^evalBits entries; false, with no
+// caches, when the memory is not there.
+bool AllocateEvalCaches(int pawnBits, int evalBits);
+void FreeEvalCaches();
+// Empties the pawn hash and the evaluation cache.
+void ClearEvalTables();
+
+// The probes and stores below need allocated caches. A probe answers true with the entry's
+// contents, or false when the key has no entry.
+bool PawnHashProbe(std::uint64_t pawnKey, int& score, PawnInfo& info);
+void PawnHashStore(std::uint64_t pawnKey, int score, const PawnInfo& info);
+bool EvalCacheProbe(std::uint64_t hashKey, int& score);
+void EvalCacheStore(std::uint64_t hashKey, int score);

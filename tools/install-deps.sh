@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Installs what a build target needs, and nothing when it is all there (so it is quiet on every
+# run after the first). Used by the Makefile and by .ci/run.
+#
+#   tools/install-deps.sh run    compiler, CMake and make: enough to build and play
+#   tools/install-deps.sh test   the above, GoogleTest, and what the optional tests use
+#   tools/install-deps.sh ci     the above, and the fuzzing and formatting tools
+#
+# Debian and Ubuntu get the packages through apt-get, as root or through sudo. Elsewhere, or
+# without the rights, it prints the command that would install them. A missing required package
+# stops the build; a missing optional one only skips the tests that need it.
+set -euo pipefail
+
+target="${1:-run}"
+case "$target" in
+run | test | ci) ;;
+*)
+    echo "usage: $0 run|test|ci" >&2
+    exit 2
+    ;;
+esac
+
+required=()
+optional=()
+
+has_command() { command -v "$1" >/dev/null 2>&1; }
+has_file() { compgen -G "$1" >/dev/null; }
+
+# need KIND PACKAGE TEST...: the package is missing when the test fails.
+need() {
+    local kind="$1" package="$2"
+    shift 2
+    if ! "$@"; then
+        if [ "$kind" = required ]; then required+=("$package"); else optional+=("$package"); fi
+    fi
+}
+
+need required g++ has_command g++
+need required cmake has_command cmake
+need required make has_command make
+if [ "$target" != run ]; then
+    need required libgtest-dev has_file /usr/include/gtest/gtest.h
+    need optional libbenchmark-dev has_file /usr/include/benchmark/benchmark.h
+    # The matches through real interfaces: XBoard needs an X display even without its window.
+    need optional xboard has_file /usr/games/xboard
+    need optional fairymax has_file /usr/games/fairymax
+    need optional polyglot has_file /usr/games/polyglot
+    need optional xvfb has_command xvfb-run
+    need optional xauth has_command xauth
+    # Endgame tablebases: the probing library and Debian's 3-man tables.
+    need optional libgaviotatb-dev has_file /usr/include/gtb-probe.h
+    need optional gaviotatb has_file '/usr/share/gaviotatb/gtb4/*'
+fi
+if [ "$target" = ci ]; then
+    need required clang has_command clang++
+    need required libclang-rt-dev has_file '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
+    need required clang-format has_command clang-format
+fi
+
+missing=("${required[@]}" "${optional[@]}")
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+command_line="apt-get install -y ${missing[*]}"
+installer=()
+if has_command apt-get; then
+    if [ "$(id -u)" -eq 0 ]; then
+        installer=(env)
+    elif has_command sudo; then
+        # Without a terminal nobody can type a password, so sudo must not ask for one.
+        if [ -t 0 ]; then installer=(sudo); else installer=(sudo -n); fi
+        command_line="sudo $command_line"
+    fi
+    [ "$(id -u)" -eq 0 ] || has_command sudo || command_line="$command_line (as root)"
+fi
+
+if [ ${#installer[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    if "${installer[@]}" DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+        "${installer[@]}" DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; then
+        exit 0
+    fi
+    echo "Installing failed." >&2
+fi
+
+if [ ${#required[@]} -gt 0 ]; then
+    echo "Missing what '$target' needs: ${required[*]}" >&2
+    if has_command apt-get; then
+        echo "Install it with: $command_line" >&2
+    else
+        echo "Install a C++20 compiler (g++ 11 or later), CMake 3.20 or later, make and GoogleTest" \
+            "with your system's package manager." >&2
+    fi
+    exit 1
+fi
+echo "Optional packages are missing, so the tests that use them are skipped: ${optional[*]}" >&2
+if has_command apt-get; then echo "Install them with: $command_line" >&2; fi
+exit 0
