@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "board/movegen.h"
@@ -25,7 +26,8 @@ int Usage() {
                  "usage: varnok-tool perft DEPTH [FEN]\n"
                  "       varnok-tool divide DEPTH [FEN]\n"
                  "       varnok-tool perftsuite FILE [MAXNODES]\n"
-                 "       varnok-tool bench [DEPTH]\n");
+                 "       varnok-tool bench [DEPTH]\n"
+                 "       varnok-tool randomgames GAMES PLIES SEED FILE\n");
     return 2;
 }
 
@@ -197,6 +199,56 @@ int RunBench(int argc, char** argv) {
     return 0;
 }
 
+// A PGN file of random legal games, the same for the same seed: the hard case for the book
+// builder, where nearly every position is new. Results cycle through the three decisive and drawn
+// ones; some moves carry "!" or "?", and every tenth game repeats an earlier one, so that counters
+// accumulate and later occurrences set the learn values again.
+int RunRandomGames(int argc, char** argv) {
+    if (argc != 6) return Usage();
+    const int games = std::atoi(argv[2]);
+    const int plies = std::atoi(argv[3]);
+    std::uint64_t state = std::strtoull(argv[4], nullptr, 10) * 2 + 1;
+    if (games < 0 || plies < 0 || plies >= HISTORY_SIZE - 1) return Usage();
+    std::FILE* file = std::fopen(argv[5], "w");
+    if (file == nullptr) {
+        std::perror(argv[5]);
+        return 1;
+    }
+    auto next = [&state](std::uint32_t bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>((state >> 33) % bound);
+    };
+    constexpr const char* results[] = {"1-0", "0-1", "1/2-1/2"};
+    std::vector<std::string> played;
+    for (int game = 0; game < games; ++game) {
+        const char* result = results[game % 3];
+        std::fprintf(file, "[Event \"random %d\"]\n[Result \"%s\"]\n\n", game + 1, result);
+        std::string text;
+        if (game % 10 == 9 && !played.empty()) {
+            text = played[next(static_cast<std::uint32_t>(played.size()))];
+        } else {
+            Position* pos = NewGamePosition();
+            for (int ply = 0; ply < plies; ++ply) {
+                Move list[MAX_MOVES];
+                const int count = GenerateLegalMoves(*pos, list);
+                if (count == 0) break;
+                const Move move = list[next(static_cast<std::uint32_t>(count))];
+                if (ply % 2 == 0) text += std::to_string(ply / 2 + 1) + ". ";
+                text += MoveToSan(*pos, move);
+                const std::uint32_t mark = next(40);
+                if (mark == 0) text += '!';
+                if (mark == 1) text += '?';
+                text += ply % 8 == 7 ? '\n' : ' ';
+                MakeMove(*pos, move);
+            }
+            FreePosition(pos);
+            played.push_back(text);
+        }
+        std::fprintf(file, "%s%s\n\n", text.c_str(), result);
+    }
+    return std::fclose(file) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,5 +259,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "divide") == 0) return RunPerft(argc, argv, true);
     if (std::strcmp(argv[1], "perftsuite") == 0) return RunPerftSuite(argc, argv);
     if (std::strcmp(argv[1], "bench") == 0) return RunBench(argc, argv);
+    if (std::strcmp(argv[1], "randomgames") == 0) return RunRandomGames(argc, argv);
     return Usage();
 }

@@ -10,7 +10,16 @@
 #include "search/think.h"
 #include "search/timecontrol.h"
 
+BookProbe bookProbe = nullptr;
+
 namespace {
+
+// The book's move for the side to move of pos while that side still probes; 0 otherwise. The
+// misses are not counted here.
+Move BookMove(Position& pos) {
+    if (bookProbe == nullptr || pos.bookMisses[pos.side] >= BOOK_MISS_LIMIT) return 0;
+    return bookProbe(pos);
+}
 
 // The search always works on a copy: a command run from the polling may replace or change the
 // game position while the search is still on it.
@@ -30,14 +39,23 @@ bool CanPonderOn(Position& game, Move move) {
 
 }  // namespace
 
+Move ProbeBookCounted(Position& pos) {
+    if (bookProbe == nullptr || pos.bookMisses[pos.side] >= BOOK_MISS_LIMIT) return 0;
+    const Move move = bookProbe(pos);
+    pos.bookMisses[pos.side] = move != 0 ? 0 : pos.bookMisses[pos.side] + 1;
+    return move;
+}
+
 void PlayMove(Position& game) {
     // 1.
     searchLimits.searchMode = ModeThink;
-    // 2. This build has no opening book; its probe, counted in bookMisses, goes before the
-    // search, and a book move skips step 3.
+    // 2.
+    Move move = ProbeBookCounted(game);
     // 3.
-    const Move move = ThinkOnCopy(game);
-    if (move == 0 || searchLimits.searchMode == ModeStopped) return;
+    if (move == 0) {
+        move = ThinkOnCopy(game);
+        if (move == 0 || searchLimits.searchMode == ModeStopped) return;
+    }
     // 4.
     UpdateClock(game, static_cast<int>(searchControl.lastPollTime - searchControl.searchStart));
     // 5.
@@ -65,12 +83,16 @@ int Ponder(Position& game) {
     ponderState.receivedMove = 0;
     ponderState.expectedMove = searchResult.ponderMove;
     ponderState.ponderHit = 0;
-    // 4. The opening book's answer to the expected move, when there is a book, needs no
-    // pondering: it is probed here on the copy.
+    // 4. The book's answer to the expected move needs no pondering.
     MakeMove(*copy, ponderState.expectedMove);
+    Move reply = BookMove(*copy);
+    if (reply != 0) {
+        ponderState.ponderHit = 0;
+        ponderState.receivedMove = 0;
+    }
     // 5.
     searchLimits.searchMode = ModePonder;
-    const Move reply = Think(*copy);
+    if (reply == 0) reply = Think(*copy);
     FreePosition(copy);
     // 6.
     if (searchLimits.searchMode == ModeStopped) return 0;

@@ -15,3 +15,14 @@ int Ponder(Position& game);
 // 0 when there was nothing to search (no legal move, or the resign rule), so that the command
 // loop, which otherwise reads input only through the search's polling, waits for a line.
 Move Analyse(Position& game);
+
+// The opening book's probe: a book move for the position, or 0. Handed down by the shell at
+// start-up, because the book lives above the search; nullptr plays without a book.
+using BookProbe = Move (*)(Position& pos);
+constexpr int BOOK_MISS_LIMIT = 3;  // a side stops probing after this many misses in a row
+// State: set once by the start-up sequence, and by tests that play from a book.
+extern BookProbe bookProbe;
+
+// The book's move for the side to move of pos while that side has missed fewer than
+// BOOK_MISS_LIMIT times in a row; a hit resets its count, a miss adds one. 0 without a book.
+Move ProbeBookCounted(Position& pos);

@@ -4,10 +4,14 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/console.h"
 #include "board/notation.h"
+#include "book/learn.h"
+#include "book/makebook.h"
+#include "book/probe.h"
 #include "egtb/tablebase.h"
 #include "records/setup.h"
 #include "search/hash.h"
@@ -144,6 +148,15 @@ void ParseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "xb") == 0) SelectXboard();
         if (std::strcmp(argv[i], "uci") == 0) SelectUci();
+        // Both build or change the book and end the program, with or without a file name.
+        if (std::strcmp(argv[i], "makebook") == 0) {
+            if (i + 1 < argc) MakeBook(argv[i + 1]);
+            std::exit(0);
+        }
+        if (std::strcmp(argv[i], "prefbook") == 0) {
+            if (i + 1 < argc) PreferBookLines(argv[i + 1]);
+            std::exit(0);
+        }
     }
 }
 
@@ -219,6 +232,7 @@ void CommandLoopStep() {
 
 void CommandLoop() {
     searchControl.pollLineHandler = HandleSearchLine;
+    bookProbe = ProbeBook;
     shell.loopState = LoopIdle;
     shell.gamePosition = NewGamePosition();
     ResetResignCountdown();

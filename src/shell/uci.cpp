@@ -9,6 +9,7 @@
 
 #include "base/console.h"
 #include "board/notation.h"
+#include "book/probe.h"
 #include "egtb/tablebase.h"
 #include "records/setup.h"
 #include "search/hash.h"
@@ -318,18 +319,21 @@ void Go(char* argument) {
     // 2.-3.
     ReadGoParameters(argument, static_cast<int>(game.side));
     Print(2, "\n");
-    // 4.-5. This build has no opening book: the search always answers. It runs on the game
-    // position itself; nothing that arrives meanwhile may change that position (a move is
-    // dropped by the polling and by the wait below).
+    // 4. The book, while the side to move has not missed three times in a row.
     searchResult.pvText[0] = '\0';
     searchControl.abortSearch = 0;
-    const Move move = Think(game);
+    Move move = ProbeBookCounted(game);
+    const bool fromBook = move != 0;
+    // 5. The search runs on the game position itself; nothing that arrives meanwhile may change
+    // that position (a move is dropped by the polling and by the wait below). A book move of a
+    // ponder or infinite go waits for stop or ponderhit too.
+    if (!fromBook) move = Think(game);
     AwaitStopOrPonderHit();
     searchLimits.searchMode = ModeThink;
     // 6. No move at all is sent as the protocol's null move: a1a1 would read as a move.
     const char* text = move != 0 ? MoveToText(move) : "0000";
     char ponder[16];
-    if (move != 0 && FindPonderWord(move, ponder, sizeof ponder)) {
+    if (move != 0 && !fromBook && FindPonderWord(move, ponder, sizeof ponder)) {
         Print(2, "bestmove %s ponder %s\n", text, ponder);
         PrintConsole(0, "bestmove %s ponder %s\n", text, ponder);
     } else {

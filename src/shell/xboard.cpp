@@ -7,6 +7,9 @@
 
 #include "base/console.h"
 #include "board/keys.h"
+#include "book/learn.h"
+#include "book/makebook.h"
+#include "book/probe.h"
 #include "records/pgn.h"
 #include "records/setup.h"
 #include "records/testsuite.h"
@@ -215,6 +218,44 @@ const char* FileName(char* argument) {
     return length > 0 ? argument : nullptr;
 }
 
+void ShowBookCommand(char*) {
+    ShowBook(*shell.gamePosition);
+    settings.useBook = true;
+}
+
+void MakeBookCommand(char* argument) {
+    if (const char* name = FileName(argument)) MakeBook(name);
+}
+
+void PreferBookCommand(char* argument) {
+    if (const char* name = FileName(argument)) PreferBookLines(name);
+}
+
+void LearnOpening(char* argument) {
+    char* cursor = argument;
+    char* colourWord = NextToken(&cursor, " \t");
+    char* outcomeWord = NextToken(&cursor, " \t");
+    int colour = 0;
+    int outcome = 0;
+    if (colourWord == nullptr || outcomeWord == nullptr || !ReadInteger(colourWord, colour) ||
+        !ReadInteger(outcomeWord, outcome))
+        return;
+    LearnFromGame(*shell.gamePosition, colour, outcome);
+}
+
+// Learns from a decisive result only: a win for the engine's colour raises its book lines.
+void Result(char* argument) {
+    char* cursor = argument;
+    const char* result = NextToken(&cursor, " {\t\n");
+    if (result == nullptr) return;
+    int whiteOutcome = -1;
+    if (std::strcmp(result, "1-0") == 0) whiteOutcome = 1;
+    if (std::strcmp(result, "0-1") == 0) whiteOutcome = 0;
+    if (whiteOutcome < 0) return;
+    LearnFromGame(*shell.gamePosition, searchResult.rootSide,
+                  searchResult.rootSide == WHITE ? whiteOutcome : 1 - whiteOutcome);
+}
+
 void Load(char* argument) {
     const char* name = FileName(argument);
     if (name == nullptr) return;
@@ -322,11 +363,11 @@ void MoveNow(char*) {
 
 const CommandRow xboardCommands[34] = {
     {"analyze", Analyze, false, false},
-    {"showbook", nullptr, false, false},
+    {"showbook", ShowBookCommand, false, false},
     {"bk", Bk, false, false},
-    {"makebook", nullptr, false, false},
-    {"prefbook", nullptr, false, false},
-    {"learnopening", nullptr, false, false},
+    {"makebook", MakeBookCommand, false, false},
+    {"prefbook", PreferBookCommand, false, false},
+    {"learnopening", LearnOpening, false, false},
     {"showboard", ShowBoardCommand, true, false},
     {"easy", Easy, true, false},
     {"edit", Edit, false, false},
@@ -344,7 +385,7 @@ const CommandRow xboardCommands[34] = {
     {"ping", Ping, true, false},
     {"quit", Quit, true, false},
     {"remove", Remove, false, false},
-    {"result", nullptr, false, false},
+    {"result", Result, false, false},
     {"save", Save, false, false},
     {"setboard", SetBoard, false, false},
     {"testsuite", TestSuite, false, false},

@@ -1,0 +1,106 @@
+// The book probe's cost: the file opened, one binary search per legal move, the file closed, on a
+// book full to the builder's limit of 199,999 records.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/settings.h"
+#include "bench_startup.h"
+#include "board/movegen.h"
+#include "book/bookfile.h"
+#include "book/makebook.h"
+#include "book/probe.h"
+#include "records/setup.h"
+
+namespace {
+
+constexpr const char* kMiddlegame =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+
+// The directory that holds the full book, made once.
+const std::string& BookDirectory() {
+    static const std::string path = [] {
+        BuildStartUpTables();
+        const std::filesystem::path directory =
+            std::filesystem::temp_directory_path() / "varnok-bench-book";
+        std::filesystem::create_directories(directory);
+        std::vector<BookRecord> records;
+        // The positions after each first move, with wins, and random keys up to the limit.
+        Position* pos = NewGamePosition();
+        Move list[MAX_MOVES];
+        const int count = GenerateLegalMoves(*pos, list);
+        for (int i = 0; i < count; ++i) {
+            MakeMove(*pos, list[i]);
+            BookRecord record{};
+            SetBookKey(record, pos->hashKey);
+            record.learn = LEARN_NEUTRAL;
+            record.wins = 10 + i;
+            records.push_back(record);
+            UnmakeMove(*pos, list[i]);
+        }
+        FreePosition(pos);
+        std::uint64_t state = 88172645463325252ULL;
+        while (records.size() < static_cast<std::size_t>(BOOK_TABLE_USABLE)) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            BookRecord record{};
+            SetBookKey(record, state);
+            record.wins = 1;
+            records.push_back(record);
+        }
+        std::sort(records.begin(), records.end(), [](const BookRecord& a, const BookRecord& b) {
+            return BookKeyLess(BookKey(a), BookKey(b));
+        });
+        std::FILE* file = std::fopen((directory / BOOK_FILE_NAME).c_str(), "wb");
+        for (const BookRecord& record : records) {
+            unsigned char bytes[BOOK_RECORD_SIZE];
+            EncodeBookRecord(record, bytes);
+            std::fwrite(bytes, BOOK_RECORD_SIZE, 1, file);
+        }
+        std::fclose(file);
+        return directory.string();
+    }();
+    return path;
+}
+
+void Probe(benchmark::State& state, const char* fen) {
+    const std::string& directory = BookDirectory();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    if (chdir(directory.c_str()) != 0) {
+        state.SkipWithError("no book directory");
+        return;
+    }
+    settings.useBook = true;
+    Position* pos = fen != nullptr ? NewPositionFromFen(fen) : NewGamePosition();
+    Move list[MAX_MOVES];
+    const int legal = GenerateLegalMoves(*pos, list);
+    for (auto _ : state) benchmark::DoNotOptimize(ProbeBook(*pos));
+    FreePosition(pos);
+    settings = Settings{};
+    std::filesystem::current_path(previous);
+    state.counters["legal moves"] = legal;
+    state.counters["per move"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * legal,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The starting position: 20 searches, all found.
+void BM_ProbeBookStart(benchmark::State& state) {
+    Probe(state, nullptr);
+}
+BENCHMARK(BM_ProbeBookStart)->Unit(benchmark::kMicrosecond);
+
+// A middlegame position: 48 searches, none found.
+void BM_ProbeBookMiddlegame(benchmark::State& state) {
+    Probe(state, kMiddlegame);
+}
+BENCHMARK(BM_ProbeBookMiddlegame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "book/learn.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/console.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "board/move.h"
+#include "board/notation.h"
+#include "book/bookfile.h"
+#include "book/probe.h"
+#include "records/pgn.h"
+#include "records/setup.h"
+
+namespace {
+
+bool IsWordDelimiter(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// One line of the file, at most PREFERRED_LINE_SIZE - 1 characters. The rest of a longer line is
+// skipped rather than read as a line of its own, and a word cut at the limit is dropped, so that
+// no part of a word is read as a move. false at the end of the file.
+bool ReadPreferredLine(std::FILE* file, char* line) {
+    if (std::fgets(line, PREFERRED_LINE_SIZE, file) == nullptr) return false;
+    const std::size_t length = std::strlen(line);
+    if (length == 0 || line[length - 1] == '\n') return true;
+    int c = std::fgetc(file);
+    if (c == EOF) return true;
+    if (!IsWordDelimiter(c)) {
+        std::size_t end = length;
+        while (end > 0 && !IsWordDelimiter(line[end - 1])) --end;
+        line[end] = '\0';
+    }
+    while (c != EOF && c != '\n') c = std::fgetc(file);
+    return true;
+}
+
+// Plays one line of preferred moves and marks the book positions after its marked moves.
+void PreferLine(char* line) {
+    Position* pos = NewGamePosition();
+    char* cursor = line;
+    while (char* word = NextToken(&cursor, WORD_DELIMITERS)) {
+        int mark = 0;
+        const std::size_t length = std::strlen(word);
+        if (word[length - 1] == '!' || word[length - 1] == '?') {
+            mark = word[length - 1] == '!' ? LEARN_PREFERRED : LEARN_DOUBTFUL;
+            Print(0, "\n");
+            word[length - 1] = '\0';
+        }
+        if (!HistoryHasRoom(*pos)) break;
+        const Move move = ParseSanMove(*pos, word);
+        if (move == 0) break;
+        MakeMove(*pos, move);
+        if (mark == 0) continue;
+        if (FindBookRecord(bookFile, static_cast<std::uint32_t>(pos->hashKey),
+                           static_cast<std::uint32_t>(pos->hashKey >> 32)) == 0)
+            continue;
+        Print(0, ".");
+        BookRecord record = bookFile.record;
+        record.learn = static_cast<std::uint8_t>(mark);
+        WriteBookRecord(bookFile, record);
+    }
+    Print(0, "\n");
+    Print(0, "Book learning OK.\n");
+    FreePosition(pos);
+}
+
+}  // namespace
+
+void LearnFromGame(Position& pos, int colour, int outcome) {
+    if (!settings.learningMode) return;
+    if (OpenBook(bookFile, BOOK_FILE_NAME, "r+b") == 0) {
+        Print(1, "Open failed %s.\n", BOOK_FILE_NAME);
+        return;
+    }
+    Position* clone = ClonePosition(pos);
+    for (int k = clone->ply; k >= LEARN_FIRST_PLY && clone->history > clone->historyBase; --k) {
+        const int mover = static_cast<int>(clone->side) ^ 1;
+        if (k <= LEARN_LAST_PLY && mover == colour &&
+            FindBookRecord(bookFile, static_cast<std::uint32_t>(clone->hashKey),
+                           static_cast<std::uint32_t>(clone->hashKey >> 32)) != 0) {
+            BookRecord record = bookFile.record;
+            if (outcome == 1)
+                record.learn =
+                    static_cast<std::uint8_t>(std::min(record.learn + LEARN_STEP, LEARN_MAX));
+            if (outcome == 0)
+                record.learn = static_cast<std::uint8_t>(std::max(record.learn - LEARN_STEP, 0));
+            WriteBookRecord(bookFile, record);
+        }
+        UnmakeMove(*clone, (clone->history - 1)->move);
+    }
+    FreePosition(clone);
+    CloseBook(bookFile);
+    AppendLearnGame(pos, LEARN_FILE_NAME);
+}
+
+void PreferBookLines(const char* fileName) {
+    std::FILE* file = std::fopen(fileName, "r");
+    if (file == nullptr) {
+        Print(1, "Open failed %s.\n", fileName);
+        return;
+    }
+    if (OpenBook(bookFile, BOOK_FILE_NAME, "r+b") == 0) {
+        std::fclose(file);
+        Print(1, "Open failed %s.\n", BOOK_FILE_NAME);
+        return;
+    }
+    Print(0, "Book learning running ...");
+    char line[PREFERRED_LINE_SIZE];
+    while (ReadPreferredLine(file, line)) {
+        if (line[0] == '#') continue;
+        PreferLine(line);
+    }
+    CloseBook(bookFile);
+    std::fclose(file);
+}
+
+void ShowBook(Position& pos) {
+    Move moves[MAX_BOOK_MOVES];
+    BookRecord records[MAX_BOOK_MOVES];
+    int count = 0;
+    if (OpenBook(bookFile, BOOK_FILE_NAME, "rb") == 0) return;
+    CollectBookMoves(pos, &count, moves, records);
+    SortBookMoves(count, moves, records);
+    Print(0, "\n   Move    Freq  Win   Lost  Draw  Learn\n");
+    Print(0, "-----------------------------------------\n");
+    for (int i = 0; i < count; ++i) {
+        const BookRecord& record = records[i];
+        const unsigned long long games =
+            static_cast<unsigned long long>(record.wins) + record.losses + record.draws;
+        // A record without games (only another program writes one) shows 0 percent.
+        const unsigned long long divisor = games == 0 ? 1 : games;
+        const char mark = record.learn > LEARN_NEUTRAL    ? '!'
+                          : record.learn < LEARN_DOUBTFUL ? '?'
+                                                          : ' ';
+        Print(0, "%6s%c %6llu  %3llu%%  %3llu%%  %3llu%%  %3d\n", MoveToText(moves[i]), mark,
+              games, record.wins * 100ULL / divisor, record.losses * 100ULL / divisor,
+              record.draws * 100ULL / divisor, record.learn);
+    }
+    Print(0, "-----------------------------------------\n");
+    Print(0, "\n");
+    CloseBook(bookFile);
+}

@@ -1,0 +1,155 @@
+#include "book/makebook.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/console.h"
+#include "board/move.h"
+#include "board/notation.h"
+#include "book/bookfile.h"
+#include "records/pgn.h"
+#include "records/setup.h"
+
+namespace {
+
+// The table of positions, indexed by an open-addressing hash from key to record, so that building
+// takes time linear in the plies read. It gives the same records in the same places as a search
+// of the table from its front for the key or the first empty record would: records fill the table
+// from the front in the order their positions first appear, and a position that finds the table
+// full goes to the last record, which is never written.
+class BuildTable {
+  public:
+    static constexpr int SLOT_BITS = 19;  // 524288 slots for at most 199999 keys
+    static constexpr std::uint32_t SLOT_COUNT = 1u << SLOT_BITS;
+
+    bool Allocate() {
+        records_ = static_cast<BookRecord*>(std::calloc(BOOK_TABLE_SIZE, sizeof(BookRecord)));
+        slots_ = new (std::nothrow) std::int32_t[SLOT_COUNT];
+        if (records_ == nullptr || slots_ == nullptr) return false;
+        std::fill(slots_, slots_ + SLOT_COUNT, -1);
+        return true;
+    }
+    ~BuildTable() {
+        std::free(records_);
+        delete[] slots_;
+    }
+
+    // The record that counts the position with this key.
+    BookRecord& Find(std::uint64_t key) {
+        // Key 0 marks an empty record: such a position counts in the first empty record, which
+        // keeps its counters for the next new position, as a search of the table would.
+        if (key == 0) return records_[used_];
+        std::uint32_t slot =
+            static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - SLOT_BITS));
+        while (slots_[slot] >= 0) {
+            BookRecord& record = records_[slots_[slot]];
+            if (BookKey(record) == key) return record;
+            slot = (slot + 1) & (SLOT_COUNT - 1);
+        }
+        if (used_ == BOOK_TABLE_USABLE) return records_[BOOK_TABLE_USABLE];
+        slots_[slot] = used_;
+        return records_[used_++];
+    }
+
+    int Used() const { return used_; }
+    BookRecord* Records() { return records_; }
+
+  private:
+    BookRecord* records_ = nullptr;
+    std::int32_t* slots_ = nullptr;
+    int used_ = 0;
+};
+
+// +1 for a White win, -1 for a Black win, 0 for a draw; 2 for anything else.
+int GameResult(const char* text) {
+    if (std::strcmp(text, "1-0") == 0) return 1;
+    if (std::strcmp(text, "0-1") == 0) return -1;
+    if (std::strcmp(text, "1/2-1/2") == 0) return 0;
+    return 2;
+}
+
+// A game set up from another position does not belong to a book of the starting position.
+bool StartsFromStandardPosition(const PgnHeader& header) {
+    if (header.fen[0] == '\0') return true;
+    return std::strncmp(header.fen, START_FEN, std::strlen(START_FEN)) == 0;
+}
+
+int LearnValue(const char* word) {
+    if (std::strchr(word, '!') != nullptr) return LEARN_PREFERRED;
+    if (std::strchr(word, '?') != nullptr) return LEARN_DOUBTFUL;
+    return LEARN_NEUTRAL;
+}
+
+// Reads the moves of one game and counts its first BOOK_MAX_PLIES positions.
+void AddGame(std::FILE* pgn, BuildTable& table, int result) {
+    Position* pos = NewGamePosition();
+    int recorded = 0;
+    char word[PGN_MOVE_SIZE];
+    while (ReadPgnMove(pgn, word) == 0) {
+        // The moves after the last recorded one are read to reach the next game, but they add
+        // nothing, so they are not played.
+        if (recorded == BOOK_MAX_PLIES) continue;
+        const int learn = LearnValue(word);
+        const std::size_t length = std::strlen(word);
+        char move[PGN_MOVE_SIZE];
+        std::memcpy(move, word, length + 1);
+        if (length > 0 && (move[length - 1] == '!' || move[length - 1] == '?'))
+            move[length - 1] = '\0';
+        const Move m = ParseSanMove(*pos, move);
+        if (m == 0) continue;
+        MakeMove(*pos, m);
+        ++recorded;
+        BookRecord& record = table.Find(pos->hashKey);
+        // The side that has just moved.
+        const int outcome = pos->side == BLACK ? result : -result;
+        if (outcome > 0) ++record.wins;
+        if (outcome < 0) ++record.losses;
+        if (outcome == 0) ++record.draws;
+        SetBookKey(record, pos->hashKey);
+        record.learn = static_cast<std::uint8_t>(learn);
+    }
+    FreePosition(pos);
+}
+
+}  // namespace
+
+void MakeBook(const char* pgnFileName) {
+    std::FILE* pgn = std::fopen(pgnFileName, "rb");
+    if (pgn == nullptr) return;
+    // The table is allocated before the old book is emptied, so that a build that cannot start
+    // leaves the old book as it was.
+    BuildTable table;
+    if (!table.Allocate()) {
+        std::fclose(pgn);
+        Print(0, "Book memory Allocation Error\n");
+        return;
+    }
+    if (OpenBook(bookFile, BOOK_FILE_NAME, "w+b") == 0) {
+        std::fclose(pgn);
+        return;
+    }
+    int games = 0;
+    PgnHeader header;
+    while (ReadPgnHeader(pgn, header) == 0) {
+        ++games;
+        const int result = GameResult(header.result);
+        if (result != 2 && StartsFromStandardPosition(header)) AddGame(pgn, table, result);
+        if (games % BOOK_PROGRESS_GAMES == 0) Print(0, ".");
+    }
+    const int used = table.Used();
+    if (used > 0) {
+        BookRecord* records = table.Records();
+        std::sort(records, records + used, [](const BookRecord& a, const BookRecord& b) {
+            return BookKeyLess(BookKey(a), BookKey(b));
+        });
+        Print(0, "\nWriting book...\n");
+        for (int i = 0; i < used; ++i) WriteBookRecord(bookFile, records[i]);
+    }
+    Print(0, "Book completed %d games added\n", games);
+    CloseBook(bookFile);
+    std::fclose(pgn);
+}

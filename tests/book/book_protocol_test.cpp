@@ -1,0 +1,169 @@
+// The book as the engine binary uses it: built and marked from the command line, probed in xboard
+// and UCI games, with the engine as a child process working in a scratch directory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "temp_directory.h"
+
+namespace {
+
+// White wins one game and Black the other, so that each side's book move has a win.
+const std::string kGames =
+    "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n\n[Result \"0-1\"]\n\n1. e4 e5 2. Nf3 0-1\n";
+
+// Runs the binary with the arguments in the directory and returns its output lines.
+std::vector<std::string> RunToEnd(const TempDirectory& directory,
+                                  const std::vector<std::string>& arguments, int& status) {
+    EngineProcess engine(VARNOK_BINARY, arguments, directory.Path());
+    engine.CloseInput();
+    std::vector<std::string> lines;
+    for (std::string line; engine.ReadLine(line);) lines.push_back(line);
+    status = engine.Wait();
+    return lines;
+}
+
+TEST(BookCommandLine, MakebookAndPrefbookDoTheirWorkAndExit) {
+    TempDirectory directory;
+    directory.Write("games.pgn", kGames);
+    int status = -1;
+    const std::vector<std::string> built = RunToEnd(directory, {"makebook", "games.pgn"}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(built,
+              (std::vector<std::string>{"", "Writing book...", "Book completed 2 games added"}));
+    const std::string book = directory.Read("opening.dat");
+    EXPECT_EQ(book.size(), 3u * 24);
+    RunToEnd(directory, {"makebook", "games.pgn"}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(directory.Read("opening.dat") == book) << "a second build differs";
+
+    // Without a file name, or with a missing file: the program ends and the book stays.
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"makebook"},
+                                                      {"makebook", "missing.pgn"},
+                                                      {"prefbook"},
+                                                      {"prefbook", "missing.txt"}}) {
+        EXPECT_TRUE(RunToEnd(directory, arguments, status).empty()) << arguments.back();
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(directory.Read("opening.dat") == book) << arguments.back();
+    }
+
+    directory.Write("lines.txt", "e4 e5 Nf3!\n");
+    EXPECT_EQ(RunToEnd(directory, {"prefbook", "lines.txt"}, status),
+              (std::vector<std::string>{"Book learning running ...", ".", "Book learning OK."}));
+    EXPECT_EQ(status, 0);
+    const std::string marked = directory.Read("opening.dat");
+    ASSERT_EQ(marked.size(), book.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        if (marked[i] == book[i]) continue;
+        ++changed;
+        EXPECT_EQ(i % 24, 8u);  // the learn value
+        EXPECT_EQ(static_cast<unsigned char>(marked[i]), 100);
+    }
+    EXPECT_EQ(changed, 1);
+}
+
+// Reads lines up to one that starts with prefix and returns it; the lines before go to before.
+std::string ReadUntilPrefix(EngineProcess& engine, const std::string& prefix,
+                            std::vector<std::string>& before) {
+    for (std::string line; engine.ReadLine(line);) {
+        if (line.compare(0, prefix.size(), prefix) == 0) return line;
+        before.push_back(line);
+    }
+    return "";
+}
+
+TEST(BookInXboard, BookMovesAreAnnouncedWithoutASearch) {
+    TempDirectory directory;
+    directory.Write("games.pgn", kGames);
+    directory.Write("varnok.cfg", "USEBOOK=ON\n");
+    {
+        EngineProcess builder(VARNOK_BINARY, {"makebook", "games.pgn"}, directory.Path());
+        ASSERT_EQ(builder.Wait(), 0);
+    }
+    EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
+    for (const char* line : {"xboard", "protover 2", "new", "easy", "post", "level 40 5 0", "go"})
+        engine.Send(line);
+    std::vector<std::string> before;
+    EXPECT_EQ(ReadUntilPrefix(engine, "move ", before), "move e2e4");
+    for (const std::string& line : before)
+        EXPECT_TRUE(line.empty() || line[0] == ' ' || line.compare(0, 8, "feature ") == 0) << line;
+    before.clear();
+    engine.Send("e7e5");
+    EXPECT_EQ(ReadUntilPrefix(engine, "move ", before), "move g1f3");
+    EXPECT_TRUE(before.empty()) << before.front();
+
+    // The listing, then learning from a won game as White when learning mode is on: the
+    // position after the engine's third ply is raised by 5, and the game goes to opening.lrn.
+    engine.Send("showbook");
+    engine.Send("ping 1");
+    before.clear();
+    ASSERT_TRUE(engine.ReadUntil("pong 1", &before));
+    EXPECT_EQ(before, (std::vector<std::string>{"", "   Move    Freq  Win   Lost  Draw  Learn",
+                                                "-----------------------------------------",
+                                                "-----------------------------------------", ""}));
+    const std::string book = directory.Read("opening.dat");
+    engine.Send("result 1-0 {White wins}");
+    engine.Send("ping 2");
+    ASSERT_TRUE(engine.ReadUntil("pong 2"));
+    EXPECT_TRUE(directory.Read("opening.dat") == book) << "learning mode is off";
+    engine.Send("learnopening 0 1");
+    engine.Send("ping 3");
+    ASSERT_TRUE(engine.ReadUntil("pong 3"));
+    EXPECT_TRUE(directory.Read("opening.dat") == book) << "learning mode is off";
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+
+    // With learning mode on, White's loss lowers the position after Nf3, White's third ply.
+    directory.Write("varnok.cfg", "USEBOOK=ON\nLEARNINGMODE=ON\n");
+    EngineProcess learner(VARNOK_BINARY, {"xb"}, directory.Path());
+    for (const char* line :
+         {"xboard", "new", "force", "e2e4", "e7e5", "g1f3", "learnopening 0 0", "ping 4"})
+        learner.Send(line);
+    ASSERT_TRUE(learner.ReadUntil("pong 4"));
+    learner.Send("quit");
+    EXPECT_EQ(learner.Wait(), 0);
+    EXPECT_NE(directory.Read("opening.lrn"), "");
+    const std::string learned = directory.Read("opening.dat");
+    ASSERT_EQ(learned.size(), book.size());
+    int lowered = 0;
+    for (std::size_t i = 8; i < learned.size(); i += 24) lowered += learned[i] == 45;
+    EXPECT_EQ(lowered, 1);
+}
+
+TEST(BookInUci, GoAnswersBookMovesAtOnce) {
+    TempDirectory directory;
+    directory.Write("games.pgn", kGames);
+    {
+        EngineProcess builder(VARNOK_BINARY, {"makebook", "games.pgn"}, directory.Path());
+        ASSERT_EQ(builder.Wait(), 0);
+    }
+    EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+    engine.Send("setoption name UseBook value true");
+    engine.Send("isready");
+    ASSERT_TRUE(engine.ReadUntil("readyok"));
+    std::vector<std::string> before;
+    engine.Send("position startpos");
+    engine.Send("go wtime 60000 btime 60000");
+    ASSERT_TRUE(engine.ReadUntil("bestmove e2e4", &before));
+    EXPECT_TRUE(before.empty()) << before.front();
+    engine.Send("position startpos moves e2e4");
+    engine.Send("go wtime 60000 btime 60000");
+    ASSERT_TRUE(engine.ReadUntil("bestmove e7e5", &before));
+    EXPECT_TRUE(before.empty()) << before.front();
+    // A ponder go answers only after ponderhit or stop, even from the book.
+    engine.Send("position startpos moves e2e4 e7e5");
+    engine.Send("go ponder wtime 60000 btime 60000");
+    engine.Send("isready");
+    ASSERT_TRUE(engine.ReadUntil("readyok", &before));
+    EXPECT_TRUE(before.empty()) << before.front();
+    engine.Send("ponderhit");
+    ASSERT_TRUE(engine.ReadUntil("bestmove g1f3", &before));
+    EXPECT_TRUE(before.empty()) << before.front();
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+}  // namespace

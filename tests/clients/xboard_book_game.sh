@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# One game through the real XBoard in its no-window match mode, Varnok (xboard protocol, playing
+# White) against Fairy-Max, with an opening book built by `varnok makebook` from the test games
+# and switched on in varnok.cfg. Passes when the book was built, the game finished, no move was
+# refused, and Varnok's first move came from the book: announced with no thinking output before
+# it although XBoard asked for thinking output. Exit status 77 (skipped) when XBoard, Fairy-Max or
+# xvfb-run is not installed.
+# Usage: xboard_book_game.sh VARNOK PGN_CHECKER GAMES_PGN
+set -u
+limit=150
+
+PATH=$PATH:/usr/games
+for tool in xboard fairymax xvfb-run; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+
+engine=$(realpath "$1")
+checker=$(realpath "$2")
+work=$(mktemp -d)
+cp "$3" "$work/source.pgn"
+(cd "$work" && "$engine" makebook source.pgn >makebook.out)
+status=$?
+if [ "$status" -ne 0 ] || ! grep -q "Book completed 200 games added" "$work/makebook.out" ||
+    [ ! -s "$work/opening.dat" ]; then
+    echo "FAIL: makebook (status $status)"
+    cat "$work/makebook.out"
+    exit 1
+fi
+printf 'USEBOOK=ON\n' >"$work/varnok.cfg"
+
+start=$SECONDS
+timeout -k 10 "$limit" xvfb-run -a xboard -noGUI -soundProgram "" \
+    -saveSettingsOnExit false -settingsFile "$work/xboard.settings" \
+    -fcp "$engine xb" -fd "$work" -scp fairymax -sd "$work" \
+    -matchMode true -matchGames 1 -tc 0:10 -inc 0.5 -ponderNextMove true -showThinking true \
+    -autoCallFlag true -adjudicateDrawMoves 30 -adjudicateLossThreshold -1000 \
+    -saveGameFile "$work/games.pgn" -debug -nameOfDebugFile "$work/debug.log" \
+    </dev/null >"$work/xboard.out" 2>&1 &
+runner=$!
+while kill -0 "$runner" 2>/dev/null && ! grep -q "final score" "$work/xboard.out"; do
+    sleep 1
+done
+sleep 1
+kill -TERM "$runner" 2>/dev/null
+wait "$runner" 2>/dev/null
+echo "game took $((SECONDS - start)) s"
+
+failed=0
+if ! grep "final score" "$work/xboard.out"; then
+    echo "FAIL: the game did not finish within $limit s"
+    failed=1
+fi
+if grep -i "illegal move" "$work/debug.log"; then
+    echo "FAIL: a move was refused"
+    failed=1
+fi
+if ! "$checker" "$work/games.pgn" 1; then
+    echo "FAIL: the saved game"
+    failed=1
+fi
+# Varnok's output: XBoard logs each engine line as "<first : text". Thinking output later in the
+# game shows that it was asked for, so its absence before the first move means something.
+output=$(sed -n 's/^[0-9]* *<first *: //p' "$work/debug.log")
+first=$(printf '%s\n' "$output" | sed -n '1,/^move /p')
+thinking='^ *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+'
+if ! printf '%s\n' "$output" | grep -Eq "$thinking"; then
+    echo "FAIL: no thinking output in the whole game"
+    failed=1
+fi
+if ! printf '%s\n' "$first" | tail -n 1 | grep -Eq '^move (g2g3|c2c4|e2e4|d2d4|g1f3)$'; then
+    echo "FAIL: the first move is not one of the book's"
+    failed=1
+fi
+if printf '%s\n' "$first" | grep -Eq "$thinking"; then
+    echo "FAIL: thinking output before the book move"
+    failed=1
+fi
+echo "Varnok's output up to its first move:"
+printf '%s\n' "$first"
+echo "Varnok's moves and thinking lines: $(printf '%s\n' "$output" | grep -c '^move ') moves," \
+    "$(printf '%s\n' "$output" | grep -Ec "$thinking") thinking lines; its first three moves with" \
+    "the thinking lines before each:"
+printf '%s\n' "$output" | grep -E "^move |$thinking" | awk '/^move /{print "  " $0 " after " n + 0 " thinking lines"; n=0; if (++m == 3) exit; next} {n++}' 
+if [ "$failed" -ne 0 ]; then
+    echo "--- the end of XBoard's debug log (all of it is kept in $work):"
+    tail -n 60 "$work/debug.log" 2>/dev/null
+    exit 1
+fi
+rm -rf "$work"
