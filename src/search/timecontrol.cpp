@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "base/console.h"
 #include "search/searchstate.h"
@@ -22,8 +23,14 @@ Move receivedMove = 0;
 
 namespace {
 
-// Lines read during a search are short commands; a longer one arrives in pieces at later polls.
-constexpr int POLL_LINE_SIZE = 64;
+// No search is planned longer than a day: the marks of a search are derived from its times
+// with multiplications that must stay inside an int, whatever a clock from outside says.
+constexpr std::int64_t LONGEST_THINK = 24 * 60 * 60 * 100;
+
+// A line read during a search is read whole, as in the idle loop: a setboard sent during an
+// analysis is longer than any short buffer, and its pieces would be read as other commands.
+char pollLine[INPUT_LINE_SIZE];
+char pollLineCopy[INPUT_LINE_SIZE];
 
 // The clocks come from the protocol and may hold any int: the arithmetic is done in 64 bits and
 // the results brought back into the int range.
@@ -59,7 +66,16 @@ int HandleLine(const ParsedLine& parsed, std::uint32_t now) {
                 return -1;
         }
     }
-    if (!parsed.runsWhileSearching) return -1;
+    if (!parsed.runsWhileSearching) {
+        // Pondering and analysing are not the engine's move: an xboard interface sends what the
+        // user does meanwhile (take a move back, set up or edit a position) and expects it done.
+        // The search stops and the command runs when it has ended. A UCI go ends only by stop
+        // or ponderhit; other lines are dropped there.
+        if (shell.uciMode || searchMode == ModeThink) return -1;
+        DeferLine(pollLineCopy);
+        searchMode = ModeStopped;
+        return 1;
+    }
     ExecuteLine(parsed);
     if (parsed.endsSearch) {
         searchMode = ModeStopped;
@@ -104,8 +120,8 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
     }
     // 4.
     if (fixedMoveTime != 0) t = m = fixedMoveTime;
-    target = ClampToInt(t);
-    maximum = ClampToInt(m);
+    target = static_cast<int>(std::clamp<std::int64_t>(t, 0, LONGEST_THINK));
+    maximum = static_cast<int>(std::clamp<std::int64_t>(m, 0, LONGEST_THINK));
 }
 
 int PollInput(SearchThread& thread) {
@@ -121,25 +137,31 @@ int PollInput(SearchThread& thread) {
     if (now > searchStart && thread.iteration >= 3) showOutput = 1;
     // 5.
     if (InputWaiting() != 0) {
-        char line[POLL_LINE_SIZE];
-        if (ReadLine(line, POLL_LINE_SIZE) == 0) {
-            // The end of input: nothing will ever stop an analysis or a ponder search again,
-            // so the search ends here and the command loop ends the program.
+        bool truncated = false;
+        if (ReadWholeLine(pollLine, INPUT_LINE_SIZE, truncated) == 0) {
+            // The end of input is no input: a search on the clock or to a depth runs to its end
+            // and gives its move, then the command loop ends the program. Only a search that
+            // nothing could stop any more (analysis, pondering, a prediction) stops here.
             shell.loopState = LoopQuit;
-            searchMode = ModeStopped;
-            return 1;
-        }
-        if (const ParsedLine* parsed = ParseLine(line)) {
-            const int answer = HandleLine(*parsed, now);
-            if (answer >= 0) return answer;
+            if (searchMode != ModeThink) {
+                searchMode = ModeStopped;
+                return 1;
+            }
+        } else if (!truncated) {
+            std::memcpy(pollLineCopy, pollLine, std::strlen(pollLine) + 1);
+            if (const ParsedLine* parsed = ParseLine(pollLine)) {
+                const int answer = HandleLine(*parsed, now);
+                if (answer >= 0) return answer;
+            }
         }
     }
     // 6.
     if (searchMode != ModeThink) return 0;
+    // 8. The maximum holds from the first iteration: the first two can take longer than the
+    // whole clock in a position whose capture trees explode.
+    if (lastPollTime >= hardEnd) return 1;
     // 7.
     if (thread.iteration < 3) return 0;
-    // 8.
-    if (lastPollTime >= hardEnd) return 1;
     const std::uint32_t target = targetEnd - searchStart;
     // 9.
     if (lastScore - 25 > currentScore) return lastPollTime >= searchStart + 2 * target ? 1 : 0;

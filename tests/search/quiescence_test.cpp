@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,12 +31,15 @@ class QuiesceTest : public ::testing::Test {
         drawValue[WHITE] = -30;  // distinct per side, so that a draw answer shows whose it is
         drawValue[BLACK] = 40;
         qnodes = 0;
+        // No search runs around these calls: the poll must not look at a clock or the input.
+        nextPollAt = INT64_MAX;
     }
     void TearDown() override {
         FreeSearchThread(thread_);
         board_.reset();
         FreeHashTables();
         drawValue[WHITE] = drawValue[BLACK] = 0;
+        nextPollAt = 0;
     }
 
     SearchThread& Start(const char* fen) {
