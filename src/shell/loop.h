@@ -26,7 +26,9 @@ struct ParsedLine {
     char* argument;
 };
 
-constexpr int INPUT_LINE_SIZE = 2094;
+// Interfaces send the whole game with every move: a line holds the longest game a record can
+// take, six characters a move, with a FEN before it.
+constexpr int INPUT_LINE_SIZE = 6 * HISTORY_SIZE + 1024;
 
 void ParseArguments(int argc, char** argv);
 void PrintBanner();
@@ -37,5 +39,8 @@ const ParsedLine* ParseLine(char* line);
 const ParsedLine* ParseUciLine(char* line);
 // A move is played on the game position; a command's handler runs with its argument.
 void ExecuteLine(const ParsedLine& parsed);
+// Keeps a command line that arrived during a ponder search or an analysis and could not run
+// inside it; the loop runs it as its next line once that search has stopped.
+void DeferLine(const char* line);
 // Runs until the loop state becomes quit; creates and finally frees the game position.
 void CommandLoop();
