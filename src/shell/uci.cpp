@@ -312,10 +312,12 @@ bool FindPonderWord(Move move, char* word, std::size_t size) {
 void AwaitStopOrPonderHit() {
     char line[INPUT_LINE_SIZE];
     while (GetSearchMode() == ModeAnalyse && abortSearch == 0) {
-        if (ReadLine(line, INPUT_LINE_SIZE) == 0) {
+        bool truncated = false;
+        if (ReadWholeLine(line, INPUT_LINE_SIZE, truncated) == 0) {
             shell.loopState = LoopQuit;
             return;
         }
+        if (truncated) continue;
         const ParsedLine* parsed = ParseUciLine(line);
         if (parsed == nullptr || !parsed->runsWhileSearching) continue;
         ExecuteLine(*parsed);
