@@ -57,6 +57,24 @@ int ReadLine(char* buffer, int size) {
     return std::fgets(buffer, size, stdin) != nullptr ? 1 : 0;
 }
 
+int ReadWholeLine(char* buffer, int size, bool& truncated) {
+    truncated = false;
+    if (size < 2) return 0;
+    int c = std::getchar();
+    if (c == EOF) return 0;
+    int length = 0;
+    for (; c != EOF; c = std::getchar()) {
+        if (length < size - 1) {
+            buffer[length++] = static_cast<char>(c);
+        } else {
+            truncated = true;
+        }
+        if (c == '\n') break;
+    }
+    buffer[length] = '\0';
+    return 1;
+}
+
 int InputWaiting() {
     // Standard input is unbuffered, so nothing can wait in the runtime's buffer unseen by poll().
     pollfd input{0, POLLIN, 0};

@@ -18,6 +18,9 @@ void CloseLog();
 // One line of standard input, at most size - 1 characters including the newline: a longer line
 // arrives as several. Returns 1, or 0 at end of input or on a read error (buffer undefined).
 int ReadLine(char* buffer, int size);
+// As ReadLine, but a line longer than the buffer is read to its end and the excess dropped, so
+// that its tail never arrives as a line of its own; truncated tells whether that happened.
+int ReadWholeLine(char* buffer, int size, bool& truncated);
 // Non-zero when a read of standard input will not block for long: a line, or the end of input.
 int InputWaiting();
 // Monotonic milliseconds / 10; only differences are meaningful.

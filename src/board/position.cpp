@@ -153,8 +153,12 @@ Position* ClonePosition(const Position& pos) {
     *copy = pos;
     copy->historyBase =
         static_cast<HistoryEntry*>(AllocateOrExit(HISTORY_SIZE, sizeof(HistoryEntry)));
-    std::memcpy(copy->historyBase, pos.historyBase, HISTORY_SIZE * sizeof(HistoryEntry));
-    copy->history = copy->historyBase + (pos.history - pos.historyBase);
+    // The entries past the current one are unused: a long history is not copied for nothing
+    // before every search.
+    const std::ptrdiff_t used = pos.history - pos.historyBase + 1;
+    std::memcpy(copy->historyBase, pos.historyBase,
+                static_cast<std::size_t>(used) * sizeof(HistoryEntry));
+    copy->history = copy->historyBase + used - 1;
     return copy;
 }
 

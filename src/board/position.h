@@ -4,7 +4,9 @@
 
 #include "board/bitboard.h"
 
-constexpr int HISTORY_SIZE = 1000;  // a record holds at most HISTORY_SIZE - 1 moves
+// A record holds at most HISTORY_SIZE - 1 moves: the longest game the fifty-move rule allows
+// (11,898 plies) with the deepest line of a search on top of it.
+constexpr int HISTORY_SIZE = 12288;
 
 constexpr std::uint32_t CASTLE_WHITE_SHORT = 0x1;
 constexpr std::uint32_t CASTLE_WHITE_LONG = 0x2;

@@ -136,8 +136,8 @@ void ShowBook(Position& pos) {
         const char mark = record.learn > LEARN_NEUTRAL    ? '!'
                           : record.learn < LEARN_DOUBTFUL ? '?'
                                                           : ' ';
-        Print(0, "%6s%c %6llu  %3llu%%  %3llu%%  %3llu%%  %3d\n", MoveToText(moves[i]), mark,
-              games, record.wins * 100ULL / divisor, record.losses * 100ULL / divisor,
+        Print(0, "%6s%c %6llu  %3llu%%  %3llu%%  %3llu%%  %3d\n", MoveToText(moves[i]), mark, games,
+              record.wins * 100ULL / divisor, record.losses * 100ULL / divisor,
               record.draws * 100ULL / divisor, record.learn);
     }
     Print(0, "-----------------------------------------\n");

@@ -54,28 +54,74 @@ void PutPiece(Position& pos, int sq, int code) {
     pos.pieces[code > 0 ? WHITE : BLACK][0] |= SquareBit(sq);
 }
 
-// 2. Returns the index just past the character that ended the board field. Pieces beyond file h
-// are dropped: an overlong rank must not spill into the next one or off the board.
-std::size_t ReadBoardField(Position& pos, const char* text) {
+// The end of a field: a space, the end of the line or of the text.
+bool FieldEnds(char c) {
+    return c == ' ' || c == '\0' || c == '\n' || c == '\r';
+}
+
+// 2. Sets end to the index just past the character that ended the board field. False when
+// the field is not eight ranks of exactly eight squares each, written with the piece letters,
+// the digits 1 to 8 and dashes: a piece on a ninth file or a missing rank would put the pieces
+// on other squares than the writer meant.
+bool ReadBoardField(Position& pos, const char* text, std::size_t& end) {
     int rank = 7;
     int file = 0;
     std::size_t i = 0;
-    for (; text[i] != '\0'; ++i) {
-        char c = text[i];
-        if (c == ' ') return i + 1;
+    for (; !FieldEnds(text[i]); ++i) {
+        const char c = text[i];
         if (c == '/') {
+            if (file != 8 || --rank < 0) return false;
             file = 0;
-            if (--rank < 0) return i + 1;
         } else if (c >= '1' && c <= '8') {
-            file = std::min(file + (c - '0'), 8);
+            file += c - '0';
         } else if (c == '-') {
-            file = std::min(file + 1, 8);
+            ++file;
         } else if (int code = PieceCode(c); code != 0) {
             if (file < 8) PutPiece(pos, rank * 8 + file, code);
-            file = std::min(file + 1, 8);
+            ++file;
+        } else {
+            return false;
         }
+        if (file > 8) return false;
     }
-    return i;
+    end = text[i] == ' ' ? i + 1 : i;
+    return rank == 0 && file == 8;
+}
+
+// 4. The castling letters, in any order, each at most once. The rook-file letters of another
+// common notation (H and A for the king and queen side) mean the same in standard chess.
+bool ReadCastlingField(const char* text, std::size_t& i, std::uint32_t& rights) {
+    rights = 0;
+    if (text[i] == '-') {
+        ++i;
+        return FieldEnds(text[i]);
+    }
+    for (; !FieldEnds(text[i]); ++i) {
+        std::uint32_t right = 0;
+        switch (text[i]) {
+            case 'K':
+            case 'H':
+                right = CASTLE_WHITE_SHORT;
+                break;
+            case 'Q':
+            case 'A':
+                right = CASTLE_WHITE_LONG;
+                break;
+            case 'k':
+            case 'h':
+                right = CASTLE_BLACK_SHORT;
+                break;
+            case 'q':
+            case 'a':
+                right = CASTLE_BLACK_LONG;
+                break;
+            default:
+                return false;
+        }
+        if (rights & right) return false;
+        rights |= right;
+    }
+    return true;
 }
 
 std::size_t SkipSpaces(const char* text, std::size_t i) {
@@ -195,43 +241,35 @@ bool LoadFen(Position& pos, const char* fen) {
     pos.pieces[BLACK][0] = 0;
 
     // 2. Board field.
-    std::size_t i = SkipSpaces(fen, ReadBoardField(pos, fen));
-
-    // 3. Side to move; a missing field reads as White.
-    pos.side = (fen[i] == '\0' || fen[i] == 'w') ? WHITE : BLACK;
-    if (fen[i] != '\0') ++i;
+    std::size_t i = 0;
+    if (!ReadBoardField(pos, fen, i)) return false;
     i = SkipSpaces(fen, i);
 
-    // 4. Castling rights, recognised only in the order K, Q, k, q.
-    std::uint32_t rights = 0;
-    if (fen[i] == '-') {
+    // 3. Side to move; a missing field reads as White, anything but w or b is no FEN.
+    pos.side = fen[i] == 'b' ? BLACK : WHITE;
+    if (!FieldEnds(fen[i])) {
+        if ((fen[i] != 'w' && fen[i] != 'b') || !FieldEnds(fen[i + 1])) return false;
         ++i;
-    } else if (fen[i] != '\0') {
-        constexpr struct {
-            char letter;
-            std::uint32_t right;
-        } letters[] = {{'K', CASTLE_WHITE_SHORT},
-                       {'Q', CASTLE_WHITE_LONG},
-                       {'k', CASTLE_BLACK_SHORT},
-                       {'q', CASTLE_BLACK_LONG}};
-        for (const auto& entry : letters) {
-            if (fen[i] == entry.letter) {
-                rights |= entry.right;
-                ++i;
-            }
-        }
-        if (fen[i] != '\0') ++i;
     }
+    i = SkipSpaces(fen, i);
+
+    // 4. Castling rights; a missing field gives none.
+    std::uint32_t rights = 0;
+    if (!FieldEnds(fen[i]) && !ReadCastlingField(fen, i, rights)) return false;
     pos.castling = RightsFromPlacement(pos, rights);
     i = SkipSpaces(fen, i);
 
-    // 5. En-passant square.
+    // 5. En-passant square: a dash or a square; one that no capture can use is dropped.
     pos.epSquare = 0;
     if (fen[i] == '-') {
+        if (!FieldEnds(fen[i + 1])) return false;
         ++i;
-    } else if (fen[i] != '\0') {
+    } else if (!FieldEnds(fen[i])) {
+        if (fen[i] < 'a' || fen[i] > 'h' || fen[i + 1] < '1' || fen[i + 1] > '8' ||
+            !FieldEnds(fen[i + 2]))
+            return false;
         pos.epSquare = EnPassantSquare(pos, fen[i], fen[i + 1]);
-        i += (fen[i + 1] != '\0') ? 2 : 1;
+        i += 2;
     }
     i = SkipSpaces(fen, i);
 

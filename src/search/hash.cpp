@@ -127,6 +127,9 @@ void AllocateHashTables() {
     if (reduced)
         Print(0, "Not enough memory for hash tables of %d KB, using %d KB\n", requestedKB,
               HashTablesKB());
+    // Every search clears these two first; done here as well, their pages are in place before
+    // the first search, which would otherwise spend tens of milliseconds of its clock on them.
+    ClearEvalTables();
 }
 
 void FreeHashTables() {

@@ -7,6 +7,7 @@
 #include "eval/evaluate.h"
 #include "eval/recognizers.h"
 #include "search/searchstate.h"
+#include "search/timecontrol.h"
 
 namespace {
 
@@ -26,6 +27,13 @@ void AddIfNotLosing(SearchThread& thread, Move move) {
 int QuiesceNode(SearchThread& thread, int alpha, int beta) {
     Position& pos = *thread.position;
     const int side = static_cast<int>(pos.side);
+
+    // A capture tree can be as large as a full-width one (a rank of pawns facing another with
+    // promotions on both sides): it must see the clock and the input too.
+    if (PollInput(thread)) {
+        searchControl.abortSearch = 1;
+        return 0;
+    }
 
     // 2. Ply limit and repetition.
     if (thread.searchPly >= MAX_PLY || RepetitionCount(pos, false) != 0)
@@ -67,6 +75,7 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
         }
         v = -Quiesce(thread, -beta, -alpha2);
         UnmakeMove(pos, move);
+        if (searchControl.abortSearch) return best;
         if (v >= beta) return v;
         if (v > best) {
             best = v;

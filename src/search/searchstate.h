@@ -52,7 +52,7 @@ struct SearchControl {
     // the input waiting there; 0 for no limit. No protocol command sets it: the fuzz harnesses
     // do, so that no search of theirs outlasts its input, whatever clock the input sets.
     std::int64_t nodeLimit = 0;
-    int drawValue[2] = {0, 0};    // what a draw is worth to each side to move, from the settings
+    int drawValue[2] = {0, 0};  // what a draw is worth to each side to move, from the settings
     PollLineHandler pollLineHandler = nullptr;  // while nullptr the poll reads no input
 };
 

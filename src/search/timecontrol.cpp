@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "base/console.h"
 #include "search/searchstate.h"
 
 namespace {
 
-// Lines read during a search are short commands; a longer one arrives in pieces at later polls.
-constexpr int POLL_LINE_SIZE = 64;
+// No search is planned longer than a day: the marks of a search are derived from its times
+// with multiplications that must stay inside an int, whatever a clock from outside says.
+constexpr std::int64_t LONGEST_THINK = 24 * 60 * 60 * 100;
+
+// A line read during a search is read whole, as in the idle loop: a setboard sent during an
+// analysis is longer than any short buffer, and its pieces would be read as other commands.
+char pollLine[INPUT_LINE_SIZE];
 
 // The clocks come from the protocol and may hold any int: the arithmetic is done in 64 bits and
 // the results brought back into the int range.
@@ -40,8 +46,8 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
                          inc34 + (left * 7 / searchLimits.movesToGo[s]) / 8);
         }
     }
-    // The clock caps every allocation, also the incremental one: an increment only arrives
-    // after the move, so a large one must not buy more time than the clock holds.
+    // The clock caps every allocation, also the incremental one: an searchLimits.increment only
+    // arrives after the move, so a large one must not buy more time than the clock holds.
     m = 4 * t;
     if (m > left) m = left / 2;
     if (t > m) t = m * 2 / 3;
@@ -55,8 +61,8 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
     }
     // 4.
     if (searchLimits.fixedMoveTime != 0) t = m = searchLimits.fixedMoveTime;
-    target = ClampToInt(t);
-    maximum = ClampToInt(m);
+    target = static_cast<int>(std::clamp<std::int64_t>(t, 0, LONGEST_THINK));
+    maximum = static_cast<int>(std::clamp<std::int64_t>(m, 0, LONGEST_THINK));
 }
 
 int PollInput(SearchThread& thread) {
@@ -72,20 +78,24 @@ int PollInput(SearchThread& thread) {
     if (now > searchControl.searchStart && thread.iteration >= 3) searchControl.showOutput = 1;
     // 5.
     if (searchControl.pollLineHandler != nullptr && InputWaiting() != 0) {
-        char line[POLL_LINE_SIZE];
-        const bool read = ReadLine(line, POLL_LINE_SIZE) != 0;
-        const int answer = searchControl.pollLineHandler(read ? line : nullptr, now);
-        if (answer >= 0) return answer;
+        bool truncated = false;
+        const bool read = ReadWholeLine(pollLine, INPUT_LINE_SIZE, truncated) != 0;
+        // Part of a line is not what the interface meant: it is dropped.
+        if (!read || !truncated) {
+            const int answer = searchControl.pollLineHandler(read ? pollLine : nullptr, now);
+            if (answer >= 0) return answer;
+        }
     }
     if (searchControl.nodeLimit != 0 &&
         searchStats.nodes + searchStats.qnodes >= searchControl.nodeLimit)
         return 1;
     // 6.
     if (searchLimits.searchMode != ModeThink) return 0;
+    // 8. The maximum holds from the first iteration: the first two can take longer than the
+    // whole clock in a position whose capture trees explode.
+    if (searchControl.lastPollTime >= searchControl.hardEnd) return 1;
     // 7.
     if (thread.iteration < 3) return 0;
-    // 8.
-    if (searchControl.lastPollTime >= searchControl.hardEnd) return 1;
     const std::uint32_t target = searchControl.targetEnd - searchControl.searchStart;
     // 9.
     if (searchResult.lastScore - 25 > searchResult.currentScore)

@@ -7,6 +7,10 @@
 #include "search/searchstate.h"
 #include "search/thread.h"
 
+// Interfaces send the whole game with every move: a line holds the longest game a record can
+// take, six characters a move, with a FEN before it.
+constexpr int INPUT_LINE_SIZE = 6 * HISTORY_SIZE + 1024;
+
 // Target and maximum thinking time for the side to move of pos.
 void AllocateTime(const Position& pos, int& target, int& maximum);
 // Called on entry to every full-width node; 1 when the search must stop. Reads the clock and

@@ -1,5 +1,6 @@
 #include "shell/config.h"
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -14,12 +15,24 @@ namespace {
 
 constexpr int CONFIG_LINE_SIZE = 1024;
 
-// The protocol's values are in 1/100 pawn, the engine's in 1/1000.
-int TimesTen(const char* text) {
+// Limits of the numbers the file can set, as the UCI options have them: a draw score within
+// the DrawScore option's range, a resign threshold no larger than a mate, a tablebase cache no
+// larger than the NalimovCache option allows. Anything beyond would overflow the search's
+// arithmetic or stop the engine from working.
+constexpr int DRAW_SCORE_LIMIT = 900;
+constexpr int TB_CACHE_LIMIT = 64;
+// Level 0 is the protocol itself, which always reaches the interface; level 2 is the command
+// and search trace, which never shares the console with the protocol: its words would stand
+// before a reply on the same line.
+constexpr int LOWEST_OUTPUT_LEVEL = 1;
+constexpr int HIGHEST_OUTPUT_LEVEL = 2;
+
+// The file's scores are in 1/100 pawn, the engine's in 1/1000; the result lies within
+// [low, high].
+int TimesTen(const char* text, int low, int high) {
     int value = 0;
     ReadInteger(text, value);
-    long long scaled = static_cast<long long>(value) * 10;
-    return static_cast<int>(scaled > INT_MAX ? INT_MAX : scaled < INT_MIN ? INT_MIN : scaled);
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(value) * 10, low, high));
 }
 
 // One recognised line; key and upper are in capitals, value as written.
@@ -33,12 +46,13 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "TBCACHE") == 0) {
         ReadInteger(value, settings.tbCache);
+        settings.tbCache = std::min(settings.tbCache, TB_CACHE_LIMIT);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "DRAWVALUE") == 0) {
-        settings.drawScore = TimesTen(value);
+        settings.drawScore = TimesTen(value, -DRAW_SCORE_LIMIT, DRAW_SCORE_LIMIT);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "RESIGNVALUE") == 0) {
-        settings.resignThreshold = TimesTen(value);
+        settings.resignThreshold = TimesTen(value, 0, MATE_SCORE);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "USEPONDER") == 0) {
         shell.noPonder = !on;
@@ -67,7 +81,10 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         }
         Print(1, "%s = %s\n", key, upper);
     } else if (std::strcmp(key, "USEVERBOSITYDEBUG") == 0) {
-        ReadInteger(value, outputLevel);
+        // A value that is no number keeps the level as it was.
+        int level = 0;
+        if (ReadInteger(value, level))
+            outputLevel = std::clamp(level, LOWEST_OUTPUT_LEVEL, HIGHEST_OUTPUT_LEVEL);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "USEBOOK") == 0) {
         settings.useBook = on;

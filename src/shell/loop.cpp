@@ -28,6 +28,19 @@ namespace {
 ParsedLine xboardParsed;
 ParsedLine uciParsed;
 
+char deferredLine[INPUT_LINE_SIZE];
+bool lineDeferred = false;
+// The last line read during a search, before the parser cut it.
+char pollLineCopy[INPUT_LINE_SIZE];
+
+// Coordinate notation: two squares and an optional promotion letter. Such a word is read as
+// coordinates first: as algebraic notation a7a8b would name the pawn capture on b8.
+bool LooksLikeCoordinates(const char* word) {
+    const std::size_t length = std::strlen(word);
+    return (length == 4 || length == 5) && word[0] >= 'a' && word[0] <= 'h' && word[1] >= '1' &&
+           word[1] <= '8' && word[2] >= 'a' && word[2] <= 'h' && word[3] >= '1' && word[3] <= '8';
+}
+
 // Steps 2 to 4 of both parsers, on the first word of the line. The UCI parser turns the word to
 // capitals after the move test, so that moves keep their case and commands are found in any case.
 const ParsedLine* ParseWord(char* word, char** cursor, const CommandRow* table, bool upper,
@@ -36,8 +49,10 @@ const ParsedLine* ParseWord(char* word, char** cursor, const CommandRow* table, 
     // refuses it as any other unknown word.
     if (shell.gamePosition != nullptr && HistoryHasRoom(*shell.gamePosition)) {
         Position& pos = *shell.gamePosition;
-        Move move = ParseSanMove(pos, word);
-        if (move == 0) move = ParseCoordinateMove(pos, word);
+        const bool coordinates = LooksLikeCoordinates(word);
+        Move move = coordinates ? ParseCoordinateMove(pos, word) : ParseSanMove(pos, word);
+        if (move == 0)
+            move = coordinates ? ParseSanMove(pos, word) : ParseCoordinateMove(pos, word);
         if (move != 0) {
             parsed = ParsedLine{move, nullptr, false, false, nullptr};
             return &parsed;
@@ -50,6 +65,11 @@ const ParsedLine* ParseWord(char* word, char** cursor, const CommandRow* table, 
                             NextToken(cursor, LINE_END_DELIMITERS)};
         return &parsed;
     }
+    // A game as long as the record can hold takes no further move: the interface is told, for
+    // the engine would otherwise play on in another position than the interface's.
+    if (shell.gamePosition != nullptr && !HistoryHasRoom(*shell.gamePosition) && !upper)
+        Print(0, "tellusererror the game is longer than %d moves: %s refused\n", HISTORY_SIZE - 1,
+              word);
     return nullptr;
 }
 
@@ -96,26 +116,61 @@ int HandleParsedLine(const ParsedLine& parsed, std::uint32_t now) {
                 return -1;
         }
     }
-    if (!parsed.runsWhileSearching) return -1;
+    if (!parsed.runsWhileSearching) {
+        // Pondering and analysing are not the engine's move: an xboard interface sends what the
+        // user does meanwhile (take a move back, set up or edit a position) and expects it done.
+        // The search stops and the command runs when it has ended. A UCI go ends only by stop
+        // or ponderhit; other lines are dropped there.
+        if (protocol.uciMode || searchLimits.searchMode == ModeThink) return -1;
+        DeferLine(pollLineCopy);
+        searchLimits.searchMode = ModeStopped;
+        return 1;
+    }
     ExecuteLine(parsed);
     if (parsed.endsSearch) {
         searchLimits.searchMode = ModeStopped;
         return 1;
     }
-    // force and ? raise abortSearch: stop now rather than at the node search's next test.
+    // force and ? raise searchControl.abortSearch: stop now rather than at the node search's next
+    // test.
     return searchControl.abortSearch != 0 ? 1 : -1;
 }
 
-// A move entered starts the engine thinking when answerMoves is set and force mode is off.
-void IdleStep(bool answerMoves) {
+// A ping that came while the engine was idle or thinking on its own move is answered as soon as
+// the loop is between steps: after the move.
+void AnswerPendingPing() {
     if (protocol.xboardMode && shell.pendingPing != 0) {
         PrintConsole(0, "pong %d\n", shell.pendingPing);
         shell.pendingPing = 0;
     }
+}
+
+// A move entered starts the engine thinking when answerMoves is set and force mode is off.
+void IdleStep(bool answerMoves) {
+    // A ping waiting from before is answered before the next line is read: that line may be
+    // another ping, and every ping gets its pong.
+    AnswerPendingPing();
     char line[INPUT_LINE_SIZE];
-    if (ReadLine(line, INPUT_LINE_SIZE) == 0) {
-        shell.loopState = LoopQuit;
-        return;
+    if (lineDeferred) {
+        std::memcpy(line, deferredLine, sizeof line);
+        lineDeferred = false;
+    } else {
+        bool truncated = false;
+        if (ReadWholeLine(line, INPUT_LINE_SIZE, truncated) == 0) {
+            shell.loopState = LoopQuit;
+            return;
+        }
+        // Part of a line is not what the interface meant: a cut move list would set up another
+        // position than the one it gave.
+        if (truncated) {
+            if (protocol.uciMode) {
+                PrintConsole(0, "info string line rejected: longer than %d characters\n",
+                             INPUT_LINE_SIZE - 2);
+            } else {
+                Print(0, "tellusererror line longer than %d characters\n", INPUT_LINE_SIZE - 2);
+            }
+            return;
+        }
     }
     const ParsedLine* parsed = ParseLine(line);
     if (parsed == nullptr) return;
@@ -125,12 +180,14 @@ void IdleStep(bool answerMoves) {
 
 // The end of input during a search has set the state to quit; the steps below keep it.
 void ThinkStep() {
+    ApplyEngineClocks(static_cast<int>(shell.gamePosition->side));
     PlayMove(*shell.gamePosition);
     if (shell.loopState == LoopQuit) return;
     shell.loopState = shell.noPonder || shell.forceMode ? LoopIdle : LoopPonder;
 }
 
 void PonderStep() {
+    ApplyEngineClocks(static_cast<int>(shell.gamePosition->side ^ 1));
     const int outcome = Ponder(*shell.gamePosition);
     if (shell.loopState == LoopQuit) return;
     if (outcome == 1) {
@@ -140,6 +197,20 @@ void PonderStep() {
     } else {
         shell.loopState = LoopIdle;
     }
+}
+
+// An analysis that ended by itself (no move, a depth limit, a mate found) leaves the position
+// as it was: wait for a line instead of analysing the same position again and again. A move
+// entered is played and analysed, not answered. A command that stopped the analysis runs now,
+// and the analysis resumes on the position it leaves.
+void AnalyseStep() {
+    const Position* before = shell.gamePosition;
+    const std::uint64_t key = before->hashKey;
+    const int ply = before->ply;
+    Analyse(*shell.gamePosition);
+    const bool unchanged =
+        shell.gamePosition == before && before->hashKey == key && before->ply == ply;
+    if ((unchanged || lineDeferred) && shell.loopState == LoopAnalyse) IdleStep(false);
 }
 
 }  // namespace
@@ -195,12 +266,16 @@ void ExecuteLine(const ParsedLine& parsed) {
 
 int HandleSearchLine(char* line, std::uint32_t now) {
     if (line == nullptr) {
-        // The end of input: nothing will ever stop an analysis or a ponder search again, so the
-        // search ends here and the command loop ends the program.
+        // The end of input is no input: a search on the clock or to a depth runs to its end and
+        // gives its move, then the command loop ends the program. Only a search that nothing
+        // could stop any more (analysis, pondering, a prediction) stops here.
         shell.loopState = LoopQuit;
+        if (searchLimits.searchMode == ModeThink) return -1;
         searchLimits.searchMode = ModeStopped;
         return 1;
     }
+    // The parser cuts the line in place; a command put off until the search ends needs it whole.
+    CopyCut(pollLineCopy, sizeof pollLineCopy, line);
     const ParsedLine* parsed = ParseLine(line);
     return parsed != nullptr ? HandleParsedLine(*parsed, now) : -1;
 }
@@ -217,17 +292,21 @@ void CommandLoopStep() {
             PonderStep();
             break;
         case LoopAnalyse:
-            // A search that returns no move has read no input: wait for a line instead of
-            // analysing the same position again and again. A move entered is played and
-            // analysed, not answered.
-            if (Analyse(*shell.gamePosition) == 0 && shell.loopState == LoopAnalyse) {
-                IdleStep(false);
-            }
+            AnalyseStep();
             break;
     }
-    const char* result = GameResultText(*shell.gamePosition);
-    if (result == nullptr) result = ResignationText(*shell.gamePosition);
-    if (result != nullptr) Print(0, "%s\n", result);
+    // Result lines belong to the xboard protocol; under UCI the interface judges the game.
+    if (!protocol.uciMode) {
+        const char* result = GameResultText(*shell.gamePosition);
+        if (result == nullptr) result = ResignationText(*shell.gamePosition);
+        if (result != nullptr) Print(0, "%s\n", result);
+    }
+    AnswerPendingPing();
+}
+
+void DeferLine(const char* line) {
+    CopyCut(deferredLine, sizeof deferredLine, line);
+    lineDeferred = true;
 }
 
 void CommandLoop() {

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "board/move.h"
+#include "search/timecontrol.h"
 
 // A handler gets the rest of the line after the command word, or nullptr when nothing follows.
 using CommandHandler = void (*)(char* argument);
@@ -27,8 +28,6 @@ struct ParsedLine {
     char* argument;
 };
 
-constexpr int INPUT_LINE_SIZE = 2094;
-
 void ParseArguments(int argc, char** argv);
 void PrintBanner();
 
@@ -41,6 +40,9 @@ void ExecuteLine(const ParsedLine& parsed);
 // The poll's line handler (see PollLineHandler): the end of input quits, a move or a command
 // that runs while searching is taken, anything else is dropped.
 int HandleSearchLine(char* line, std::uint32_t now);
+// Keeps a command line that arrived during a ponder search or an analysis and could not run
+// inside it; the loop runs it as its next line once that search has stopped.
+void DeferLine(const char* line);
 // Runs until the loop state becomes quit; creates and finally frees the game position.
 void CommandLoop();
 // One step of the loop's state machine on the existing game position, followed by the result

@@ -138,17 +138,16 @@ void IsReady(char*) {
     Print(2, "\n");
 }
 
-// Sets up the position the command names and returns the word that follows it (after a FEN,
-// MOVES or nullptr). nullptr too, with the game position unchanged, when the command names no
-// position that can be played.
-char* SetUpPosition(char** cursor) {
+// Sets up the position the command names in pos and returns the word that follows it (after a
+// FEN, MOVES or nullptr). nullptr too, with pos nullptr, when the command names no position
+// that can be played.
+char* SetUpPosition(char** cursor, Position*& pos) {
+    pos = nullptr;
     char* word = NextUpperWord(cursor);
     if (word == nullptr) return nullptr;
     if (std::strcmp(word, "STARTPOS") == 0) {
         Print(2, "%s ", word);
-        FreePosition(shell.gamePosition);
-        shell.gamePosition = NewGamePosition();
-        ResetResignCountdown();
+        pos = NewGamePosition();
         return NextToken(cursor, WORD_DELIMITERS);
     }
     if (std::strcmp(word, "FEN") != 0) return nullptr;
@@ -167,14 +166,11 @@ char* SetUpPosition(char** cursor) {
         length += static_cast<std::size_t>(written);
     }
     Print(2, "%s ", fen);
-    Position* pos = NewPositionFromFen(fen);
+    pos = NewPositionFromFen(fen);
     if (pos == nullptr) {
         PrintConsole(0, "info string position rejected: %s\n", fen);
         return nullptr;
     }
-    FreePosition(shell.gamePosition);
-    shell.gamePosition = pos;
-    ResetResignCountdown();
     // A six-field FEN's halfmove clock and move number are read past.
     do {
         word = NextUpperWord(cursor);
@@ -182,20 +178,33 @@ char* SetUpPosition(char** cursor) {
     return word;
 }
 
+// The game position is replaced only by a position set up whole: a move list longer than a
+// record can hold is refused, and the old position stays, as for an impossible position.
 void PositionCommand(char* argument) {
     char* cursor = argument;
-    char* word = SetUpPosition(&cursor);
+    Position* pos = nullptr;
+    char* word = SetUpPosition(&cursor, pos);
     if (word != nullptr) UpperCopy(word, word);
-    if (word != nullptr && std::strcmp(word, "MOVES") == 0) {
+    if (pos != nullptr && word != nullptr && std::strcmp(word, "MOVES") == 0) {
         Print(2, "%s ", word);
-        Position& pos = *shell.gamePosition;
-        // A move list longer than the history can hold is cut where the history is full.
-        while (HistoryHasRoom(pos) && (word = NextToken(&cursor, WORD_DELIMITERS)) != nullptr) {
-            Move move = ParseCoordinateMove(pos, word);
+        while ((word = NextToken(&cursor, WORD_DELIMITERS)) != nullptr) {
+            if (!HistoryHasRoom(*pos)) {
+                PrintConsole(0, "info string position rejected: more than %d moves\n",
+                             HISTORY_SIZE - 1);
+                FreePosition(pos);
+                pos = nullptr;
+                break;
+            }
+            Move move = ParseCoordinateMove(*pos, word);
             if (move == 0) continue;
             Print(2, "%s ", word);
-            MakeMove(pos, move);
+            MakeMove(*pos, move);
         }
+    }
+    if (pos != nullptr) {
+        FreePosition(shell.gamePosition);
+        shell.gamePosition = pos;
+        ResetResignCountdown();
     }
     Print(2, "\n");
 }
@@ -236,6 +245,7 @@ void ReadGoParameters(char* argument, int side) {
     searchLimits.depthLimit = defaults.depthLimit;
     searchLimits.periodTime = defaults.periodTime;
     searchLimits.timeLeft[WHITE] = searchLimits.timeLeft[BLACK] = defaults.periodTime;
+    searchLimits.increment = defaults.increment;
     char* cursor = argument;
     char* unread = nullptr;
     for (char* word = NextUpperWord(&cursor); word != nullptr;) {
@@ -251,7 +261,9 @@ void ReadGoParameters(char* argument, int side) {
                 searchLimits.timeLeft[side] = value / 10;
             }
         } else if (std::strcmp(word, "WINC") == 0 || std::strcmp(word, "BINC") == 0) {
-            if (ReadGoValue(&cursor, value, unread) && value / 10 > 0)
+            // The side to move's own searchLimits.increment; a go without one has none.
+            const int colour = word[0] == 'W' ? WHITE : BLACK;
+            if (ReadGoValue(&cursor, value, unread) && colour == side && value / 10 > 0)
                 searchLimits.increment = value / 10;
         } else if (std::strcmp(word, "MOVESTOGO") == 0) {
             if (ReadGoValue(&cursor, value, unread) && value > 0) {
@@ -266,7 +278,10 @@ void ReadGoParameters(char* argument, int side) {
                 if (searchLimits.searchMode == ModeAnalyse) searchLimits.depthLimit = MAX_PLY;
             }
         } else if (std::strcmp(word, "MOVETIME") == 0) {
-            if (ReadGoValue(&cursor, value, unread)) searchLimits.fixedMoveTime = value / 10;
+            // Below one centisecond is still a time limit, the shortest there is: 0 would mean
+            // none, and the clock would take over.
+            if (ReadGoValue(&cursor, value, unread))
+                searchLimits.fixedMoveTime = value < 10 ? 1 : value / 10;
         }
         // SEARCHMOVES and its moves, NODES, MATE and every other word are ignored.
         word = unread;
@@ -279,9 +294,9 @@ void ReadGoParameters(char* argument, int side) {
     }
 }
 
-// The ponder word: the second word of pvText when that line starts with the move played. A
-// search that stopped while a new best move was being re-searched, or that did not iterate,
-// leaves no line of its own behind the move, and no ponder word is sent.
+// The ponder word: the second word of searchResult.pvText when that line starts with the move
+// played. A search that stopped while a new best move was being re-searched, or that did not
+// iterate, leaves no line of its own behind the move, and no ponder word is sent.
 bool FindPonderWord(Move move, char* word, std::size_t size) {
     char line[PV_TEXT_SIZE];
     CopyCut(line, sizeof line, searchResult.pvText);
@@ -301,10 +316,12 @@ bool FindPonderWord(Move move, char* word, std::size_t size) {
 void AwaitStopOrPonderHit() {
     char line[INPUT_LINE_SIZE];
     while (searchLimits.searchMode == ModeAnalyse && searchControl.abortSearch == 0) {
-        if (ReadLine(line, INPUT_LINE_SIZE) == 0) {
+        bool truncated = false;
+        if (ReadWholeLine(line, INPUT_LINE_SIZE, truncated) == 0) {
             shell.loopState = LoopQuit;
             return;
         }
+        if (truncated) continue;
         const ParsedLine* parsed = ParseUciLine(line);
         if (parsed == nullptr || !parsed->runsWhileSearching) continue;
         ExecuteLine(*parsed);
@@ -322,6 +339,9 @@ void Go(char* argument) {
     // 4. The book, while the side to move has not missed three times in a row.
     searchResult.pvText[0] = '\0';
     searchControl.abortSearch = 0;
+    // UCI has no resignation: a lost position is played on with a legal move. The countdown of
+    // the resign rule never runs out here.
+    ResetResignCountdown();
     Move move = ProbeBookCounted(game);
     const bool fromBook = move != 0;
     // 5. The search runs on the game position itself; nothing that arrives meanwhile may change

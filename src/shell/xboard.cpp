@@ -1,5 +1,6 @@
 #include "shell/xboard.h"
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +24,7 @@ namespace {
 constexpr int EDIT_LINE_SIZE = 256;
 constexpr int EDIT_FEN_SIZE = 96;  // 64 squares, 7 slashes and the fields after them
 constexpr int HELP_ENTRY_WIDTH = 43;
+constexpr int MAX_FIXED_SECONDS = 24 * 60 * 60;
 constexpr const char* HELP_RULE =
     "------------------------------------------------------------------";  // 66 characters
 
@@ -75,12 +77,14 @@ void TakeBack() {
     UnmakeMove(pos, (pos.history - 1)->move);
 }
 
-void SetSideToMove(int side) {
-    Position& pos = *shell.gamePosition;
-    if (pos.side == static_cast<std::uint32_t>(side)) return;
-    pos.side = static_cast<std::uint32_t>(side);
-    pos.hashKey ^= sideKey;
-}
+// The clocks of the last time and otim commands, until the engine's colour is known.
+struct EngineClocks {
+    int engine = 0;
+    int opponent = 0;
+    bool engineGiven = false;
+    bool opponentGiven = false;
+};
+EngineClocks clocks;
 
 void Analyze(char*) {
     shell.loopState = LoopAnalyse;
@@ -107,9 +111,10 @@ int EditSquare(const char* text) {
     return file + 8 * rank;
 }
 
-// FEN text of a placement with the side to move, every castling right that the placement allows
-// and no en-passant square.
-void PlacementToFen(const std::int8_t* placement, std::uint32_t side, char* fen) {
+// FEN text of a placement with the side to move, the castling rights (those the placement does
+// not allow are dropped when the text is read) and no en-passant square.
+void PlacementToFen(const std::int8_t* placement, std::uint32_t side, std::uint32_t castling,
+                    char* fen) {
     for (int rank = 7; rank >= 0; --rank) {
         int empty = 0;
         for (int file = 0; file < 8; ++file) {
@@ -126,7 +131,33 @@ void PlacementToFen(const std::int8_t* placement, std::uint32_t side, char* fen)
         if (empty > 0) *fen++ = static_cast<char>('0' + empty);
         if (rank > 0) *fen++ = '/';
     }
-    std::strcpy(fen, side == WHITE ? " w KQkq -" : " b KQkq -");
+    *fen++ = ' ';
+    *fen++ = side == WHITE ? 'w' : 'b';
+    *fen++ = ' ';
+    const char* const letters = "KQkq";
+    const char* const start = fen;
+    for (int i = 0; i < 4; ++i) {
+        if (castling & (1u << i)) *fen++ = letters[i];
+    }
+    if (fen == start) *fen++ = '-';
+    std::strcpy(fen, " -");
+}
+
+// The side to move changes by setting the position up anew: a flip has no move to take back,
+// an en-passant capture is no longer possible, and a position whose side not to move is in
+// check is refused as setboard refuses it.
+void SetSideToMove(int side) {
+    Position& pos = *shell.gamePosition;
+    if (pos.side == static_cast<std::uint32_t>(side)) return;
+    char fen[EDIT_FEN_SIZE];
+    PlacementToFen(pos.board, static_cast<std::uint32_t>(side), pos.castling, fen);
+    Position* flipped = NewPositionFromFen(fen);
+    if (flipped == nullptr) {
+        Print(0, "tellusererror Illegal position\n");
+        return;
+    }
+    FreePosition(shell.gamePosition);
+    shell.gamePosition = flipped;
 }
 
 void Edit(char*) {
@@ -150,7 +181,9 @@ void Edit(char*) {
     // king, the side not to move in check). It also starts a new history: the moves before the
     // edit no longer fit the board, and taking them back would corrupt it.
     char fen[EDIT_FEN_SIZE];
-    PlacementToFen(placement, shell.gamePosition->side, fen);
+    PlacementToFen(placement, shell.gamePosition->side,
+                   CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG | CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG,
+                   fen);
     if (Position* edited = NewPositionFromFen(fen)) {
         FreePosition(shell.gamePosition);
         shell.gamePosition = edited;
@@ -201,6 +234,7 @@ void Level(char* argument) {
     if (!ReadInteger(words[0] ? words[0] : "", moves)) return;
     if (!ReadInteger(words[1] ? words[1] : "", minutes)) return;
     if (words[2] != nullptr) ReadInteger(words[2], seconds);
+    searchLimits.fixedMoveTime = 0;  // a time control replaces a fixed time a move
     searchLimits.movesPerPeriod = moves;
     searchLimits.movesToGo[WHITE] = searchLimits.movesToGo[BLACK] = moves;
     searchLimits.periodTime = Centiseconds(minutes, 6000);
@@ -273,6 +307,7 @@ void Load(char* argument) {
 
 void New(char*) {
     shell.forceMode = false;
+    searchLimits.depthLimit = MAX_PLY;  // a depth limit holds for one game
     FreePosition(shell.gamePosition);
     shell.gamePosition = NewGamePosition();
     ResetResignCountdown();
@@ -299,7 +334,18 @@ void Protover(char* argument) {
 
 void Ping(char* argument) {
     int number = 0;
-    if (argument != nullptr && ReadInteger(argument, number)) shell.pendingPing = number;
+    if (argument == nullptr || !ReadInteger(argument, number)) return;
+    // Pondering, predicting and analysing are never the engine's move: the interface waits for
+    // the answer, which cannot wait for them. On its own move (also after a ponder hit) the pong
+    // follows the move.
+    const bool opponentsTime =
+        shell.loopState == LoopAnalyse ||
+        (shell.loopState == LoopPonder && searchLimits.searchMode != ModeThink);
+    if (number != 0 && opponentsTime) {
+        PrintConsole(0, "pong %d\n", number);
+        return;
+    }
+    shell.pendingPing = number;
 }
 
 void Quit(char*) {
@@ -331,11 +377,39 @@ void TestSuite(char* argument) {
     if (const char* name = FileName(argument)) RunTestSuite(name);
 }
 
-void Time(char* argument) {
+// time and otim name the engine's clock and its opponent's, whatever the colours: the engine's
+// colour is known for sure only once it thinks or ponders. Until then the clocks wait.
+void SetClock(char* argument, bool engine) {
     int centiseconds = 0;
     // An argument without a number is treated as no argument: a clock of 0 would be made up.
     if (argument == nullptr || !ReadInteger(argument, centiseconds)) return;
-    searchLimits.timeLeft[shell.gamePosition->side ^ 1] = centiseconds;
+    (engine ? clocks.engine : clocks.opponent) = centiseconds;
+    (engine ? clocks.engineGiven : clocks.opponentGiven) = true;
+    const int side = static_cast<int>(shell.gamePosition->side);
+    if (shell.loopState == LoopThink) ApplyEngineClocks(side);
+    if (shell.loopState == LoopPonder) ApplyEngineClocks(side ^ 1);
+}
+
+void Time(char* argument) {
+    SetClock(argument, true);
+}
+
+void Otim(char* argument) {
+    SetClock(argument, false);
+}
+
+// A fixed time a move, in seconds, in place of the time control.
+void St(char* argument) {
+    int seconds = 0;
+    if (argument == nullptr || !ReadInteger(argument, seconds)) return;
+    searchLimits.fixedMoveTime = Centiseconds(std::clamp(seconds, 0, MAX_FIXED_SECONDS), 100);
+}
+
+// A depth limit, counted as UCI's go depth counts it, until the next new.
+void Sd(char* argument) {
+    int depth = 0;
+    if (argument == nullptr || !ReadInteger(argument, depth)) return;
+    searchLimits.depthLimit = std::clamp(depth, 4, MAX_PLY);
 }
 
 void Undo(char*) {
@@ -361,7 +435,13 @@ void MoveNow(char*) {
 
 }  // namespace
 
-const CommandRow xboardCommands[34] = {
+void ApplyEngineClocks(int engineSide) {
+    if (clocks.engineGiven) searchLimits.timeLeft[engineSide] = clocks.engine;
+    if (clocks.opponentGiven) searchLimits.timeLeft[engineSide ^ 1] = clocks.opponent;
+    clocks = EngineClocks{};
+}
+
+const CommandRow xboardCommands[37] = {
     {"analyze", Analyze, false, false},
     {"showbook", ShowBookCommand, false, false},
     {"bk", Bk, false, false},
@@ -395,5 +475,8 @@ const CommandRow xboardCommands[34] = {
     {"black", Black, false, false},
     {"white", White, false, false},
     {"?", MoveNow, true, false},
+    {"otim", Otim, true, false},
+    {"st", St, false, false},
+    {"sd", Sd, false, false},
     {nullptr, nullptr, false, false},
 };

@@ -39,8 +39,8 @@ TEST(RecordsProtocol, TestSuiteWritesItsReport) {
               "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;\n"
               "1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b - - bm Qd1+; id \"BK.01\";\n");
     EngineProcess engine(VARNOK_BINARY, {"xb"}, dir.Path());
-    // A clock of nothing: every position gets the shortest search.
-    for (const char* line : {"xboard", "level 0 0 0", "testsuite missing.epd"}) engine.Send(line);
+    // A depth that finds both solutions, with time to spare however loaded the machine is.
+    for (const char* line : {"xboard", "st 30", "sd 5", "testsuite missing.epd"}) engine.Send(line);
     EXPECT_TRUE(engine.ReadUntil("Open failed missing.epd."));
     engine.Send("testsuite mates.epd");
     engine.Send("ping 1");

@@ -75,9 +75,10 @@ const FieldCase kFieldCases[] = {
     {"r3k2r/8/8/8/8/8/8/R3K2R w Qk -", WHITE, 6, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2R b - -", BLACK, 0, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2R w Kkq -", WHITE, 13, 0},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w qk -", WHITE, 8, 0},  // letters out of order are not read
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQ", WHITE, 3, 0},    // text ends in the castling field
-    {"r3k2r/8/8/8/8/8/8/R3K2R x KQkq -", BLACK, 15, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w qk -", WHITE, 12, 0},  // letters in another order read whole
+    {"r3k2r/8/8/8/8/8/8/R3K2R w kqQK -", WHITE, 15, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w HAha -", WHITE, 15, 0},  // the rook files name the same rights
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQ", WHITE, 3, 0},       // text ends in the castling field
     // A right without its king and rook at home is dropped.
     {"4k3/8/8/8/8/8/8/4K3 w KQkq -", WHITE, 0, 0},
     {"r3k1r1/8/8/8/8/8/8/R3K2R w KQkq -", WHITE, 11, 0},
@@ -95,9 +96,6 @@ const FieldCase kFieldCases[] = {
     {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3", BLACK, 0, 0},
     {"4k3/8/8/8/4P3/8/4B3/4K3 b - e3", BLACK, 0, 0},
     {"4k3/8/8/8/4N3/8/8/4K3 b - e3", BLACK, 0, 0},
-    {"4k3/8/8/8/4P3/8/8/4K3 b - z9", BLACK, 0, 0},
-    {"4k3/8/8/8/4P3/8/8/4K3 b - e", BLACK, 0, 0},
-    {"4k3/8/8/8/4P3/8/8/4K3 b - e0", BLACK, 0, 0},
     {"4k3/8/8/8/4P3/8/8/4K3 b - a1", BLACK, 0, 0},
     // Missing fields: White to move, no rights, no en-passant square.
     {"r3k2r/8/8/8/8/8/8/R3K2R", WHITE, 0, 0},
@@ -134,16 +132,6 @@ const PlacementCase kPlacementCases[] = {
     {"r-bqkbnr/8/8/8/8/8/8/4K3 w - -", "b8", 0},
     {"r-bqkbnr/8/8/8/8/8/8/4K3 w - -", "c8", -BISHOP},
     {"r-bqkbnr/8/8/8/8/8/8/4K3 w - -", "h8", -ROOK},
-    // Unknown characters, 0 and 9 are skipped without moving on.
-    {"4k3/8/8/8/8/8/8/4Kx09R2 w - -", "f1", ROOK},
-    // Pieces beyond the h-file are dropped; the next rank starts afresh.
-    {"4k3/8/8/8/8/8/7RRRRR/4K3 w - -", "h2", ROOK},
-    {"4k3/8/8/8/8/8/7RRRRR/4K3 w - -", "a1", 0},
-    {"4k3/8/8/8/8/8/7RRRRR/4K3 w - -", "e1", KING},
-    {"4k3/8/8/8/8/8/88R/4K3 w - -", "a1", 0},
-    {"4k3/8/8/8/8/8/88R/4K3 w - -", "h2", 0},
-    {"K7K/8/8/8/8/8/8/k7 w - -", "a8", KING},  // nine files: the second king is dropped
-    {"K7K/8/8/8/8/8/8/k7 w - -", "h8", 0},
 };
 
 TEST_F(Setup, PlacesPieces) {
@@ -152,10 +140,36 @@ TEST_F(Setup, PlacesPieces) {
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(board->board[Square(c.square)], c.code) << c.fen << " " << c.square;
     }
-    const std::string overlongText = "4k3/8/8/8/8/8/8/4K" + std::string(10000, 'R') + " w - -";
-    Board overlong(overlongText.c_str());
-    ASSERT_NE(overlong.get(), nullptr);
-    EXPECT_EQ(PopCount(overlong->pieces[WHITE][0]), 4);  // the king and f1, g1, h1
+}
+
+// Text that is no FEN is refused rather than read as some other position.
+TEST_F(Setup, RejectsMalformedText) {
+    const std::string overlong = "4k3/8/8/8/8/8/8/4K" + std::string(10000, 'R') + " w - -";
+    const char* fens[] = {
+        "4k3/8/8/8/8/8/8/4Kx09R2 w - -",                          // unknown characters
+        "4k3/8/8/8/8/8/7RRRRR/4K3 w - -",                         // a rank of twelve files
+        "4k3/8/8/8/8/8/88R/4K3 w - -",                            // and of seventeen
+        "K7K/8/8/8/8/8/8/k7 w - -",                               // nine files
+        "4k3/8/8/8/8/8/4K3 w - -",                                // seven ranks
+        "4k3/8/8/8/8/8/8/8/4K3 w - -",                            // nine ranks
+        "4k3/8/8/8/8/8/8/4K2 w - -",                              // a short rank
+        "r3k2r/8/8/8/8/8/8/R3K2R x KQkq -",                       // no side to move
+        "r3k2r/8/8/8/8/8/8/R3K2R W KQkq -",                       // nor in capitals
+        "r3k2r/8/8/8/8/8/8/R3K2R white KQkq -",                   // nor as a word
+        "r3k2r/8/8/8/8/8/8/R3K2R r3k2r/8/8/8/8/8/8/R3K2R w - -",  // the board twice
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkqK -",                      // a right twice
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQx -",                        // no castling letter
+        "r3k2r/8/8/8/8/8/8/R3K2R w -KQ -",
+        "4k3/8/8/8/4P3/8/8/4K3 b - z9",  // no square
+        "4k3/8/8/8/4P3/8/8/4K3 b - e",
+        "4k3/8/8/8/4P3/8/8/4K3 b - e0",
+        "4k3/8/8/8/4P3/8/8/4K3 b - e33",
+        overlong.c_str(),
+    };
+    for (const char* fen : fens) {
+        Board board(fen);
+        EXPECT_EQ(board.get(), nullptr) << fen;
+    }
 }
 
 TEST_F(Setup, RejectsUnplayablePlacements) {

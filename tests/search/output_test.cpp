@@ -268,7 +268,7 @@ TEST_F(PvTextTest, WalkNeverPassesTheHistory) {
     StoreLine(*fresh, cycle, 4);  // the keys do not depend on how far into the game they occur
     Board board(fen);
     Position& pos = *board;
-    for (int i = 0; i < 249; ++i)
+    for (int i = 0; i < (HISTORY_SIZE - 4) / 4; ++i)
         for (const char* text : cycle) MakeMove(pos, LegalMove(pos, text));
     ASSERT_EQ(pos.ply, HISTORY_SIZE - 4);
     // The fifty-move count would end the walk at once; reset it as a capture would have.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,12 +33,15 @@ class QuiesceTest : public ::testing::Test {
             -30;  // distinct per side, so that a draw answer shows whose it is
         searchControl.drawValue[BLACK] = 40;
         searchStats.qnodes = 0;
+        // No search runs around these calls: the poll must not look at a clock or the input.
+        searchControl.nextPollAt = INT64_MAX;
     }
     void TearDown() override {
         FreeSearchThread(thread_);
         board_.reset();
         FreeHashTables();
         searchControl.drawValue[WHITE] = searchControl.drawValue[BLACK] = 0;
+        searchControl.nextPollAt = 0;
     }
 
     SearchThread& Start(const char* fen) {

@@ -290,8 +290,8 @@ TEST_F(ThinkTest, FixedDepthSearchIsDeterministic) {
 
 TEST_F(ThinkTest, NearlyFullHistoryLimitsTheIterations) {
     Board board(kStart);
-    // 996 knight moves leave room for three more moves in the record.
-    for (int i = 0; i < 249; ++i) Play(*board, "g1f3 g8f6 f3g1 f6g8");
+    // Knight moves that leave room for three more moves in the record.
+    for (int i = 0; i < (HISTORY_SIZE - 4) / 4; ++i) Play(*board, "g1f3 g8f6 f3g1 f6g8");
     ASSERT_EQ(board->ply, HISTORY_SIZE - 4);
     searchLimits.depthLimit = 63;
     int iteration = 0;

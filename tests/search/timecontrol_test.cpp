@@ -45,7 +45,8 @@ constexpr AllocationCase kAllocations[] = {
     {40, 40, 30000, 30000, 0, 500, 500, 500},   // a fixed time, whatever the clocks say
     {0, 0, 30000, 100, 0, 700, 700, 700},       // a fixed time also beats the short-search rule
     {40, 40, 30000, 30000, 400, 0, 956, 3824},  // three quarters of the increment on top
-    {40, 40, INT_MAX, INT_MAX, 0, 0, 46976204, 187904816},  // no overflow with huge clocks
+    {40, 40, INT_MAX, INT_MAX, 0, 0, 8640000, 8640000},  // no overflow: a day at most
+    {40, 40, 30000, 30000, 0, INT_MAX, 8640000, 8640000},
 };
 
 class ClockTest : public ::testing::Test {
@@ -173,12 +174,15 @@ TEST_F(PollTest, AnAbortedSearchStopsWithoutReadingInput) {
 }
 
 TEST_F(PollTest, CommandsThatRunWhileSearchingRunAndOthersAreDropped) {
+    shell.loopState = LoopThink;          // the engine thinks on its own move
     EXPECT_EQ(Poll("level 0 1 0\n"), 0);  // not while searching: dropped, not queued
     EXPECT_EQ(searchLimits.movesPerPeriod, 40);
     EXPECT_EQ(Poll("easy\n"), 0);
     EXPECT_TRUE(shell.noPonder);
-    EXPECT_EQ(Poll("time 4321\n"), 0);
-    EXPECT_EQ(searchLimits.timeLeft[BLACK], 4321);
+    EXPECT_EQ(Poll("time 4321\n"), 0);  // the engine's own clock: White's, White thinking
+    EXPECT_EQ(searchLimits.timeLeft[WHITE], 4321);
+    EXPECT_EQ(Poll("otim 1234\n"), 0);
+    EXPECT_EQ(searchLimits.timeLeft[BLACK], 1234);
     EXPECT_EQ(Poll("ping 7\n"), 0);
     EXPECT_EQ(shell.pendingPing, 7);
     EXPECT_EQ(Poll("e2e4\n"), 0);  // a move while thinking on the engine's own move
@@ -295,11 +299,40 @@ TEST_F(PollTest, TheEndOfInputStopsTheSearchAndEndsTheLoop) {
     EXPECT_EQ(shell.loopState, LoopQuit);
 }
 
-TEST_F(PollTest, ALongLineArrivesInPiecesAtTheFollowingPolls) {
-    EXPECT_EQ(Poll(std::string(63, ' ') + "post\n"), 0);
-    EXPECT_FALSE(protocol.post);
-    EXPECT_EQ(PollQuietly(), 0);
+TEST_F(PollTest, TheEndOfInputLetsATimedSearchRunToItsEnd) {
+    shell.loopState = LoopThink;
+    input_.CloseWriter();
+    EXPECT_EQ(PollQuietly(), 0);  // before the target
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(shell.loopState, LoopQuit);  // the loop ends after the move
+    MarkTimes(1500, 1000, 5000);
+    EXPECT_EQ(PollQuietly(), 1);
+}
+
+TEST_F(PollTest, ALongLineIsReadWhole) {
+    EXPECT_EQ(Poll(std::string(3000, ' ') + "post\n"), 0);
     EXPECT_TRUE(protocol.post);
+    EXPECT_EQ(InputWaiting(), 0);
+}
+
+// What the user does while the engine ponders or analyses stops that search and is done when it
+// has ended; while the engine thinks on its own move (and under UCI) it is dropped.
+TEST_F(PollTest, CommandsThatCannotRunDuringPonderOrAnalysisStopItAndWait) {
+    const std::string setboard = "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n";
+    for (int mode : {ModePonder, ModePredict, ModeAnalyse}) {
+        searchLimits.searchMode = mode;
+        EXPECT_EQ(Poll(setboard), 1) << mode;
+        EXPECT_EQ(searchLimits.searchMode, ModeStopped) << mode;
+        EXPECT_EQ(Game().pieces[WHITE][PAWN], Board(START_FEN)->pieces[WHITE][PAWN]) << mode;
+    }
+    searchLimits.searchMode = ModeThink;
+    EXPECT_EQ(Poll(setboard), 0);
+    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    protocol.uciMode = true;
+    protocol.xboardMode = false;
+    searchLimits.searchMode = ModeAnalyse;
+    EXPECT_EQ(Poll("position startpos moves e2e4\n"), 0);
+    EXPECT_EQ(searchLimits.searchMode, ModeAnalyse);
 }
 
 struct StopCase {
@@ -319,7 +352,8 @@ constexpr StopCase kStops[] = {
     {"past the target", ModeThink, 3, 1500, 5000, 0, 0, 0, 1},
     {"past 90% with the first move pending", ModeThink, 3, 950, 5000, 1, 0, 0, 1},
     {"before 90% with the first move pending", ModeThink, 3, 850, 5000, 1, 0, 0, 0},
-    {"iterations 1 and 2 always complete", ModeThink, 2, 6000, 5000, 0, 0, 0, 0},
+    {"iterations 1 and 2 run past the target", ModeThink, 2, 4000, 5000, 0, 0, 0, 0},
+    {"but not past the maximum", ModeThink, 1, 6000, 5000, 0, 0, 0, 1},
     {"past the maximum", ModeThink, 3, 6000, 5000, 0, 0, 0, 1},
     {"a score drop allows twice the target", ModeThink, 3, 1500, 5000, 0, 0, 1, 0},
     {"a score drop ends at twice the target", ModeThink, 3, 2500, 5000, 0, 0, 1, 1},

@@ -38,7 +38,7 @@ TEST_F(ConfigTest, KeysSetTheirSettings) {
     EXPECT_TRUE(settings.useBook);
     EXPECT_TRUE(settings.learningMode);
     EXPECT_TRUE(settings.useLearnBook);
-    EXPECT_EQ(outputLevel, -1);
+    EXPECT_EQ(outputLevel, 1);  // below 1 the protocol itself would be muted
 }
 
 TEST_F(ConfigTest, KeysAreCaseInsensitiveButExact) {

@@ -187,22 +187,31 @@ TEST(XboardSearch, NewAndUndoEndATimedSearchAndMoveNowAnswersAtOnce) {
     }
 }
 
-// The end of input while the engine searches ends the program normally, whatever the search.
+// The end of input while the engine searches ends the program normally, whatever the search;
+// a search on the engine's own move first gives its move.
 TEST(XboardSearch, TheEndOfInputDuringASearchEndsTheEngineWithStatusZero) {
-    const std::vector<std::vector<std::string>> scripts = {
-        {"analyze"},                                 // analysing
-        {"new", "level 0 60 0", "e2e4"},             // thinking on its own move
-        {"new", "level 0 1 0", "time 300", "e2e4"},  // pondering, after its answer
+    struct {
+        std::vector<std::string> script;
+        bool moveBefore;  // the engine answers, then ponders
+        bool moveAfter;   // the engine's search gives its move after the end of input
+    } cases[] = {
+        {{"analyze"}, false, false},
+        {{"new", "st 1", "e2e4"}, false, true},  // on the clock
+        {{"new", "sd 6", "e2e4"}, false, true},  // to a depth
+        {{"new", "level 0 1 0", "time 300", "e2e4"}, true, false},
     };
-    for (const std::vector<std::string>& script : scripts) {
+    for (const auto& c : cases) {
         TempDirectory directory;
         EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
-        for (const std::string& line : script) engine.Send(line);
-        if (script.size() == 4) {
+        for (const std::string& line : c.script) engine.Send(line);
+        if (c.moveBefore) {
             EXPECT_FALSE(ReadUntilPrefix(engine, "move ").empty());
         }
         engine.CloseInput();
-        EXPECT_EQ(engine.Wait(), 0) << script.back();
+        if (c.moveAfter) {
+            EXPECT_FALSE(ReadUntilPrefix(engine, "move ").empty()) << c.script[1];
+        }
+        EXPECT_EQ(engine.Wait(), 0) << c.script.back();
     }
 }
 

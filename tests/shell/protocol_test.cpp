@@ -219,15 +219,16 @@ TEST(Protocol, HelpAndConfigurationEchoesShowAtRaisedVerbosity) {
     EXPECT_EQ(lines, help);
 }
 
-TEST(Protocol, TheCommandTraceShowsAtVerbosityThreeAndReachesTheLog) {
+// The trace leaves its line open for the handler, so it never reaches the console, where it
+// would stand before a protocol reply on the same line; the log has it.
+TEST(Protocol, TheCommandTraceStaysOffTheConsoleAndReachesTheLog) {
     TempDirectory directory;
     directory.Write("varnok.cfg", "USEVERBOSITYDEBUG=3\nUSELOGDEBUG=ON\n");
     EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
     engine.Send("isready");
-    // The trace leaves its line open for the handler: the first isready sets up the tables,
-    // whose tablebase report completes it, before the answer.
-    EXPECT_TRUE(engine.ReadUntil("Command : isready EGTB : 0"));
-    EXPECT_TRUE(engine.ReadUntil("readyok"));
+    std::vector<std::string> lines;
+    EXPECT_TRUE(engine.ReadUntil("readyok", &lines));
+    for (const std::string& line : lines) EXPECT_EQ(line.find("Command"), std::string::npos);
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
     EXPECT_EQ(directory.Read("varnok.log"),

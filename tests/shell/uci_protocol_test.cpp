@@ -321,7 +321,7 @@ TEST(UciProtocol, OptionValuesOutOfAnySensibleRangeLeaveTheEngineWorking) {
 TEST(UciProtocol, TheEndOfInputEndsTheProgramCleanly) {
     const std::vector<std::vector<std::string>> cases = {
         {"position startpos", "go infinite"},
-        {"position startpos", "go wtime 300000 btime 300000"},
+        {"position startpos", "go wtime 30000 btime 30000"},  // gives its move first
         {"position startpos", "go ponder"},
         {kMated, "go infinite"},  // waiting for the stop
     };

@@ -124,10 +124,18 @@ TEST_F(UciTest, PositionKeepsTheGameWhenItNamesNoPlayablePosition) {
     }
 }
 
-TEST_F(UciTest, PositionCutsAMoveListLongerThanTheHistory) {
-    std::string line = "position startpos moves";
+// A cut list would be another position than the one given: it is refused whole.
+TEST_F(UciTest, PositionRefusesAMoveListLongerThanTheHistory) {
     const char* shuffle[] = {" g1f3", " g8f6", " f3g1", " f6g8"};
-    for (int i = 0; i < HISTORY_SIZE + 200; ++i) line += shuffle[i % 4];
+    ASSERT_TRUE(Run("position startpos moves e2e4"));
+    for (int plies : {HISTORY_SIZE, HISTORY_SIZE + 200}) {
+        std::string line = "position startpos moves";
+        for (int i = 0; i < plies; ++i) line += shuffle[i % 4];
+        ASSERT_TRUE(Run(line));
+        EXPECT_EQ(Game().ply, 1) << plies;
+    }
+    std::string line = "position startpos moves";
+    for (int i = 0; i < HISTORY_SIZE - 1; ++i) line += shuffle[i % 4];
     ASSERT_TRUE(Run(line));
     EXPECT_EQ(Game().ply, HISTORY_SIZE - 1);
     EXPECT_FALSE(HistoryHasRoom(Game()));
@@ -252,21 +260,27 @@ TEST_F(UciGoTest, DepthIsRaisedToFourAndInfiniteBeforeItMeansNoLimit) {
 TEST_F(UciGoTest, IncrementMovesToGoAndMoveTime) {
     Run("go winc 2000 binc 0 depth 4");
     EXPECT_EQ(searchLimits.increment, 200);
-    Run("go depth 4");  // the increment is kept from one go to the next
-    EXPECT_EQ(searchLimits.increment, 200);
+    Run("go depth 4");  // every go sets all of its clock: no searchLimits.increment is none
+    EXPECT_EQ(searchLimits.increment, 0);
     Run("go winc 3000 binc 1000 depth 4");
-    EXPECT_EQ(searchLimits.increment, 100);  // the later of the two
+    EXPECT_EQ(searchLimits.increment, 300);  // White's own, White being to move
+    Run("position startpos moves e2e4");
+    Run("go winc 3000 binc 1000 depth 4");
+    EXPECT_EQ(searchLimits.increment, 100);
+    Run("position startpos");
     Run("go movestogo 10 movetime 1000 depth 4");
     EXPECT_EQ(searchLimits.movesPerPeriod, 10);
     EXPECT_EQ(searchLimits.movesToGo[WHITE], 10);
     EXPECT_EQ(searchLimits.movesToGo[BLACK], 10);
     EXPECT_EQ(searchLimits.fixedMoveTime, 100);
+    Run("go movetime 5 depth 4");  // below a centisecond: the shortest limit, not none
+    EXPECT_EQ(searchLimits.fixedMoveTime, 1);
     Run("go movestogo 0 depth 4");
     EXPECT_EQ(searchLimits.movesPerPeriod, 40);
     EXPECT_EQ(searchLimits.fixedMoveTime, 0);
     Run("go movestogo -3 winc -500 wtime depth 4");
     EXPECT_EQ(searchLimits.movesPerPeriod, 40);
-    EXPECT_EQ(searchLimits.increment, 100);
+    EXPECT_EQ(searchLimits.increment, 0);
     EXPECT_EQ(searchLimits.timeLeft[WHITE], 30000);
     EXPECT_EQ(searchLimits.depthLimit, 4);
 }

@@ -150,10 +150,10 @@ TEST(XboardBadInput, EveryClassIsSurvivedAndTheEngineStillPlays) {
 // line, and while a search runs. The engine ends with status 0 each time.
 TEST(XboardBadInput, TheEndOfInputAnywhereEndsWithStatusZero) {
     const std::vector<std::string> inputs = {
-        "new\nlevel 0 60 0\ne2e4\n",  // thinking on its own move
-        "analyze\n",                  // analysing
-        "new\nlevel 40 5",            // inside a line without its newline
-        "edit\nKe1\n",                // in edit mode
+        "new\nst 1\ne2e4\n",  // thinking on its own move
+        "analyze\n",          // analysing
+        "new\nlevel 40 5",    // inside a line without its newline
+        "edit\nKe1\n",        // in edit mode
         "xboard\nprotover 2\n",
     };
     for (const std::string& input : inputs) {

@@ -56,18 +56,62 @@ TEST_F(XboardTest, LevelWithoutMovesAndBaseChangesNothing) {
     }
 }
 
-TEST_F(XboardTest, TimeSetsTheClockOfTheSideNotToMove) {
+// time is the engine's clock and otim its opponent's, whichever colour the engine turns out to
+// play: while idle they wait until it thinks; while it thinks or ponders they count at once.
+TEST_F(XboardTest, TimeAndOtimSetTheEnginesAndTheOpponentsClock) {
     Run("time 6000");
-    EXPECT_EQ(searchLimits.timeLeft[BLACK], 6000);
+    Run("otim 4500");
+    for (const char* line : {"time", "time ", "time abc", "otim x"}) Run(line);
     EXPECT_EQ(searchLimits.timeLeft[WHITE], -1);
-    Run("e4");
-    Run("time 4500");
-    EXPECT_EQ(searchLimits.timeLeft[WHITE], 4500);
-    for (const char* line : {"time", "time ", "time abc"}) {
-        Run(line);
-        EXPECT_EQ(searchLimits.timeLeft[WHITE], 4500) << line;
-        EXPECT_EQ(searchLimits.timeLeft[BLACK], 6000) << line;
+    EXPECT_EQ(searchLimits.timeLeft[BLACK], -1);
+    ApplyEngineClocks(WHITE);  // the engine thinks for White
+    EXPECT_EQ(searchLimits.timeLeft[WHITE], 6000);
+    EXPECT_EQ(searchLimits.timeLeft[BLACK], 4500);
+    ApplyEngineClocks(BLACK);  // used once: the engine's own count goes on from there
+    EXPECT_EQ(searchLimits.timeLeft[WHITE], 6000);
+    EXPECT_EQ(searchLimits.timeLeft[BLACK], 4500);
+
+    shell.loopState = LoopPonder;  // White to move: the engine ponders for Black
+    Run("time 300");
+    EXPECT_EQ(searchLimits.timeLeft[BLACK], 300);
+    shell.loopState = LoopThink;
+    Run("otim 200");
+    EXPECT_EQ(searchLimits.timeLeft[BLACK], 200);
+    EXPECT_EQ(searchLimits.timeLeft[WHITE], 6000);
+}
+
+TEST_F(XboardTest, StAndSdSetAFixedTimeAndADepth) {
+    struct {
+        const char* line;
+        int fixedMoveTime;
+        int depthLimit;
+    } cases[] = {
+        {"st 1", 100, MAX_PLY},
+        {"st 30", 3000, MAX_PLY},
+        {"st 0", 0, MAX_PLY},
+        {"st -5", 0, MAX_PLY},
+        {"st 99999999", 8640000, 63},
+        {"st x", 0, MAX_PLY},
+        {"sd 6", 0, 6},
+        {"sd 1", 0, 4},
+        {"sd 999", 0, MAX_PLY},
+        {"sd -3", 0, 4},
+        {"sd", 0, MAX_PLY},
+    };
+    for (const auto& c : cases) {
+        searchLimits.fixedMoveTime = 0;
+        searchLimits.depthLimit = MAX_PLY;
+        ASSERT_TRUE(Run(c.line)) << c.line;
+        EXPECT_EQ(searchLimits.fixedMoveTime, c.fixedMoveTime) << c.line;
+        EXPECT_EQ(searchLimits.depthLimit, c.depthLimit) << c.line;
     }
+    Run("st 5");
+    Run("level 40 5 0");  // a time control replaces the fixed time
+    EXPECT_EQ(searchLimits.fixedMoveTime, 0);
+    Run("sd 5");
+    Run("new");  // and a depth limit holds for one game
+    EXPECT_EQ(searchLimits.depthLimit, MAX_PLY);
+    searchLimits.fixedMoveTime = 0;
 }
 
 TEST_F(XboardTest, WhiteAndBlackSwitchOnlyTheSideToMove) {
