@@ -13,10 +13,11 @@ build:
 run: build
 	./$(BUILD)/varnok $(ARGS)
 
+# Everything, the slow tests too (the client matches, the bench signature); -LE slow skips those.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE slow
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The sanitizer build runs the same suite; slower, so not part of `make test`.
+# The sanitizer build runs the suite but for the slow tests; slower, so not part of `make test`.
 debug-test:
 	cmake -S . -B $(BUILD)-debug -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)-debug -j $(JOBS)

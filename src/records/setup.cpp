@@ -54,7 +54,7 @@ void PutPiece(Position& pos, int sq, int code) {
     pos.pieces[code > 0 ? WHITE : BLACK][0] |= SquareBit(sq);
 }
 
-// 2. Returns the index just past the character that ended the board field. Pieces beyond file h
+// Returns the index just past the character that ended the board field. Pieces beyond file h
 // are dropped: an overlong rank must not spill into the next one or off the board.
 std::size_t ReadBoardField(Position& pos, const char* text) {
     int rank = 7;
@@ -139,7 +139,7 @@ void ReadEpdMoves(Position& pos, char* words, Move* list, int* count) {
     list[*count] = 0;
 }
 
-// 7. EPD operations, cut in place from a private copy of the text.
+// EPD operations, cut in place from a private copy of the text.
 void ReadEpdOperations(Position& pos, const char* rest) {
     char* copy = static_cast<char*>(AllocateOrExit(std::strlen(rest) + 1, 1));
     std::strcpy(copy, rest);
@@ -189,20 +189,20 @@ bool LoadFen(Position& pos, const char* fen) {
     EpdBestMoves[0] = 0;
     EpdAvoidMoves[0] = 0;
 
-    // 1. Empty board.
+    // Empty board.
     std::memset(pos.board, 0, sizeof(pos.board));
     pos.pieces[WHITE][0] = 0;
     pos.pieces[BLACK][0] = 0;
 
-    // 2. Board field.
+    // Board field.
     std::size_t i = SkipSpaces(fen, ReadBoardField(pos, fen));
 
-    // 3. Side to move; a missing field reads as White.
+    // Side to move; a missing field reads as White.
     pos.side = (fen[i] == '\0' || fen[i] == 'w') ? WHITE : BLACK;
     if (fen[i] != '\0') ++i;
     i = SkipSpaces(fen, i);
 
-    // 4. Castling rights, recognised only in the order K, Q, k, q.
+    // Castling rights, recognised only in the order K, Q, k, q.
     std::uint32_t rights = 0;
     if (fen[i] == '-') {
         ++i;
@@ -225,7 +225,7 @@ bool LoadFen(Position& pos, const char* fen) {
     pos.castling = RightsFromPlacement(pos, rights);
     i = SkipSpaces(fen, i);
 
-    // 5. En-passant square.
+    // En-passant square.
     pos.epSquare = 0;
     if (fen[i] == '-') {
         ++i;
@@ -241,7 +241,7 @@ bool LoadFen(Position& pos, const char* fen) {
         return false;
     }
 
-    // 6. Everything else follows from the placement.
+    // Everything else follows from the placement.
     ComputeDerivedFields(pos);
     pos.ply = 0;
     pos.history = pos.historyBase;
@@ -273,16 +273,16 @@ void ShowBoard(const Position& pos) {
 }
 
 const char* GameResultText(Position& pos) {
-    // 1. Fifty-move rule.
+    // Fifty-move rule.
     if (pos.history->fifty >= 100) return "1/2-1/2 {Draw fifty moves cnt}";
-    // 2. The fourth occurrence of the position.
+    // The fourth occurrence of the position.
     if (RepetitionCount(pos, true) == 3) return "1/2-1/2 {Draw by repetition}";
     // Looking for a legal move makes moves: a full history leaves the game running.
     if (!HistoryHasRoom(pos)) return nullptr;
-    // 3. With a legal move the game goes on (unless the engine resigns, which the shell asks
+    // With a legal move the game goes on (unless the engine resigns, which the shell asks
     // the search about).
     if (GenerateLegalMoves(pos, nullptr) != 0) return nullptr;
-    // 4.-5. Stalemate or mate.
+    // Stalemate or mate.
     if (!InCheck(pos, static_cast<int>(pos.side))) return "1/2-1/2 {Draw stalemate}";
     return pos.side == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}";
 }

@@ -24,7 +24,7 @@ namespace {
 ParsedLine xboardParsed;
 ParsedLine uciParsed;
 
-// Steps 2 to 4 of both parsers, on the first word of the line. The UCI parser turns the word to
+// The common part of both parsers, on the first word of the line. The UCI parser turns the word to
 // capitals after the move test, so that moves keep their case and commands are found in any case.
 const ParsedLine* ParseWord(char* word, char** cursor, const CommandRow* table, bool upper,
                             ParsedLine& parsed) {

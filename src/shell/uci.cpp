@@ -223,7 +223,7 @@ bool IsGoKeyword(const char* word) {
     return false;
 }
 
-// Steps 2 and 3 of GO: the search mode, the depth and the clock variables for this move.
+// GO's parameters: the search mode, the depth and the clock variables for this move.
 void ReadGoParameters(char* argument, int side) {
     searchLimits.searchMode = ModeThink;
     uciState.depthLimited = 0;
@@ -312,13 +312,13 @@ void AwaitStopOrPonderHit() {
 }
 
 void Go(char* argument) {
-    // 1.
+    // Hash tables on the first GO.
     if (uciState.engineReady == 0) IsReady(nullptr);
     Position& game = *shell.gamePosition;
-    // 2.-3.
+    // Mode, depth and clocks.
     ReadGoParameters(argument, static_cast<int>(game.side));
     Print(2, "\n");
-    // 4.-5. This build has no opening book: the search always answers. It runs on the game
+    // This build has no opening book: the search always answers. It runs on the game
     // position itself; nothing that arrives meanwhile may change that position (a move is
     // dropped by the polling and by the wait below).
     searchResult.pvText[0] = '\0';
@@ -326,7 +326,7 @@ void Go(char* argument) {
     const Move move = Think(game);
     AwaitStopOrPonderHit();
     searchLimits.searchMode = ModeThink;
-    // 6. No move at all is sent as the protocol's null move: a1a1 would read as a move.
+    // No move at all is sent as the protocol's null move: a1a1 would read as a move.
     const char* text = move != 0 ? MoveToText(move) : "0000";
     char ponder[16];
     if (move != 0 && FindPonderWord(move, ponder, sizeof ponder)) {
