@@ -38,14 +38,6 @@ constexpr int RACE_STEPS_CAP = 5;
 constexpr Bitboard FILES_A_TO_D = 0xF0F0F0F0F0F0F0F0ULL;  // a1 is the top bit
 constexpr Bitboard FILES_E_TO_H = ~FILES_A_TO_D;
 
-constexpr std::uint32_t FLAG_KING_WING_PAWNS = 1;
-constexpr std::uint32_t FLAG_QUEEN_WING_PAWNS = 2;
-constexpr std::uint32_t FLAG_WHITE_KING_FIANCHETTO = 4;
-constexpr std::uint32_t FLAG_WHITE_QUEEN_FIANCHETTO = 8;
-constexpr std::uint32_t FLAG_BLACK_KING_FIANCHETTO = 16;
-constexpr std::uint32_t FLAG_BLACK_QUEEN_FIANCHETTO = 32;
-constexpr std::uint32_t FLAG_LOCKED_D_PAWNS = 64;
-
 constexpr Bitboard Squares(std::initializer_list<int> squares) {
     Bitboard set = 0;
     for (const int sq : squares) set |= SquareBit(sq);

@@ -101,7 +101,6 @@ constexpr int TROPISM_BASE = 4;   // king distance that earns nothing
 constexpr std::uint32_t KNIGHT_BIT = 1u << (KNIGHT - 1);
 constexpr std::uint32_t BISHOP_BIT = 1u << (BISHOP - 1);
 constexpr std::uint32_t MINOR_AND_MAJOR_BITS = 0x1E;
-constexpr std::uint32_t LOCKED_D_PAWNS = 64;  // PawnInfo flag: White pawn d4, Black pawn d5
 
 constexpr Bitboard FILES_A_TO_C = 0xE0E0E0E0E0E0E0E0ULL;  // a1 is the top bit
 constexpr Bitboard FILES_F_TO_H = 0x0707070707070707ULL;
@@ -151,7 +150,7 @@ int Knights(const Position& pos, const PawnInfo& info, KingAttackUnits& attack) 
         // Tropism.
         score += (TROPISM_BASE - Distance(sq, enemyKing)) * KNIGHT_TROPISM;
         // Knight on c3 in front of the c2 pawn with the d-pawns locked.
-        if (sq == Relative<C>(C1 + 16) && (info.flags & LOCKED_D_PAWNS) &&
+        if (sq == Relative<C>(C1 + 16) && (info.flags & FLAG_LOCKED_D_PAWNS) &&
             (pos.pieces[C][PAWN] & SquareBit(Relative<C>(C1 + 8))))
             score += KNIGHT_BLOCKING_C_PAWN;
         attack.units[C] += evalTables.attackWeight[C][sq][KNIGHT];

@@ -37,11 +37,6 @@ constexpr int recaptureClass[7] = {0, 1, 2, 2, 3, 4, 0};
 // By the rank of the to-square: the rank before promotion of either colour.
 constexpr int pawnPushRank[8] = {0, 1, 0, 0, 0, 0, 1, 0};
 
-// The move that led to the position, 0 when the record holds none (a position just set up).
-inline Move PreviousMove(const Position& pos) {
-    return pos.history > pos.historyBase ? (pos.history - 1)->move : 0;
-}
-
 // Safe king steps among escapes, counted up to limit.
 inline int SafeEscapes(const Position& pos, Bitboard escapes, Bitboard attackers, int limit) {
     int count = 0;

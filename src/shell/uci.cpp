@@ -84,9 +84,7 @@ void SetOptionValue(const char* name, char* value) {
     } else if (std::strcmp(name, "PONDER") == 0) {
         // Accepted and ignored: under UCI the go command says whether to ponder.
     } else if (std::strcmp(name, "PLAYSTYLE") == 0) {
-        if (std::strcmp(upper, "SOLID") == 0) settings.playStyle = 0;
-        if (std::strcmp(upper, "NORMAL") == 0) settings.playStyle = 1;
-        if (std::strcmp(upper, "ACTIVE") == 0) settings.playStyle = 2;
+        ReadPlayStyle(upper, settings.playStyle);
     } else if (std::strcmp(name, "USEBOOK") == 0) {
         if (isTrue) settings.useBook = true;
     } else if (std::strcmp(name, "USELEARNBOOK") == 0) {
