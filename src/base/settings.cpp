@@ -1,9 +1,22 @@
 #include "base/settings.h"
 
+#include <cstring>
+
 #include "base/console.h"
 
 Settings settings;
 Protocol protocol;
+
+bool ReadPlayStyle(const char* upper, int& style) {
+    static const char* const words[] = {"SOLID", "NORMAL", "ACTIVE"};
+    for (int i = 0; i < 3; ++i) {
+        if (std::strcmp(upper, words[i]) == 0) {
+            style = i;
+            return true;
+        }
+    }
+    return false;
+}
 
 void SetDefaultSettings() {
     settings = Settings{};

@@ -24,6 +24,9 @@ struct Protocol {
     bool post = false;  // xboard thinking lines
 };
 
+// Sets style from SOLID, NORMAL or ACTIVE (in capitals); false, leaving it, for any other word.
+bool ReadPlayStyle(const char* upper, int& style);
+
 extern Settings settings;
 extern Protocol protocol;
 

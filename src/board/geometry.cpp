@@ -73,7 +73,7 @@ constexpr GeometryTables BuildGeometry() {
         g.clearMask[s] = ~g.setMask[s];
     }
 
-    // 1. Next-square chains and line steps.
+    // Next-square chains and line steps.
     BuildChains(g, KNIGHT, kKnightDirections, 8, false);
     BuildChains(g, BISHOP, kBishopDirections, 4, true);
     BuildChains(g, ROOK, kRookDirections, 4, true);
@@ -91,7 +91,7 @@ constexpr GeometryTables BuildGeometry() {
         }
     }
 
-    // 2. Attack sets, lines and masks.
+    // Attack sets, lines and masks.
     for (int s = 0; s < 64; ++s) {
         const int file = FileOf(s);
         g.pawnAttacks[WHITE][s] = g.pawnAttacks[BLACK][s] = 0;

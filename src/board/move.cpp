@@ -1,5 +1,6 @@
 #include "board/move.h"
 
+#include <cassert>
 #include <cstdlib>
 
 #include "board/geometry.h"
@@ -37,7 +38,7 @@ inline CastleSquares CastlingSquares(Move move) {
 
 void MakeCastling(Position& pos, Move move, int side) {
     const CastleSquares c = CastlingSquares(move);
-    // 1-3. Lift both pieces, put them on their new squares, open the king's old square.
+    // Lift both pieces, put them on their new squares, open the king's old square.
     RemovePieceAttacks(pos, KING, side, c.kingFrom);
     RemovePieceAttacks(pos, ROOK, side, c.rookFrom);
     pos.board[c.kingFrom] = 0;
@@ -49,7 +50,6 @@ void MakeCastling(Position& pos, Move move, int side) {
     SetPieceBits(pos, side, KING, c.kingTo);
     SetPieceBits(pos, side, ROOK, c.rookTo);
     ExtendRaysThrough(pos, c.kingFrom);
-    // 4-6.
     AddPieceAttacks(pos, KING, side, c.kingTo);
     AddPieceAttacks(pos, ROOK, side, c.rookTo);
     pos.kingSquare[side] = c.kingTo;
@@ -99,33 +99,30 @@ void MakeMove(Position& pos, Move move) {
     int t = std::abs(pos.board[from]);
     HistoryEntry* e = pos.history;
 
-    // 1. Save what unmake restores.
+    // Save what unmake restores.
     e->castling = pos.castling;
     e->epSquare = pos.epSquare;
     e->hashKey = pos.hashKey;
     e->pawnKey = pos.pawnKey;
 
     if (move & MOVE_CASTLE_ANY) {
-        // 2.
         MakeCastling(pos, move, side);
     } else {
-        // 3-4. Lift the mover.
+        // Lift the mover.
         RemovePieceAttacks(pos, t, side, from);
         if (t == KING) pos.kingSquare[side] = to;
         pos.board[from] = 0;
         ClearPieceBits(pos, side, t, from);
         ExtendRaysThrough(pos, from);
-        // 5.
         pos.hashKey ^= pieceKeys[side][t][from];
         if (t == PAWN) pos.pawnKey ^= pieceKeys[side][PAWN][from];
-        // 6.
         if (t == KING)
             pos.castling &= ~(castleShortRight[side] | castleLongRight[side]);
         else if (t == ROOK)
             ClearCornerRight(pos, side, from);
 
         if (move & MOVE_CAPTURE) {
-            // 7. The target stays occupied, so no ray changes there.
+            // The target stays occupied, so no ray changes there.
             const int c = std::abs(pos.board[to]);
             RemovePieceAttacks(pos, c, opp, to);
             e->captured = pos.board[to];
@@ -137,7 +134,6 @@ void MakeMove(Position& pos, Move move) {
             if (c == PAWN) pos.pawnKey ^= pieceKeys[opp][PAWN][to];
             ClearCornerRight(pos, opp, to);
         } else if (move & MOVE_EN_PASSANT) {
-            // 8.
             const int p = side == WHITE ? to - 8 : to + 8;
             RemovePieceAttacks(pos, PAWN, opp, p);
             e->captured = side == WHITE ? -PAWN : PAWN;
@@ -151,11 +147,9 @@ void MakeMove(Position& pos, Move move) {
             pos.pawnKey ^= pieceKeys[opp][PAWN][p];
             CutRaysAt(pos, to);
         } else {
-            // 9.
             CutRaysAt(pos, to);
         }
 
-        // 10.
         if (move & MOVE_PROMO_ANY) {
             t = PromotionPiece(move);
             pos.material[side] += pieceValue[t] - pieceValue[PAWN];
@@ -164,7 +158,7 @@ void MakeMove(Position& pos, Move move) {
             pos.pieceTypes[side] |= 1u << (t - 1);
         }
 
-        // 11. Place the piece.
+        // Place the piece.
         pos.board[to] = PieceCode(side, t);
         SetPieceBits(pos, side, t, to);
         AddPieceAttacks(pos, t, side, to);
@@ -172,11 +166,10 @@ void MakeMove(Position& pos, Move move) {
         if (t == PAWN) pos.pawnKey ^= pieceKeys[side][PAWN][to];
     }
 
-    // 12.
     if (pos.castling != e->castling)
         pos.hashKey ^= castleKeys[e->castling] ^ castleKeys[pos.castling];
 
-    // 13. Only a capture that is really possible sets the en-passant square.
+    // Only a capture that is really possible sets the en-passant square.
     pos.epSquare = 0;
     if (move & MOVE_DOUBLE_PUSH) {
         const int s = side == WHITE ? to - 8 : to + 8;
@@ -184,21 +177,19 @@ void MakeMove(Position& pos, Move move) {
     }
     if (pos.epSquare != e->epSquare) pos.hashKey ^= epKeys[e->epSquare] ^ epKeys[pos.epSquare];
 
-    // 14-15.
     e->move = move;
     pos.history = e + 1;
     pos.ply++;
     // t is the mover here unless the move promotes, which resets the count anyway.
     pos.history->fifty = ((move & MOVE_IRREVERSIBLE) || t == PAWN) ? 0 : e->fifty + 1;
 
-    // 16.
     pos.side = static_cast<std::uint32_t>(opp);
     pos.hashKey ^= sideKey;
+    assert(PositionIsConsistent(pos));
 }
 
 void UnmakeMove(Position& pos, Move move) {
     const int from = MoveFrom(move), to = MoveTo(move);
-    // 1.
     pos.history--;
     pos.ply--;
     pos.side ^= 1;
@@ -206,16 +197,13 @@ void UnmakeMove(Position& pos, Move move) {
     const HistoryEntry* e = pos.history;
 
     if (move & MOVE_CASTLE_ANY) {
-        // 2.
         UnmakeCastling(pos, move, side);
     } else {
         int t = std::abs(pos.board[to]);
-        // 3.
         RemovePieceAttacks(pos, t, side, to);
         if (t == KING) pos.kingSquare[side] = from;
         ClearPieceBits(pos, side, t, to);
 
-        // 4.
         if (move & MOVE_PROMO_ANY) {
             pos.material[side] += pieceValue[PAWN] - pieceValue[t];
             pos.pieceMaterial[side] -= pieceValue[t];
@@ -225,7 +213,6 @@ void UnmakeMove(Position& pos, Move move) {
         }
 
         if (move & MOVE_CAPTURE) {
-            // 5.
             const int k = e->captured;
             const int c = std::abs(k);
             AddPieceAttacks(pos, c, opp, to);
@@ -235,7 +222,6 @@ void UnmakeMove(Position& pos, Move move) {
             if (c != PAWN) pos.pieceMaterial[opp] += pieceValue[c];
             if (c < KING) pos.pieceTypes[opp] |= 1u << (c - 1);
         } else if (move & MOVE_EN_PASSANT) {
-            // 6.
             const int p = side == WHITE ? to - 8 : to + 8;
             AddPieceAttacks(pos, PAWN, opp, p);
             pos.pieces[opp][0] |= setMask[p];
@@ -247,7 +233,6 @@ void UnmakeMove(Position& pos, Move move) {
             pos.material[opp] += pieceValue[PAWN];
             pos.pieceTypes[opp] |= 1u;
         } else {
-            // 7.
             pos.board[to] = 0;
             ExtendRaysThrough(pos, to);
         }
@@ -257,16 +242,16 @@ void UnmakeMove(Position& pos, Move move) {
         AddPieceAttacks(pos, t, side, from);
     }
 
-    // 8.
     pos.epSquare = e->epSquare;
     pos.castling = e->castling;
     pos.hashKey = e->hashKey;
     pos.pawnKey = e->pawnKey;
+    assert(PositionIsConsistent(pos));
 }
 
 void MakeNullMove(Position& pos) {
     HistoryEntry* e = pos.history;
-    // 1-2. The new entry's count of 0 keeps the repetition test from looking back across it.
+    // The new entry's count of 0 keeps the repetition test from looking back across it.
     e->move = MOVE_NULL;
     e->epSquare = pos.epSquare;
     e->castling = pos.castling;
@@ -274,13 +259,13 @@ void MakeNullMove(Position& pos) {
     pos.history = e + 1;
     pos.ply++;
     pos.history->fifty = 0;
-    // 3-4.
     if (pos.epSquare != 0) {
         pos.hashKey ^= epKeys[pos.epSquare] ^ epKeys[0];
         pos.epSquare = 0;
     }
     pos.side ^= 1;
     pos.hashKey ^= sideKey;
+    assert(PositionIsConsistent(pos));
 }
 
 void UnmakeNullMove(Position& pos) {
@@ -289,4 +274,5 @@ void UnmakeNullMove(Position& pos) {
     pos.side ^= 1;
     pos.epSquare = pos.history->epSquare;
     pos.hashKey = pos.history->hashKey;
+    assert(PositionIsConsistent(pos));
 }

@@ -40,6 +40,7 @@ constexpr Move MakeMoveWord(int from, int to, Move flags = 0) {
 int PromotionPiece(Move move);
 
 // The move must be pseudo-legal; whether it leaves the mover's king attacked is the caller's test.
+// Debug builds check every derived field after each make and unmake (PositionIsConsistent).
 void MakeMove(Position& pos, Move move);
 // Takes back the last move made, which must be `move`.
 void UnmakeMove(Position& pos, Move move);

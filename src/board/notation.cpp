@@ -172,13 +172,13 @@ const char* MoveToSan(Position& pos, Move move) {
     int type = std::abs(pos.board[from]);
     int length = 0;
 
-    // 1. Castling.
+    // Castling.
     if (move & MOVE_CASTLE_LONG) {
         for (const char* c = "O-O-O"; *c != '\0'; ++c) buffer[length++] = *c;
     } else if (move & MOVE_CASTLE_SHORT) {
         for (const char* c = "O-O"; *c != '\0'; ++c) buffer[length++] = *c;
     } else if (type == PAWN) {
-        // 2. Pawn moves: en passant gets no mark of its own.
+        // Pawn moves: en passant gets no mark of its own.
         if (move & (MOVE_CAPTURE | MOVE_EN_PASSANT)) {
             buffer[length++] = FileLetter(from);
             buffer[length++] = 'x';
@@ -190,7 +190,7 @@ const char* MoveToSan(Position& pos, Move move) {
             buffer[length++] = pieceLetters[promoted];
         }
     } else {
-        // 3. Piece letter and disambiguation against the rivals that could legally go there.
+        // Piece letter and disambiguation against the rivals that could legally go there.
         buffer[length++] = pieceLetters[type];
         Bitboard rivals = pos.attacksTo[to] & pos.pieces[side][type] & ~SquareBit(from);
         bool ambiguous = false;
@@ -217,13 +217,13 @@ const char* MoveToSan(Position& pos, Move move) {
                 buffer[length++] = RankDigit(from);
             }
         }
-        // 4. Capture mark and destination.
+        // Capture mark and destination.
         if (move & MOVE_CAPTURE) buffer[length++] = 'x';
         buffer[length++] = FileLetter(to);
         buffer[length++] = RankDigit(to);
     }
 
-    // 5. Check or mate mark.
+    // Check or mate mark.
     MakeMove(pos, move);
     if (InCheck(pos, static_cast<int>(pos.side))) {
         buffer[length++] = GenerateLegalMoves(pos, nullptr) != 0 ? '+' : '#';
@@ -235,13 +235,13 @@ const char* MoveToSan(Position& pos, Move move) {
 
 Move ParseCoordinateMove(Position& pos, const char* text) {
     int side = static_cast<int>(pos.side);
-    // 1.-2. Castling written as such; a refused king-side text may still read as coordinates.
+    // Castling written as such; a refused king-side text may still read as coordinates.
     if (IsLongCastlingText(text)) return AllowedCastling(pos, castleLongMove[side]);
     if (IsShortCastlingText(text) && CastlingAllowed(pos, castleShortMove[side])) {
         return castleShortMove[side];
     }
 
-    // 3. Too short a text; and every legal-move test makes moves, which needs history room.
+    // Too short a text; and every legal-move test makes moves, which needs history room.
     if (text[0] == '\0' || text[1] == '\0' || text[2] == '\0' || text[3] == '\0') return 0;
     if (!HistoryHasRoom(pos)) return 0;
     // Unchecked characters would alias other squares: a9a1 would read as a1b1.
@@ -252,7 +252,7 @@ Move ParseCoordinateMove(Position& pos, const char* text) {
     Move list[MAX_MOVES];
     int count = GenerateLegalMoves(pos, list);
 
-    // 4.-5. The first legal move on these squares; a promotion needs its piece letter.
+    // The first legal move on these squares; a promotion needs its piece letter.
     int from = (text[0] - 'a') + 8 * (text[1] - '1');
     int to = (text[2] - 'a') + 8 * (text[3] - '1');
     Move squares = static_cast<Move>(from + 64 * to);
@@ -267,23 +267,23 @@ Move ParseCoordinateMove(Position& pos, const char* text) {
         }
         return 0;
     }
-    // 6. No match.
+    // No match.
     return 0;
 }
 
 Move ParseSanMove(Position& pos, const char* text) {
     int side = static_cast<int>(pos.side);
-    // 1.-2. Castling; whatever follows the castling text is ignored.
+    // Castling; whatever follows the castling text is ignored.
     if (IsLongCastlingText(text)) return AllowedCastling(pos, castleLongMove[side]);
     if (IsShortCastlingText(text)) return AllowedCastling(pos, castleShortMove[side]);
 
-    // 3. Every legal-move test makes moves, which needs room in the history.
+    // Every legal-move test makes moves, which needs room in the history.
     if (!HistoryHasRoom(pos)) return 0;
     Move list[MAX_MOVES];
     int count = GeneratePseudoLegalMoves(pos, list);
     if (count == 0) return 0;
 
-    // 4. Pawn-capture shorthand such as "ed".
+    // Pawn-capture shorthand such as "ed".
     if (IsFileLetter(text[0]) && IsFileLetter(text[1]) && text[2] == '\0') {
         for (int i = 0; i < count; ++i) {
             Move move = list[i];
@@ -297,11 +297,11 @@ Move ParseSanMove(Position& pos, const char* text) {
         return 0;
     }
 
-    // 5. Read the text.
+    // Read the text.
     SanRequest request;
     if (!ReadSanText(text, request)) return 0;
 
-    // 6. The first legal move in generation order that fits.
+    // The first legal move in generation order that fits.
     for (int i = 0; i < count; ++i) {
         Move move = list[i];
         if (!MatchesRequest(pos, move, request)) continue;

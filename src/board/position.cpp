@@ -77,7 +77,7 @@ void CutRaysAt(Position& pos, int sq) {
 }
 
 void ComputeDerivedFields(Position& pos) {
-    // 1. Clear.
+    // Clear.
     std::memset(pos.attacksFrom, 0, sizeof pos.attacksFrom);
     std::memset(pos.attacksTo, 0, sizeof pos.attacksTo);
     pos.sliders = 0;
@@ -88,7 +88,7 @@ void ComputeDerivedFields(Position& pos) {
         pos.material[c] = pos.pieceMaterial[c] = 0;
     }
 
-    // 2-3. Piece sets, material and keys.
+    // Piece sets, material and keys.
     for (int c = WHITE; c <= BLACK; ++c) {
         Bitboard set = pos.pieces[c][0];
         while (set) {
@@ -106,7 +106,7 @@ void ComputeDerivedFields(Position& pos) {
         }
     }
 
-    // 4. Attack maps, once every piece stands on the board.
+    // Attack maps, once every piece stands on the board.
     for (int c = WHITE; c <= BLACK; ++c) {
         Bitboard set = pos.pieces[c][0];
         while (set) {
@@ -115,7 +115,7 @@ void ComputeDerivedFields(Position& pos) {
         }
     }
 
-    // 5-6. Kings and the remaining key parts.
+    // Kings and the remaining key parts.
     for (int c = WHITE; c <= BLACK; ++c)
         pos.kingSquare[c] = pos.pieces[c][KING] ? FirstSquare(pos.pieces[c][KING]) : 0;
     pos.hashKey ^= castleKeys[pos.castling & 63];

@@ -51,6 +51,11 @@ struct Position {
     std::uint32_t pieceTypes[2];
 };
 
+// The move that led to the position, 0 when the record holds none (a position just set up).
+inline std::uint32_t PreviousMove(const Position& pos) {
+    return pos.history > pos.historyBase ? (pos.history - 1)->move : 0;
+}
+
 inline Bitboard Occupied(const Position& pos) {
     return pos.pieces[WHITE][0] | pos.pieces[BLACK][0];
 }

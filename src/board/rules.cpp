@@ -7,17 +7,15 @@
 bool CastlingAllowed(const Position& pos, Move move) {
     const int s = static_cast<int>(pos.side);
     const int home = s == WHITE ? E1 : E8;
-    // 1-2.
     if (MoveFrom(move) != home || InCheck(pos, s)) return false;
     const Bitboard enemies = pos.pieces[s ^ 1][0];
     if (move & MOVE_CASTLE_SHORT) {
-        // 3.
         const int f = home + 1, g = home + 2;
         if (!(pos.castling & castleShortRight[s]) || pos.board[f] || pos.board[g]) return false;
         return ((pos.attacksTo[f] | pos.attacksTo[g]) & enemies) == 0;
     }
     if (move & MOVE_CASTLE_LONG) {
-        // 4. The b-square may be attacked: the king never crosses it.
+        // The b-square may be attacked: the king never crosses it.
         const int d = home - 1, c = home - 2, b = home - 3;
         if (!(pos.castling & castleLongRight[s]) || pos.board[b] || pos.board[c] || pos.board[d])
             return false;
@@ -27,25 +25,19 @@ bool CastlingAllowed(const Position& pos, Move move) {
 }
 
 bool IsMoveValid(const Position& pos, Move move) {
-    // 1.
     if (move == 0 || (move & MOVE_NULL)) return false;
     const int from = MoveFrom(move), to = MoveTo(move);
     const int s = static_cast<int>(pos.side);
     const int p = pos.board[from];
-    // 2-3.
     if (p == 0 || (p > 0) != (s == WHITE)) return false;
     const int type = std::abs(p);
     if ((move & MOVE_PROMO_ANY) && type != PAWN) return false;
-    // 4.
     if (move & MOVE_CAPTURE)
         return (pos.pieces[s ^ 1][0] & setMask[to]) && (pos.attacksFrom[from] & setMask[to]);
-    // 5.
     if (move & MOVE_EN_PASSANT)
         return pos.epSquare != 0 && type == PAWN && static_cast<int>(pos.epSquare) == to &&
                (pos.attacksFrom[from] & setMask[to]);
-    // 6.
     if (move & MOVE_CASTLE_ANY) return CastlingAllowed(pos, move);
-    // 7.
     if (pos.board[to]) return false;
     if (type != PAWN) return (pos.attacksFrom[from] & setMask[to]) && !(move & MOVE_DOUBLE_PUSH);
     const int step = s == WHITE ? 8 : -8;
@@ -80,7 +72,7 @@ bool GivesCheck(const Position& pos, Move move) {
     const Bitboard occupied = Occupied(pos);
     const auto open = [&](int x) { return (between[k][x] & occupied) == 0; };
 
-    // 1. Direct check.
+    // Direct check.
     switch (t) {
         case PAWN:
             if (s == WHITE) {
@@ -105,7 +97,7 @@ bool GivesCheck(const Position& pos, Move move) {
             break;
     }
 
-    // 2. Discovered check.
+    // Discovered check.
     Bitboard candidates = queenRays[k] & pos.sliders & pos.pieces[s][0];
     while (candidates) {
         const int q = PopFirstSquare(candidates);
@@ -119,7 +111,6 @@ bool GivesCheck(const Position& pos, Move move) {
 }
 
 int RepetitionCount(const Position& pos, bool countAll) {
-    // 1-3.
     if (pos.ply == 0) return 0;
     int f = pos.history->fifty;
     if (f >= 100) return 3;
@@ -127,7 +118,6 @@ int RepetitionCount(const Position& pos, bool countAll) {
     // A set-up position has no entries before its base, whatever the count says.
     const int available = static_cast<int>(pos.history - pos.historyBase);
     if (f > available) f = available;
-    // 4.
     int count = 0;
     for (const HistoryEntry* e = pos.history - 1; e >= pos.history - f; --e) {
         if (e->hashKey != pos.hashKey) continue;

@@ -32,7 +32,7 @@ int LeastValuableAttacker(const Position& pos, int colour, Bitboard set) {
 
 void SeeRemoveAttacker(const Position& pos, int colour, Bitboard attackers[2], int sq, int to,
                        Bitboard& occupancy) {
-    // 1. The piece leaves.
+    // The piece leaves.
     attackers[colour] &= clearMask[sq];
     occupancy &= clearMask[sq];
     const int type = TypeOn(pos, sq);
@@ -42,10 +42,10 @@ void SeeRemoveAttacker(const Position& pos, int colour, Bitboard attackers[2], i
     if (behind == 0) return;
     const int x = FirstSquare(behind);
     const int xType = TypeOn(pos, x);
-    // 2. A diagonal line opens behind a pawn, bishop or queen.
+    // A diagonal line opens behind a pawn, bishop or queen.
     if ((type == PAWN || type == BISHOP || type == QUEEN) && (xType == BISHOP || xType == QUEEN))
         attackers[ColourOn(pos, x)] |= setMask[x];
-    // 3. A straight line opens behind a rook or queen.
+    // A straight line opens behind a rook or queen.
     if ((type == ROOK || type == QUEEN) && (xType == ROOK || xType == QUEEN))
         attackers[ColourOn(pos, x)] |= setMask[x];
 }
@@ -55,7 +55,7 @@ int StaticExchange(const Position& pos, Move move) {
     const int mover = ColourOn(pos, from);
     int gain[GAIN_LIST_SIZE];
 
-    // 1. Initial balance and the value that stands on the target.
+    // Initial balance and the value that stands on the target.
     int onTarget;
     const int promotion = PromotionPiece(move);
     if (promotion != 0) {
@@ -66,13 +66,13 @@ int StaticExchange(const Position& pos, Move move) {
         onTarget = seeValue[TypeOn(pos, from)];
     }
 
-    // 2-3. Attackers and occupancy, without the moving piece.
+    // Attackers and occupancy, without the moving piece.
     Bitboard attackers[2] = {pos.attacksTo[to] & pos.pieces[WHITE][0],
                              pos.attacksTo[to] & pos.pieces[BLACK][0]};
     Bitboard occupancy = Occupied(pos);
     SeeRemoveAttacker(pos, mover, attackers, from, to, occupancy);
 
-    // 4. Alternate captures with the least valuable attacker.
+    // Alternate captures with the least valuable attacker.
     int side = mover ^ 1;
     int n = 0;
     while (attackers[side] != 0) {
@@ -84,7 +84,7 @@ int StaticExchange(const Position& pos, Move move) {
         side ^= 1;
     }
 
-    // 5. Back up: each side makes its capture only when that does not lose.
+    // Back up: each side makes its capture only when that does not lose.
     for (int k = n; k >= 1; --k)
         gain[k - 1] = (k & 1) ? std::min(gain[k - 1], gain[k]) : std::max(gain[k - 1], gain[k]);
     return gain[0];

@@ -52,19 +52,14 @@ int TbMaxPieces() {
 }
 
 int TbProbe(const Position& pos, int& score, int ply, int drawScore) {
-    // 1.
     if (PopCount(Occupied(pos)) > tbMaxPieces) return 0;
-    // 2.
     ++tbStats.tbProbeCount;
-    // 3.
     int counts[10] = {};
     int squares[2][TB_SQUARE_SLOTS] = {};
     FillSquares(pos, WHITE, counts, squares[WHITE]);
     FillSquares(pos, BLACK, counts + 5, squares[BLACK]);
-    // 4.
     int table = TbFindTable(counts);
     if (table == 0) return 0;
-    // 5.
     const int toMove = static_cast<int>(pos.side);
     int side = toMove;
     int invert = 0;
@@ -77,17 +72,12 @@ int TbProbe(const Position& pos, int& score, int ply, int drawScore) {
         first = squares[BLACK];
         second = squares[WHITE];
     }
-    // 6.
     if (TbTableAvailable(table, side) == 0) return 0;
-    // 7.
     const int ep = pos.epSquare != 0 ? static_cast<int>(pos.epSquare) : TB_NO_EP_SQUARE;
     const std::int64_t index = TbComputeIndex(table, side, first, second, ep, invert);
-    // 8.
     const int value = TbReadValue(table, side, index);
     if (value == TB_UNKNOWN) return 0;
-    // 9.
     score = TbValueToScore(value, ply, drawScore);
-    // 10.
     ++tbStats.tbHits;
     return 1;
 }

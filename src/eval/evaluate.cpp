@@ -98,7 +98,7 @@ int Evaluate(const Position& pos, int alpha, int beta) {
 }
 
 int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
-    // 1. Cache probe.
+    // Cache probe.
     ++evalStats.evalCount;
     int cached = 0;
     if (EvalCacheProbe(pos.hashKey, cached)) {
@@ -106,41 +106,41 @@ int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
         return cached;
     }
 
-    // 2. Material and imbalance.
+    // Material and imbalance.
     const int fast = FastEstimate(pos);
     int score = fast;
 
-    // 3. Pawn structure through the pawn hash.
+    // Pawn structure through the pawn hash.
     PawnInfo info;
     score += PawnEvaluation(pos, info);
 
-    // 4. Material indices.
+    // Material indices.
     const int whiteIndex = MaterialIndex(pos, WHITE);
     const int blackIndex = MaterialIndex(pos, BLACK);
 
-    // 5. King danger from the pawn shelter.
+    // King danger from the pawn shelter.
     int whiteDanger = 0, blackDanger = 0;
     score += KingDanger(pos, blackIndex, whiteIndex, info, whiteDanger, blackDanger);
 
-    // 6. Passed pawns.
+    // Passed pawns.
     score += PassedPawns(pos, info, blackIndex, whiteIndex);
 
-    // 7. Trapped bishops.
+    // Trapped bishops.
     score += TrappedBishops(pos);
 
-    // 8. Development of an uncastled side.
+    // Development of an uncastled side.
     if (evalTables.developmentTermsOff == 0) {
         if ((pos.castling & CASTLED_WHITE) == 0) score += WhiteDevelopment(pos);
         if ((pos.castling & CASTLED_BLACK) == 0) score += BlackDevelopment(pos);
     }
 
-    // 9. King placement and the rooks shut in by their own king.
+    // King placement and the rooks shut in by their own king.
     score += KingPlacement(pos, WHITE, info, blackIndex);
     score += RookShutIn(pos, WHITE);
     score += KingPlacement(pos, BLACK, info, whiteIndex);
     score += RookShutIn(pos, BLACK);
 
-    // 10. Pieces, gathering the king-attack units in the order the queens' halving relies on.
+    // Pieces, gathering the king-attack units in the order the queens' halving relies on.
     KingAttackUnits attack{};
     score += EvaluateKnights(pos, WHITE, info, attack);
     score += EvaluateKnights(pos, BLACK, info, attack);
@@ -153,19 +153,19 @@ int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
     score += EvaluateQueens(pos, WHITE, attack);
     score += EvaluateQueens(pos, BLACK, attack);
 
-    // 11. King attack.
+    // King attack.
     score += KingAttack(attack, whiteDanger, blackDanger);
 
-    // 12. Opposite-coloured bishops.
+    // Opposite-coloured bishops.
     if (OppositeBishopsOnly(pos)) score = score * 4 / 5;
 
-    // 13. Margin update.
+    // Margin update.
     UpdatePositionalMargin(score, fast);
 
-    // 14. Quantisation.
+    // Quantisation.
     score = QuantiseScore(score);
 
-    // 15. Cache store.
+    // Cache store.
     EvalCacheStore(pos.hashKey, score);
     return score;
 }

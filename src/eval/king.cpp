@@ -69,11 +69,11 @@ constexpr int kingPlacementScale[32] = {
     12, 10, 8,  6,  4,  2,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,
 };
 
-// PawnInfo flags of the pawns' wings and of the fianchetto structures per colour.
-constexpr std::uint32_t PAWNS_ON_KING_SIDE = 1;
-constexpr std::uint32_t PAWNS_ON_QUEEN_SIDE = 2;
-constexpr std::uint32_t kingSideFianchetto[2] = {4, 16};
-constexpr std::uint32_t queenSideFianchetto[2] = {8, 32};
+// The fianchetto flags per colour.
+constexpr std::uint32_t kingSideFianchetto[2] = {FLAG_WHITE_KING_FIANCHETTO,
+                                                 FLAG_BLACK_KING_FIANCHETTO};
+constexpr std::uint32_t queenSideFianchetto[2] = {FLAG_WHITE_QUEEN_FIANCHETTO,
+                                                  FLAG_BLACK_QUEEN_FIANCHETTO};
 // Where the bishop of each fianchetto belongs: b2/g2 for White, b7/g7 for Black.
 constexpr int queenSideBishopSquare[2] = {B1 + 8, (B1 + 8) ^ 56};
 constexpr int kingSideBishopSquare[2] = {G1 + 8, (G1 + 8) ^ 56};
@@ -110,10 +110,10 @@ int DangerIndex(const Position& pos, const PawnInfo& info) {
 
 // Pawns on one wing only draw the king there; pawns on both wings or none keep it central.
 const int (&PlacementTable(std::uint32_t flags))[64] {
-    switch (flags & (PAWNS_ON_KING_SIDE | PAWNS_ON_QUEEN_SIDE)) {
-        case PAWNS_ON_KING_SIDE:
+    switch (flags & (FLAG_KING_WING_PAWNS | FLAG_QUEEN_WING_PAWNS)) {
+        case FLAG_KING_WING_PAWNS:
             return kingTableKingSide;
-        case PAWNS_ON_QUEEN_SIDE:
+        case FLAG_QUEEN_WING_PAWNS:
             return kingTableQueenSide;
         default:
             return kingTableCentral;

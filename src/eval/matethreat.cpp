@@ -24,11 +24,11 @@ bool SliderMates(const Position& pos, int attacker, int p, int s, const Bitboard
     const int k = pos.kingSquare[defender];
     const Bitboard mine = pos.pieces[attacker][0];
     const Bitboard theirs = pos.pieces[defender][0];
-    // 1. The line to the king must be open.
+    // The line to the king must be open.
     if (between[k][s] & Occupied(pos)) return false;
-    // 2. The flights off the checking line must be guarded by the other pieces.
+    // The flights off the checking line must be guarded by the other pieces.
     if (!AllCovered(pos, Flights(pos, defender) & ~rays[s], mine, p)) return false;
-    // 3. A contact check must be protected and must not be taken by a defender.
+    // A contact check must be protected and must not be taken by a defender.
     if (pos.attacksFrom[k] & SquareBit(s)) {
         if (pos.attacksTo[s] & theirs & ~SquareBit(k)) return false;
         const Bitboard xray = beyond[s][p] & pos.attacksTo[p];
@@ -40,7 +40,7 @@ bool SliderMates(const Position& pos, int attacker, int p, int s, const Bitboard
             pos.pieces[attacker][BISHOP] | pos.pieces[attacker][ROOK] | pos.pieces[attacker][QUEEN];
         return (xray & mySliders) != 0;
     }
-    // 4. A distant check: no defender may take the checker or have two guards on a blocking
+    // A distant check: no defender may take the checker or have two guards on a blocking
     // square (the king counts as one of them).
     if (pos.attacksTo[s] & theirs) return false;
     for (Bitboard line = between[s][k]; line;)
@@ -52,7 +52,7 @@ bool SliderMates(const Position& pos, int attacker, int p, int s, const Bitboard
 bool KnightMates(const Position& pos, int attacker, int n, int t) {
     const int defender = attacker ^ 1;
     const int k = pos.kingSquare[defender];
-    // 1. A single defender of t is harmless only when pinned against its king.
+    // A single defender of t is harmless only when pinned against its king.
     const Bitboard guards = pos.attacksTo[t] & pos.pieces[defender][0];
     if (guards) {
         if (PopCount(guards) >= 2) return false;
@@ -68,7 +68,6 @@ bool KnightMates(const Position& pos, int attacker, int n, int t) {
             return false;
         }
     }
-    // 2.
     return AllCovered(pos, Flights(pos, defender) & ~knightAttacks[t], pos.pieces[attacker][0], n);
 }
 

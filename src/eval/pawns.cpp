@@ -38,14 +38,6 @@ constexpr int RACE_STEPS_CAP = 5;
 constexpr Bitboard FILES_A_TO_D = 0xF0F0F0F0F0F0F0F0ULL;  // a1 is the top bit
 constexpr Bitboard FILES_E_TO_H = ~FILES_A_TO_D;
 
-constexpr std::uint32_t FLAG_KING_WING_PAWNS = 1;
-constexpr std::uint32_t FLAG_QUEEN_WING_PAWNS = 2;
-constexpr std::uint32_t FLAG_WHITE_KING_FIANCHETTO = 4;
-constexpr std::uint32_t FLAG_WHITE_QUEEN_FIANCHETTO = 8;
-constexpr std::uint32_t FLAG_BLACK_KING_FIANCHETTO = 16;
-constexpr std::uint32_t FLAG_BLACK_QUEEN_FIANCHETTO = 32;
-constexpr std::uint32_t FLAG_LOCKED_D_PAWNS = 64;
-
 constexpr Bitboard Squares(std::initializer_list<int> squares) {
     Bitboard set = 0;
     for (const int sq : squares) set |= SquareBit(sq);
@@ -76,21 +68,21 @@ int PawnSide(const Position& pos, PawnInfo& info) {
     while (pawns) {
         const int sq = PopFirstSquare(pawns);
         const int file = FileOf(sq);
-        // 1. Square value.
+        // Square value.
         score += evalTables.pawnSquareValue[C][sq];
-        // 2. Passed.
+        // Passed.
         if ((enemy & passedMask[C][sq]) == 0) info.passed[C] |= SquareBit(sq);
-        // 3. Doubled.
+        // Doubled.
         if (own & aheadMask[C][sq]) score += DOUBLED;
         if ((own & adjacentFilesMask[file]) == 0) {
-            // 4. Isolated.
+            // Isolated.
             score += isolatedByFile[file];
         } else if ((own & supportMask[C][sq]) == 0 &&
                    (pos.attacksTo[sq + Forward(C)] & enemy) != 0) {
-            // 5. Backward.
+            // Backward.
             score += (enemy & aheadMask[C][sq]) ? BACKWARD_FACING_PAWN : BACKWARD;
         }
-        // 6. Duo.
+        // Duo.
         if (file != 7 && (own & SquareBit(sq + 1))) score += DUO;
     }
     return score;
@@ -188,25 +180,25 @@ int PassedSide(const Position& pos, Bitboard passed, int scale, PasserRace& race
         const int sq = PopFirstSquare(walk);
         const int r = RankIndex(C, sq);
         const int file = FileOf(sq);
-        // 1. Free or blocked.
+        // Free or blocked.
         const bool blocked = (pos.pieces[THEM][0] & SquareBit(sq + Forward(C))) != 0;
         score += ForWhite(C, Scaled(blocked ? passedBlocked[r] : passedFree[r], scale));
-        // 2. King support: beside the pawn, on its rank or ahead of it.
+        // King support: beside the pawn, on its rank or ahead of it.
         if ((kingNeighbours[king] & SquareBit(sq)) && RankIndex(C, king) >= r)
             score += ForWhite(C, Scaled(passedKingSupport[r], scale));
-        // 3. Connected.
+        // Connected.
         const Bitboard partners = passed & rightNeighbourMask[sq];
         if (partners) {
             const int r2 = std::max(r, RankIndex(C, FirstSquare(partners)));
             score += ForWhite(C, Scaled(passedConnected[r2], scale));
         }
-        // 4. Rook behind; White's rook is asked first for either colour's pawn.
+        // Rook behind; White's rook is asked first for either colour's pawn.
         const Bitboard behind = pos.attacksTo[sq] & aheadMask[THEM][sq];
         if (behind & pos.pieces[WHITE][ROOK])
             score += Scaled(ROOK_BEHIND_PASSER, scale);
         else if (behind & pos.pieces[BLACK][ROOK])
             score -= Scaled(ROOK_BEHIND_PASSER, scale);
-        // 5. Unstoppable: the enemy king cannot catch it, the move counted.
+        // Unstoppable: the enemy king cannot catch it, the move counted.
         if (pos.pieceMaterial[THEM] == 0) {
             const int from = pos.side == static_cast<std::uint32_t>(THEM) ? sq - Forward(C) : sq;
             if ((squareOfPawn[C][from] & enemyKingBit) == 0) {
@@ -214,7 +206,7 @@ int PassedSide(const Position& pos, Bitboard passed, int scale, PasserRace& race
                 race.steps = std::min(race.steps, 7 - r);
             }
         }
-        // 6. Outside passed pawn candidate: the last pawn on its edge of the board, with no
+        // Outside passed pawn candidate: the last pawn on its edge of the board, with no
         // enemy pawn on its own or the next file toward the centre.
         if (file <= 3) {
             if ((allPawns & filesLeftMask[file]) == 0 && (allPawns & filesRightMask[file]) &&

@@ -101,7 +101,6 @@ constexpr int TROPISM_BASE = 4;   // king distance that earns nothing
 constexpr std::uint32_t KNIGHT_BIT = 1u << (KNIGHT - 1);
 constexpr std::uint32_t BISHOP_BIT = 1u << (BISHOP - 1);
 constexpr std::uint32_t MINOR_AND_MAJOR_BITS = 0x1E;
-constexpr std::uint32_t LOCKED_D_PAWNS = 64;  // PawnInfo flag: White pawn d4, Black pawn d5
 
 constexpr Bitboard FILES_A_TO_C = 0xE0E0E0E0E0E0E0E0ULL;  // a1 is the top bit
 constexpr Bitboard FILES_F_TO_H = 0x0707070707070707ULL;
@@ -144,14 +143,14 @@ int Knights(const Position& pos, const PawnInfo& info, KingAttackUnits& attack) 
     Bitboard knights = pos.pieces[C][KNIGHT];
     while (knights) {
         const int sq = PopFirstSquare(knights);
-        // 1. Square.
+        // Square.
         score += TableEntry<C>(knightSquare, sq);
-        // 2. Outpost.
+        // Outpost.
         if ((enemyPawns & outpostMask[C][sq]) == 0) score += TableEntry<C>(knightOutpost, sq);
-        // 3. Tropism.
+        // Tropism.
         score += (TROPISM_BASE - Distance(sq, enemyKing)) * KNIGHT_TROPISM;
-        // 4. Knight on c3 in front of the c2 pawn with the d-pawns locked.
-        if (sq == Relative<C>(C1 + 16) && (info.flags & LOCKED_D_PAWNS) &&
+        // Knight on c3 in front of the c2 pawn with the d-pawns locked.
+        if (sq == Relative<C>(C1 + 16) && (info.flags & FLAG_LOCKED_D_PAWNS) &&
             (pos.pieces[C][PAWN] & SquareBit(Relative<C>(C1 + 8))))
             score += KNIGHT_BLOCKING_C_PAWN;
         attack.units[C] += evalTables.attackWeight[C][sq][KNIGHT];
@@ -179,15 +178,15 @@ int Bishops(const Position& pos, KingAttackUnits& attack) {
     Bitboard bishops = pos.pieces[C][BISHOP];
     while (bishops) {
         const int sq = PopFirstSquare(bishops);
-        // 1. Square.
+        // Square.
         score += TableEntry<C>(bishopSquare, sq);
-        // 2. Mobility.
+        // Mobility.
         score += (PopCount(pos.attacksFrom[sq]) - MOBILITY_BASE) * BISHOP_MOBILITY;
-        // 3. Tropism.
+        // Tropism.
         score += (TROPISM_BASE - Distance(sq, enemyKing)) * BISHOP_TROPISM;
-        // 4. X-ray reach.
+        // X-ray reach.
         score += XraySquares(pos, sq, bishopRays[sq]) * BISHOP_XRAY;
-        // 5. On a diagonal with the enemy king, no pawn in between.
+        // On a diagonal with the enemy king, no pawn in between.
         if ((bishopRays[sq] & SquareBit(enemyKing)) && (between[sq][enemyKing] & pawns) == 0)
             score += BISHOP_ON_KING_LINE;
         attack.units[C] += evalTables.attackWeight[C][sq][BISHOP];
@@ -206,11 +205,11 @@ int Rooks(const Position& pos, KingAttackUnits& attack) {
     while (rooks) {
         const int sq = PopFirstSquare(rooks);
         const int file = FileOf(sq);
-        // 1. Square.
+        // Square.
         score += TableEntry<C>(rookSquare, sq);
-        // 2. Mobility.
+        // Mobility.
         score += (PopCount(pos.attacksFrom[sq]) - MOBILITY_BASE) * ROOK_MOBILITY;
-        // 3. Open and half-open files; on an open file the entry squares in the enemy half.
+        // Open and half-open files; on an open file the entry squares in the enemy half.
         if ((ownPawns & fileMask[file]) == 0) {
             if ((enemyPawns & fileMask[file]) == 0) {
                 score += ROOK_OPEN_FILE;
@@ -223,14 +222,14 @@ int Rooks(const Position& pos, KingAttackUnits& attack) {
                 score += ROOK_HALF_OPEN_FILE;
             }
         }
-        // 4. Tropism.
+        // Tropism.
         score += (TROPISM_BASE - Distance(sq, enemyKing)) * ROOK_TROPISM;
-        // 5. A friendly rook ahead on the file.
+        // A friendly rook ahead on the file.
         if (pos.attacksFrom[sq] & ownRooks & aheadMask[C][sq]) score += ROOK_DOUBLED;
-        // 6. On the seventh with the enemy king on the eighth.
+        // On the seventh with the enemy king on the eighth.
         if (RankOf(Relative<C>(sq)) == 6 && RankOf(Relative<C>(enemyKing)) == 7)
             score += ROOK_ON_SEVENTH;
-        // 7. X-ray reach.
+        // X-ray reach.
         score += XraySquares(pos, sq, rookRays[sq]) * ROOK_XRAY;
         attack.units[C] += evalTables.attackWeight[C][sq][ROOK];
     }
@@ -245,13 +244,13 @@ int Queens(const Position& pos, KingAttackUnits& attack) {
     Bitboard queens = pos.pieces[C][QUEEN];
     while (queens) {
         const int sq = PopFirstSquare(queens);
-        // 1. Square.
+        // Square.
         score += TableEntry<C>(queenSquare, sq);
-        // 2. Backing a rook on the seventh.
+        // Backing a rook on the seventh.
         if (pos.attacksFrom[sq] & rooksOnSeventh) score += QUEEN_WITH_ROOK_ON_SEVENTH;
-        // 3. Tropism.
+        // Tropism.
         score += (TROPISM_BASE - Distance(sq, enemyKing)) * QUEEN_TROPISM;
-        // 4. King-attack units; a queen far from the king's wing halves the side's attack.
+        // King-attack units; a queen far from the king's wing halves the side's attack.
         attack.units[C] += evalTables.attackWeight[C][sq][QUEEN];
         if (std::abs(FileOf(sq) - FileOf(enemyKing)) > 4) attack.units[C] >>= 1;
     }
@@ -263,16 +262,16 @@ int Development(const Position& pos) {
     const Bitboard ownPawns = pos.pieces[C][PAWN];
     const Bitboard occupied = Occupied(pos);
     int score = 0;
-    // 1. Centre pawns on their squares, blocked.
+    // Centre pawns on their squares, blocked.
     for (const int file : {4, 3}) {
         const int start = Relative<C>(8 + file), front = Relative<C>(16 + file);
         if ((ownPawns & SquareBit(start)) && (occupied & SquareBit(front)))
             score += BLOCKED_CENTRE_PAWN;
     }
-    // 2. Castling rights.
+    // Castling rights.
     const bool rights = (pos.castling & (castleShortRight[C] | castleLongRight[C])) != 0;
     score += rights ? CASTLING_RIGHT_KEPT : CASTLING_RIGHT_LOST;
-    // 3. Early queen.
+    // Early queen.
     Bitboard queens = pos.pieces[C][QUEEN];
     while (queens) score += TableEntry<C>(earlyQueenSquare, PopFirstSquare(queens));
     return ForWhite<C>(score);

@@ -57,17 +57,17 @@ int BishopsOnly(const Position& pos, int drawScore, int& score) {
     const int strong = pos.pieceTypes[WHITE] != 0 ? WHITE : BLACK;
     const int weak = strong ^ 1;
     const Bitboard bishops = pos.pieces[strong][BISHOP];
-    // 1. Bishops of one colour cannot mate.
+    // Bishops of one colour cannot mate.
     if (PopCount(bishops) == 1 || (bishops & lightSquares) == 0 || (bishops & darkSquares) == 0) {
         score = drawScore;
         return RECOGNIZER_EXACT;
     }
-    // 2. A bishop may fall.
+    // A bishop may fall.
     if (AttackedByKing(pos, weak, strong) != 0) return RECOGNIZER_NONE;
     const int distance = Distance(pos.kingSquare[WHITE], pos.kingSquare[BLACK]);
-    // 3. Possibly stalemate.
+    // Possibly stalemate.
     if (ToMove(pos, weak) && OnEdge(pos.kingSquare[weak]) && distance == 2) return RECOGNIZER_NONE;
-    // 4. Drive the weak king toward any corner (the corner distance equals EdgeDistance).
+    // Drive the weak king toward any corner (the corner distance equals EdgeDistance).
     const int s = pos.material[strong] -
                   CORNER_DRIVE_WEIGHT * (distance + 2 * EdgeDistance(pos.kingSquare[weak])) +
                   TWO_BISHOP_BONUS;
@@ -90,18 +90,17 @@ int BishopAndKnight(const Position& pos, int drawScore, int& score) {
     const int strong = pos.pieceTypes[WHITE] != 0 ? WHITE : BLACK;
     const int weak = strong ^ 1;
     const bool weakToMove = ToMove(pos, weak);
-    // 1. A piece may fall.
+    // A piece may fall.
     const Bitboard attacked = AttackedByKing(pos, weak, strong);
     if (attacked != 0 && (weakToMove || PopCount(attacked) > 1)) return RECOGNIZER_NONE;
     const int distance = Distance(kingW, kingB);
-    // 2. Possibly stalemate.
+    // Possibly stalemate.
     if (weakToMove && OnEdge(pos.kingSquare[weak]) && distance == 2) return RECOGNIZER_NONE;
-    // 3. Toward a corner of the bishop's colour; the light bishop decides when there are both.
+    // Toward a corner of the bishop's colour; the light bishop decides when there are both.
     const int weakKing = pos.kingSquare[weak];
     const int corner = (pos.pieces[strong][BISHOP] & lightSquares) != 0
                            ? kbnCornerTable[weakKing ^ 7]
                            : kbnCornerTable[weakKing];
-    // 4.
     const int s =
         pos.material[strong] - CORNER_DRIVE_WEIGHT * distance + BISHOP_KNIGHT_BONUS + corner;
     if (!weakToMove) {
@@ -123,11 +122,10 @@ int Knights(const Position& pos, int drawScore, int& score) {
 int KnightAgainstPawns(const Position& pos, int drawScore, int& score) {
     const int knightSide = pos.pieces[WHITE][KNIGHT] != 0 ? WHITE : BLACK;
     const int pawnSide = knightSide ^ 1;
-    // 1.
     if (PopCount(pos.pieces[knightSide][KNIGHT]) > 1) return RECOGNIZER_NONE;
-    // 2. A king on the edge can be mated by a knight with its own pawns in the way.
+    // A king on the edge can be mated by a knight with its own pawns in the way.
     if (OnEdge(pos.kingSquare[pawnSide])) return RECOGNIZER_NONE;
-    // 3. The knight side cannot win.
+    // The knight side cannot win.
     score = drawScore;
     return ToMove(pos, pawnSide) ? RECOGNIZER_LOWER : RECOGNIZER_UPPER;
 }
@@ -148,7 +146,7 @@ bool WrongBishopPattern(const Position& pos, int x) {
 }
 
 int BishopAndRookPawn(const Position& pos, int drawScore, int& score) {
-    // 1. Bishop and pawns against the bare king.
+    // Bishop and pawns against the bare king.
     if (pos.pieceTypes[WHITE] == 0 || pos.pieceTypes[BLACK] == 0) {
         const int x = pos.pieceTypes[WHITE] != 0 ? WHITE : BLACK;
         if (!WrongBishopPattern(pos, x)) return RECOGNIZER_NONE;
@@ -157,13 +155,13 @@ int BishopAndRookPawn(const Position& pos, int drawScore, int& score) {
     }
     const int bishopSide = pos.pieces[BLACK][BISHOP] != 0 ? BLACK : WHITE;
     const int pawnSide = bishopSide ^ 1;
-    // 2. Bishop and pawns against pawns.
+    // Bishop and pawns against pawns.
     if (pos.pieces[bishopSide][PAWN] != 0) {
         if (!WrongBishopPattern(pos, bishopSide)) return RECOGNIZER_NONE;
         score = drawScore;
         return RECOGNIZER_LOWER;
     }
-    // 3. Bishop against pawns: the bishop side cannot win.
+    // Bishop against pawns: the bishop side cannot win.
     if (PopCount(pos.pieces[bishopSide][BISHOP]) > 1 || OnEdge(pos.kingSquare[pawnSide]))
         return RECOGNIZER_NONE;
     score = drawScore;

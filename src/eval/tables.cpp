@@ -113,41 +113,41 @@ void FillPawnSquareValues(const Position& root, int colour, int wing) {
 }  // namespace
 
 void PrepareEvaluation(const Position& root, int style) {
-    // 1-2. The king-safety curves at this search's percentages.
+    // The king-safety curves at this search's percentages.
     const int attackPercent = AttackPercent(style);
     for (int i = 0; i < KING_CURVE_SIZE; ++i) {
         evalTables.attackCurve[i] = attackCurveBase[i] * attackPercent / 100;
         evalTables.dangerCurve[i] = dangerCurveBase[i] * DANGER_PERCENT / 100;
     }
 
-    // 3. Attack weights from the root kings' squares.
+    // Attack weights from the root kings' squares.
     std::memset(evalTables.attackWeight, 0, sizeof evalTables.attackWeight);
     FillAttackWeights(root, WHITE);
     FillAttackWeights(root, BLACK);
 
-    // 4. Opposite wings.
+    // Opposite wings.
     const int wing = WingFlag(root);
 
-    // 5. Pawn square values; ranks 1 and 8 stay 0.
+    // Pawn square values; ranks 1 and 8 stay 0.
     std::memset(evalTables.pawnSquareValue, 0, sizeof evalTables.pawnSquareValue);
     FillPawnSquareValues(root, WHITE, wing);
     FillPawnSquareValues(root, BLACK, wing);
 
-    // 6. Unmoved centre pawns.
+    // Unmoved centre pawns.
     for (const int file : {3, 4}) {
         evalTables.pawnSquareValue[WHITE][8 + file] += UNMOVED_CENTRE_PAWN;
         evalTables.pawnSquareValue[BLACK][48 + file] += UNMOVED_CENTRE_PAWN;
     }
 
-    // 7. Empty the evaluation cache and the pawn hash.
+    // Empty the evaluation cache and the pawn hash.
     ClearEvalTables();
 
-    // 8-9. Development terms only with most pieces still on the board.
+    // Development terms only with most pieces still on the board.
     evalTables.developmentTermsOff = 1;
     const int pieceMaterial = (root.pieceMaterial[WHITE] + root.pieceMaterial[BLACK]) / 1000;
     if (pieceMaterial >= DEVELOPMENT_THRESHOLD && DevelopmentPending(root))
         evalTables.developmentTermsOff = 0;
 
-    // 10. Margin start.
+    // Margin start.
     positionalMargin = MARGIN_START;
 }

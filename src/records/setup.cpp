@@ -59,7 +59,7 @@ bool FieldEnds(char c) {
     return c == ' ' || c == '\0' || c == '\n' || c == '\r';
 }
 
-// 2. Sets end to the index just past the character that ended the board field. False when
+// Sets end to the index just past the character that ended the board field. False when
 // the field is not eight ranks of exactly eight squares each, written with the piece letters,
 // the digits 1 to 8 and dashes: a piece on a ninth file or a missing rank would put the pieces
 // on other squares than the writer meant.
@@ -185,7 +185,7 @@ void ReadEpdMoves(Position& pos, char* words, Move* list, int* count) {
     list[*count] = 0;
 }
 
-// 7. EPD operations, cut in place from a private copy of the text.
+// EPD operations, cut in place from a private copy of the text.
 void ReadEpdOperations(Position& pos, const char* rest) {
     char* copy = static_cast<char*>(AllocateOrExit(std::strlen(rest) + 1, 1));
     std::strcpy(copy, rest);
@@ -235,17 +235,17 @@ bool LoadFen(Position& pos, const char* fen) {
     EpdBestMoves[0] = 0;
     EpdAvoidMoves[0] = 0;
 
-    // 1. Empty board.
+    // Empty board.
     std::memset(pos.board, 0, sizeof(pos.board));
     pos.pieces[WHITE][0] = 0;
     pos.pieces[BLACK][0] = 0;
 
-    // 2. Board field.
+    // Board field.
     std::size_t i = 0;
     if (!ReadBoardField(pos, fen, i)) return false;
     i = SkipSpaces(fen, i);
 
-    // 3. Side to move; a missing field reads as White, anything but w or b is no FEN.
+    // Side to move; a missing field reads as White, anything but w or b is no FEN.
     pos.side = fen[i] == 'b' ? BLACK : WHITE;
     if (!FieldEnds(fen[i])) {
         if ((fen[i] != 'w' && fen[i] != 'b') || !FieldEnds(fen[i + 1])) return false;
@@ -259,7 +259,7 @@ bool LoadFen(Position& pos, const char* fen) {
     pos.castling = RightsFromPlacement(pos, rights);
     i = SkipSpaces(fen, i);
 
-    // 5. En-passant square: a dash or a square; one that no capture can use is dropped.
+    // En-passant square: a dash or a square; one that no capture can use is dropped.
     pos.epSquare = 0;
     if (fen[i] == '-') {
         if (!FieldEnds(fen[i + 1])) return false;
@@ -279,7 +279,7 @@ bool LoadFen(Position& pos, const char* fen) {
         return false;
     }
 
-    // 6. Everything else follows from the placement.
+    // Everything else follows from the placement.
     ComputeDerivedFields(pos);
     pos.ply = 0;
     pos.history = pos.historyBase;
@@ -311,16 +311,16 @@ void ShowBoard(const Position& pos) {
 }
 
 const char* GameResultText(Position& pos) {
-    // 1. Fifty-move rule.
+    // Fifty-move rule.
     if (pos.history->fifty >= 100) return "1/2-1/2 {Draw fifty moves cnt}";
-    // 2. The fourth occurrence of the position.
+    // The fourth occurrence of the position.
     if (RepetitionCount(pos, true) == 3) return "1/2-1/2 {Draw by repetition}";
     // Looking for a legal move makes moves: a full history leaves the game running.
     if (!HistoryHasRoom(pos)) return nullptr;
-    // 3. With a legal move the game goes on (unless the engine resigns, which the shell asks
+    // With a legal move the game goes on (unless the engine resigns, which the shell asks
     // the search about).
     if (GenerateLegalMoves(pos, nullptr) != 0) return nullptr;
-    // 4.-5. Stalemate or mate.
+    // Stalemate or mate.
     if (!InCheck(pos, static_cast<int>(pos.side))) return "1/2-1/2 {Draw stalemate}";
     return pos.side == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}";
 }

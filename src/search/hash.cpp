@@ -67,7 +67,7 @@ bool TryAllocateTables() {
     return true;
 }
 
-// 4. The replacement rule: the same position always; else the shallower slot when the new entry
+// The replacement rule: the same position always; else the shallower slot when the new entry
 // is at least as deep; else a slot left by an earlier search; else none.
 HashEntry* HashSlotForStore(std::uint64_t key, int depth) {
     const std::uint32_t lock = KeyLock(key);
@@ -86,21 +86,21 @@ HashEntry* HashSlotForStore(std::uint64_t key, int depth) {
 }  // namespace
 
 void SizeHashTables(const char* text) {
-    // 1-2. The budget, and the transposition table's share of it.
+    // The budget, and the transposition table's share of it.
     const std::int64_t total = std::max(Megabytes(text) * 1048576, MIN_TABLES_BYTES);
     const std::int64_t share = total * 4 / 5;
-    // 3. The largest transposition table that fits into the share.
+    // The largest transposition table that fits into the share.
     hashTables.ttBits = 1;
     while (hashTables.ttBits < MAX_TABLE_BITS &&
            (std::int64_t{16} << (hashTables.ttBits + 1)) <= share)
         ++hashTables.ttBits;
-    // 4. The largest pawn hash that fits into half the rest.
+    // The largest pawn hash that fits into half the rest.
     const std::int64_t rest = total - (std::int64_t{16} << hashTables.ttBits);
     hashTables.pawnBits = 1;
     while (hashTables.pawnBits < MAX_TABLE_BITS &&
            (std::int64_t{32} << (hashTables.pawnBits + 1)) <= rest / 2)
         ++hashTables.pawnBits;
-    // 5. The largest evaluation cache that fits into what remains.
+    // The largest evaluation cache that fits into what remains.
     const std::int64_t rest2 = rest - (std::int64_t{32} << hashTables.pawnBits);
     hashTables.evalBits = 1;
     while (hashTables.evalBits < MAX_TABLE_BITS &&
@@ -151,7 +151,7 @@ void NewHashGeneration() {
 }
 
 int HashProbe(std::uint64_t key, int& score, int depth, Move& move, int& threat, int ply) {
-    // 1. Slot A, else its neighbour B.
+    // Slot A, else its neighbour B.
     const std::uint32_t lock = KeyLock(key);
     const std::uint32_t a = KeyIndex(key) & hashTables.hashMask;
     const HashEntry* entry = &hashTables.hashTable[a];
@@ -159,16 +159,16 @@ int HashProbe(std::uint64_t key, int& score, int depth, Move& move, int& threat,
         entry = &hashTables.hashTable[(a + 1) & hashTables.hashMask];
         if (entry->lock != lock) return HashNoEntry;
     }
-    // 2. Move and threat serve even an entry too shallow for its score.
+    // Move and threat serve even an entry too shallow for its score.
     move = entry->move;
     threat = entry->flags & HASH_THREAT;
-    // 3.
+    // Too shallow for the score.
     if (entry->depth < depth) return HashTooShallow;
-    // 4. A mate distance counted from the stored node becomes one from this root again.
+    // A mate distance counted from the stored node becomes one from this root again.
     score = entry->score;
     if (score > MATE_BOUND) score -= ply;
     if (score < -MATE_BOUND) score += ply;
-    // 5.
+    // Bound.
     if (entry->flags & HASH_EXACT) return HashExact;
     if (entry->flags & HASH_LOWER) return HashLowerBound;
     if (entry->flags & HASH_UPPER) return HashUpperBound;
@@ -177,14 +177,14 @@ int HashProbe(std::uint64_t key, int& score, int depth, Move& move, int& threat,
 
 void HashStore(std::uint64_t key, int score, int alpha, int beta, Move move, int depth, int threat,
                int ply) {
-    // 1.
+    // Slot.
     HashEntry* slot = HashSlotForStore(key, depth);
     if (slot == nullptr) return;
-    // 2. Mate scores count from this node, so that they hold at any distance from the root.
+    // Mate scores count from this node, so that they hold at any distance from the root.
     int stored = score;
     if (score > MATE_BOUND) stored = score + ply;
     if (score < -MATE_BOUND) stored = score - ply;
-    // 3. The bound follows the unadjusted score.
+    // The bound follows the unadjusted score.
     int flags = hashTables.tableGeneration;
     if (score <= alpha)
         flags |= HASH_UPPER;

@@ -37,11 +37,6 @@ constexpr int recaptureClass[7] = {0, 1, 2, 2, 3, 4, 0};
 // By the rank of the to-square: the rank before promotion of either colour.
 constexpr int pawnPushRank[8] = {0, 1, 0, 0, 0, 0, 1, 0};
 
-// The move that led to the position, 0 when the record holds none (a position just set up).
-inline Move PreviousMove(const Position& pos) {
-    return pos.history > pos.historyBase ? (pos.history - 1)->move : 0;
-}
-
 // Safe king steps among escapes, counted up to limit.
 inline int SafeEscapes(const Position& pos, Bitboard escapes, Bitboard attackers, int limit) {
     int count = 0;
@@ -50,7 +45,7 @@ inline int SafeEscapes(const Position& pos, Bitboard escapes, Bitboard attackers
     return count;
 }
 
-// Steps 2 to 13 of the node search, between its PushPly and its exit; writes bestMove.
+// The node search between its PushPly and its exit; writes bestMove.
 int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeType, Move& bestMove) {
     Position& pos = *thread.position;
     const int side = static_cast<int>(pos.side);
@@ -60,25 +55,25 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     int nodeExt = 0;
     bool futBest = false;
 
-    // 2.
+    // Poll for input and the clock.
     if (PollInput(thread)) {
         searchControl.abortSearch = 1;
         return best;
     }
-    // 3. The ply limit. A record whose history is full cannot take another move either; such a
+    // The ply limit. A record whose history is full cannot take another move either; such a
     // line ends in its static score, as in the quiescence search.
     if (thread.searchPly >= MAX_PLY) return searchControl.drawValue[side];
     if (!HistoryHasRoom(pos)) return Evaluate(pos, alpha, beta);
-    // 4.
+    // Repetition.
     if (RepetitionCount(pos, false) != 0) return searchControl.drawValue[side];
-    // 5.
+    // Check extension.
     const bool inCheck = InCheck(pos, side);
     if (inCheck && pos.material[side] > 0) {
         nodeExt = CheckReplyExtension(pos);
         ++searchStats.checkNodes;
     }
 
-    // 6.
+    // Hash probe.
     ++searchStats.hashProbes;
     int score = 0;
     const int hashAnswer =
@@ -107,9 +102,9 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     }
     threat = threat != 0;
 
-    // 7.
+    // Tablebases.
     if (TbProbe(pos, score, thread.searchPly, searchControl.drawValue[side])) return score;
-    // 8.
+    // Endgame recognizers.
     switch (RecognizerProbe(pos, searchControl.drawValue[side], score)) {
         case RECOGNIZER_EXACT:
             return score;
@@ -123,7 +118,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
             break;
     }
 
-    // 9. Null move.
+    // Null move.
     if (!inCheck && nodeType == NodeCut && !threat) {
         const int d = depth - NULL_MOVE_REDUCTION;
         MakeNullMove(pos);
@@ -147,7 +142,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         }
     }
 
-    // 10.
+    // Futility base and the recapture test.
     const Move prevMove = PreviousMove(pos);
     const int prevCaptured = prevMove & MOVE_CAPTURE ? (pos.history - 1)->captured : 0;
     const bool deep = 2 * thread.iteration < thread.searchPly;
@@ -159,33 +154,33 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         futBase = side == WHITE ? FastEstimate(pos) + positionalMargin
                                 : positionalMargin - FastEstimate(pos);
 
-    // 11. Internal deepening: a reduced search of this node supplies the move to try first.
+    // Internal deepening: a reduced search of this node supplies the move to try first.
     if (depth > 2 * ONE_PLY && beta - alpha != 1 && !IsMoveValid(pos, thread.frame->hashMove)) {
         NodeSearch(thread, alpha, beta, depth - INTERNAL_DEEPENING_REDUCTION, NodePV);
         if (searchControl.abortSearch) return best;
         thread.frame->hashMove = thread.plyBestMove[thread.searchPly + 1];
     }
 
-    // 12. Move loop.
+    // Move loop.
     for (;;) {
         const Move move = inCheck ? PickEvasion(thread) : PickMove(thread);
         if (move == 0) break;
-        // 12.1-2.
+        // Castling and the extensions of this move.
         int ext = nodeExt;
         if ((move & MOVE_CASTLE_ANY) && !CastlingAllowed(pos, move)) continue;
         const int from = MoveFrom(move), to = MoveTo(move);
-        // 12.3. Recapture.
+        // Recapture.
         if ((move & prevMove & MOVE_CAPTURE) && MoveTo(prevMove) == to &&
             IsRecaptureClass(pos.board[to], prevCaptured)) {
             ++searchStats.recaptures;
             ext += recaptureExtension[std::abs(pos.board[to])];
         }
-        // 12.4. Pawn push to the rank before promotion.
+        // Pawn push to the rank before promotion.
         if (std::abs(pos.board[from]) == PAWN && pawnPushRank[RankOf(to)]) {
             ext += PAWN_PUSH_EXTENSION;
             ++searchStats.pawnPushExtensions;
         }
-        // 12.5-7.
+        // Threat extension.
         if (threatExt) {
             ext += THREAT_EXTENSION;
             ++searchStats.threatExtensions;
@@ -193,7 +188,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         if (deep) ext /= 2;
         int newDepth = depth - ONE_PLY + ext;
 
-        // 12.8. Futility: compared with the node's alpha, not alpha2.
+        // Futility: compared with the node's alpha, not alpha2.
         if (futility && newDepth < 2 * ONE_PLY && !GivesCheck(pos, move)) {
             const int s = futBase + MoveGainEstimate(pos, move) +
                           futilityMargin[(newDepth + ONE_PLY) / ONE_PLY];
@@ -210,17 +205,17 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
             }
         }
 
-        // 12.9.
+        // Make the move; skip it when it leaves the king attacked.
         MakeMove(pos, move);
         if (InCheck(pos, side)) {
             UnmakeMove(pos, move);
             continue;
         }
-        // 12.10.
+        // Check extension of the child.
         if (pos.material[side ^ 1] > 0 && InCheck(pos, side ^ 1))
             newDepth += deep ? ONE_PLY / 2 : ONE_PLY;
 
-        // 12.11.
+        // Search the child.
         int v;
         if (newDepth < 0) {
             v = -Quiesce(thread, -beta, -alpha2);
@@ -231,11 +226,11 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         } else {
             v = -NodeSearch(thread, -beta, -alpha2, newDepth, childType);
         }
-        // 12.12.
+        // Unmake.
         UnmakeMove(pos, move);
         if (searchControl.abortSearch) return best;
 
-        // 12.13.
+        // Cut-off.
         if (v >= beta) {
             if (!(move & MOVE_TACTICAL)) {
                 UpdateKillers(thread, move);
@@ -245,7 +240,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
             bestMove = move;
             return v;
         }
-        // 12.14-15.
+        // New best move.
         if (v > best) {
             best = v;
             bestMove = move;
@@ -255,7 +250,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         childType = NodeCut;
     }
 
-    // 13.
+    // Mate or stalemate.
     if (bestMove == 0)
         best = inCheck ? thread.searchPly - MATE_SCORE : searchControl.drawValue[side];
     if (!futBest) StoreNodeResult(thread, best, alpha, beta, bestMove, depth, threat);
@@ -266,12 +261,12 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
 
 int NodeSearch(SearchThread& thread, int alpha, int beta, int depth, int nodeType) {
     assert(depth >= 0);  // the futility margins are indexed by the child depth
-    // 1.
+    // Enter the node.
     PushPly(thread);
     ++searchStats.nodes;
     Move bestMove = 0;
     const int best = SearchNode(thread, alpha, beta, depth, nodeType, bestMove);
-    // 14-15.
+    // Leave the node.
     if (nodeType == NodePV) thread.plyBestMove[thread.searchPly] = bestMove;
     PopPly(thread);
     return best;
@@ -285,7 +280,7 @@ int CheckReplyExtension(const Position& pos) {
     const Bitboard checkers = pos.attacksTo[k] & enemies;
     Bitboard escapes = kingNeighbours[k] & ~pos.pieces[s][0];
 
-    // 1. Double check: only king steps answer it. The attack maps stop at the king, so the
+    // Double check: only king steps answer it. The attack maps stop at the king, so the
     // squares behind it on a checking line look safe and are taken out first.
     if (PopCount(checkers) > 1) {
         ++searchStats.doubleChecks;
@@ -295,7 +290,7 @@ int CheckReplyExtension(const Position& pos) {
         return CHECK_REPLY_EXTENSION_SINGLE;
     }
 
-    // 2. One checker. Without a previous move in the record the check counts as direct.
+    // One checker. Without a previous move in the record the check counts as direct.
     const int c = FirstSquare(checkers);
     const bool slider = (pos.sliders & SquareBit(c)) != 0;
     const Move prev = PreviousMove(pos);
@@ -308,7 +303,7 @@ int CheckReplyExtension(const Position& pos) {
     int replies = SafeEscapes(pos, escapes, enemies, 2);
     if (replies >= 2) return base;
 
-    // 3. Pieces pinned against the king cannot answer.
+    // Pieces pinned against the king cannot answer.
     Bitboard free = pos.pieces[s][0] & ~SquareBit(k);
     const Bitboard diagonal = pos.pieces[o][BISHOP] | pos.pieces[o][QUEEN];
     const Bitboard straight = pos.pieces[o][ROOK] | pos.pieces[o][QUEEN];
@@ -318,11 +313,11 @@ int CheckReplyExtension(const Position& pos) {
         if (b != 0 && (b & enemies) == 0 && PopCount(own) == 1) free &= ~own;
     }
 
-    // 4. Captures of the checker.
+    // Captures of the checker.
     replies += PopCount(pos.attacksTo[c] & free);
     if (replies > 1) return base;
 
-    // 5. Interpositions, a pawn's single push included.
+    // Interpositions, a pawn's single push included.
     if (slider) {
         const Bitboard pawns = pos.pieces[s][PAWN] & free;
         for (Bitboard line = between[c][k]; line && replies < 2;) {
@@ -336,7 +331,7 @@ int CheckReplyExtension(const Position& pos) {
         }
         if (replies >= 2) return base;
     }
-    // 5-6.
+    // A single reply.
     ++searchStats.singleReplies;
     return CHECK_REPLY_EXTENSION_SINGLE;
 }
@@ -349,15 +344,15 @@ bool IsRecaptureClass(int capturedNow, int capturedBefore) {
 
 int MoveGainEstimate(const Position& pos, Move move) {
     const int from = MoveFrom(move), to = MoveTo(move);
-    // 1.
+    // Capture.
     int gain = move & MOVE_CAPTURE ? pieceValue[std::abs(pos.board[to])] : 0;
-    // 2-3.
+    // Promotion.
     if (const int promo = PromotionPiece(move)) {
         gain += pieceValue[promo] - pieceValue[PAWN];
     } else if (std::abs(pos.board[from]) == PAWN) {
         if (pos.board[from] > 0 ? to >= 48 : to <= 15) gain += SEVENTH_RANK_PAWN_GAIN;
     }
-    // 4.
+    // En passant.
     if (move & MOVE_EN_PASSANT) gain += pieceValue[PAWN];
     return gain;
 }

@@ -163,11 +163,6 @@ inline void RemoveEntry(SearchThread& thread, int i) {
     thread.moveScores[i] = thread.moveScores[f.end];
 }
 
-// The previous move, 0 when the record holds none (a position just set up).
-Move PreviousMove(const Position& pos) {
-    return pos.history > pos.historyBase ? (pos.history - 1)->move : 0;
-}
-
 bool ValidAndNew(const Position& pos, Move move, Move a, Move b, Move c, Move d) {
     return move != a && move != b && move != c && move != d && IsMoveValid(pos, move);
 }

@@ -61,14 +61,14 @@ void PrintPvHeader() {
 }
 
 void PrintPvLine(int iteration, int time, int score, const char* pv, std::int64_t nodeTotal) {
-    // 1. Console table.
+    // Console table.
     Print(1, "%2d %7s %7s      ", iteration, ScoreText(score), TimeText(time));
     PrintPvWords(pv);
-    // 2. xboard thinking line.
+    // Xboard thinking line.
     if (protocol.post && !protocol.uciMode)
         PrintConsole(0, "%2d %7d %7d %8lld %.*s\n", iteration, score / 10, time,
                      static_cast<long long>(nodeTotal), PV_POST_LIMIT, pv);
-    // 3. UCI.
+    // UCI.
     if (protocol.uciMode) PrintUciLine(iteration, time, score, pv, nodeTotal);
 }
 
@@ -95,15 +95,15 @@ void PrintPvWords(const char* pv) {
 
 void PrintFailLine(int iteration, int time, int score, int kind, const char* moveText,
                    std::int64_t nodeTotal) {
-    // 1. Console table.
+    // Console table.
     Print(1, kind == FailHigh ? "%2d %7s %7s      %s(!)\n" : "%2d %7s %7s      %s\n", iteration,
           ScoreText(score), TimeText(time), moveText);
-    // 2. xboard thinking line.
+    // Xboard thinking line.
     if (protocol.post && !protocol.uciMode)
         PrintConsole(0,
                      kind == FailHigh ? "%2d %7d %7d %8lld %s:++\n" : "%2d %7d %7d %8lld %s:--\n",
                      iteration, score / 10, time, static_cast<long long>(nodeTotal), moveText);
-    // 3. UCI.
+    // UCI.
     if (protocol.uciMode) PrintUciLine(iteration, time, score, moveText, nodeTotal);
 }
 
@@ -138,12 +138,12 @@ const char* TimeText(std::uint32_t centiseconds) {
 }
 
 void BuildPvText(Position& pos, Move rootMove) {
-    // 1.
+    // The root move.
     searchResult.pvText[0] = '\0';
     AppendPv(MoveToText(rootMove));
     if (!HistoryHasRoom(pos)) return;
 
-    // 2.-3. The walk, made iteratively: the moves made stay on a stack so that they can be taken
+    // The walk, made iteratively: the moves made stay on a stack so that they can be taken
     // back in order. It is bounded by MAX_PLY moves and by the room in the record's history, so a
     // cycle of hash moves ends there even where the repetition test would not see it.
     Move line[MAX_PLY + 1];
@@ -175,12 +175,12 @@ void PrintSearchStatistics() {
     if (elapsed == 0) elapsed = 1;
     const std::int64_t total = searchStats.nodes + searchStats.qnodes;
     const double seconds = elapsed * 0.01;
-    // 1.
+    // Closing rule.
     Print(1, "==========================================================================\n\n");
-    // 2.
+    // Nodes and speed.
     Print(2, "Nodes = %lld, Time = %g secs, Nds = %.1f kn/s\n", static_cast<long long>(total),
           seconds, static_cast<double>(total) / seconds * 0.001);
-    // 3.
+    // Extensions and tablebase hits.
     Print(2,
           "Chk: %lld  Sing: %lld Rec: %lld Pawn: %lld Zug: %lld Thr: %lld Mat: %lld - Egtb: %lld "
           "%%\n",
@@ -193,7 +193,7 @@ void PrintSearchStatistics() {
           static_cast<long long>(searchStats.threatExtensions),
           static_cast<long long>(searchStats.mateCount),
           Percent(tbStats.tbHits, tbStats.tbProbeCount));
-    // 4.
+    // Hash hit rates.
     Print(2, "Hashtable: Pos: %lld %%  Pawns: %lld %%\n",
           Percent(searchStats.hashCuts + evalStats.evalCacheHits,
                   searchStats.hashProbes + evalStats.evalCount),

@@ -47,25 +47,22 @@ Move ProbeBookCounted(Position& pos) {
 }
 
 void PlayMove(Position& game) {
-    // 1.
+    // Think mode.
     searchLimits.searchMode = ModeThink;
-    // 2.
     Move move = ProbeBookCounted(game);
-    // 3.
     if (move == 0) {
         move = ThinkOnCopy(game);
         if (move == 0 || searchLimits.searchMode == ModeStopped) return;
     }
-    // 4.
     UpdateClock(game, static_cast<int>(searchControl.lastPollTime - searchControl.searchStart));
-    // 5.
+    // Announce.
     if (!protocol.uciMode && protocol.xboardMode) Print(0, "move %s\n", MoveToText(move));
-    // 6.
+    // Play.
     MakeMove(game, move);
 }
 
 int Ponder(Position& game) {
-    // 1.
+    // Without a move to ponder on, predict one.
     if (!CanPonderOn(game, searchResult.ponderMove)) {
         searchLimits.searchMode = ModePredict;
         ponderState.receivedMove = 0;
@@ -76,27 +73,26 @@ int Ponder(Position& game) {
             return 1;
         }
     }
-    // 2.
+    // Nothing to ponder on.
     if (!CanPonderOn(game, searchResult.ponderMove)) return 0;
-    // 3.
+    // Expect the predicted move on a copy.
     Position* copy = ClonePosition(game);
     ponderState.receivedMove = 0;
     ponderState.expectedMove = searchResult.ponderMove;
     ponderState.ponderHit = 0;
-    // 4. The book's answer to the expected move needs no pondering.
+    // The book's answer to the expected move needs no pondering.
     MakeMove(*copy, ponderState.expectedMove);
     Move reply = BookMove(*copy);
     if (reply != 0) {
         ponderState.ponderHit = 0;
         ponderState.receivedMove = 0;
     }
-    // 5.
     searchLimits.searchMode = ModePonder;
     if (reply == 0) reply = Think(*copy);
     FreePosition(copy);
-    // 6.
+    // Stopped by a command.
     if (searchLimits.searchMode == ModeStopped) return 0;
-    // 7.
+    // Ponder hit: play the expected move and the answer.
     if (ponderState.ponderHit != 0) {
         MakeMove(game, ponderState.expectedMove);
         // A hit is seen only by a poll, and a search that polls has a move to return; were it
@@ -109,12 +105,12 @@ int Ponder(Position& game) {
         MakeMove(game, reply);
         return 2;
     }
-    // 8.
+    // Another move: play it.
     if (ponderState.receivedMove != 0) {
         MakeMove(game, ponderState.receivedMove);
         return 1;
     }
-    // 9.
+    // Nothing played.
     return 0;
 }
 

@@ -35,11 +35,11 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
         return 0;
     }
 
-    // 2. Ply limit and repetition.
+    // Ply limit and repetition.
     if (thread.searchPly >= MAX_PLY || RepetitionCount(pos, false) != 0)
         return searchControl.drawValue[side];
 
-    // 3. Stand pat, from the recognizer first.
+    // Stand pat, from the recognizer first.
     int best = 0;
     int v = 0;
     switch (RecognizerProbe(pos, searchControl.drawValue[side], v)) {
@@ -60,10 +60,10 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
             break;
     }
 
-    // 4.
+    // Captures.
     int alpha2 = std::max(alpha, best);
 
-    // 5. The captures. A line that has filled the record's history is scored by its stand pat.
+    // The captures. A line that has filled the record's history is scored by its stand pat.
     while (HistoryHasRoom(pos)) {
         const Move move = PickCapture(thread, alpha);
         if (move == 0) break;
@@ -88,11 +88,11 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
 }  // namespace
 
 int Quiesce(SearchThread& thread, int alpha, int beta) {
-    // 1.
+    // Enter the node.
     ++searchStats.qnodes;
     PushPly(thread);
     const int result = QuiesceNode(thread, alpha, beta);
-    // 6.
+    // Leave the node.
     PopPly(thread);
     return result;
 }
@@ -120,11 +120,11 @@ void GenerateQuiescenceMoves(SearchThread& thread, int alpha) {
     const int s = static_cast<int>(pos.side);
     const int o = s ^ 1;
 
-    // 1. A pawn on its seventh rank captures only as a queen promotion.
+    // A pawn on its seventh rank captures only as a queen promotion.
     const Bitboard promoters = pos.pieces[s][PAWN] & seventhRank[s];
     const Bitboard others = pos.pieces[s][0] & ~promoters;
 
-    // 2.
+    // Queen promotions.
     for (Bitboard p = promoters; p;) {
         const int from = PopFirstSquare(p);
         const int to = s == WHITE ? from + 8 : from - 8;
@@ -134,11 +134,11 @@ void GenerateQuiescenceMoves(SearchThread& thread, int alpha) {
                                                 MOVE_CAPTURE | MOVE_PROMO_QUEEN));
     }
 
-    // 3. An optimistic bound on the stand pat before any capture.
+    // An optimistic bound on the stand pat before any capture.
     const int base =
         s == WHITE ? FastEstimate(pos) + positionalMargin : positionalMargin - FastEstimate(pos);
 
-    // 4. Victim classes, most valuable first: once even taking such a victim cannot reach alpha,
+    // Victim classes, most valuable first: once even taking such a victim cannot reach alpha,
     // no cheaper one can either.
     const Bitboard classes[4] = {pos.pieces[o][QUEEN], pos.pieces[o][ROOK],
                                  pos.pieces[o][BISHOP] | pos.pieces[o][KNIGHT],

@@ -54,7 +54,7 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
     std::int64_t* nodeCounts = list.nodeCounts;
     const int depth = (thread.iteration - 2) * ONE_PLY;
 
-    // 1.
+    // Start of the iteration.
     int first = 1;
     searchControl.firstMovePending = 1;
     ++searchStats.nodes;
@@ -62,11 +62,11 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
     int alpha = score - ROOT_WINDOW;
     int beta = score + ROOT_WINDOW;
 
-    // 2.
+    // Every root move.
     for (int i = 0; i < thread.rootMoveCount; ++i) {
         thread.rootMoveIndex = i;
         const Move m = moves[i];
-        // 2.1-2.4
+        // Search the move.
         nodeCounts[i] = searchStats.nodes;
         if (searchControl.showOutput && protocol.uciMode)
             PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(m), i + 1);
@@ -74,7 +74,7 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
         if (searchControl.abortSearch) return false;
 
         if (first && v <= alpha) {
-            // 2.5 Fail low of the front move.
+            // Fail low of the front move.
             searchControl.firstMovePending = 0;
             if (searchControl.showOutput)
                 PrintFailLine(thread.iteration, Elapsed(), score, FailLow, MoveToText(moves[0]),
@@ -92,7 +92,7 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
             }
             nodeCounts[i] = searchStats.nodes - nodeCounts[i];
         } else if (v >= beta) {
-            // 2.6 Fail high. Moved to the front at once, so that a stopped search plays it.
+            // Fail high. Moved to the front at once, so that a stopped search plays it.
             searchControl.firstMovePending = 0;
             if (i != 0) {
                 const std::int64_t count = nodeCounts[i];
@@ -122,11 +122,11 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
             }
             nodeCounts[0] = searchStats.nodes - nodeCounts[0];
         } else {
-            // 2.7
+            // An ordinary move.
             nodeCounts[i] = searchStats.nodes - nodeCounts[i];
         }
 
-        // 2.8 A new value for the front move.
+        // A new value for the front move.
         if (first) {
             score = v;
             searchResult.currentScore = v;
@@ -138,7 +138,7 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
             alpha = v;
             beta = v + 1;
         }
-        // 2.9
+        // Stop at a ponder hit when the time is spent.
         if (i == 0 && !searchControl.rootFailLow &&
             searchControl.lastPollTime > searchControl.targetEnd &&
             searchLimits.searchMode == ModePonder)
@@ -178,41 +178,41 @@ void RootSearch(SearchThread& thread) {
     Position& pos = *thread.position;
     RootList list{};
 
-    // 1.
+    // Reset.
     ResetSearchStats(thread);
     thread.bestMove = 0;
 
-    // 2. Finding the legal moves makes moves: a full history leaves nothing to search.
+    // Finding the legal moves makes moves: a full history leaves nothing to search.
     const int room = HistoryRoom(pos);
     if (room <= 0) return;
     thread.rootMoveCount = GenerateLegalMoves(pos, list.moves);
     if (thread.rootMoveCount == 0) return;
 
-    // 3.
+    // Starting score: the material balance.
     const int side = static_cast<int>(pos.side);
     int score = pos.material[side] - pos.material[side ^ 1];
     searchResult.lastScore = score;
     searchResult.currentScore = score;
 
-    // 4.
+    // The first root move is the first killer.
     if ((list.moves[0] & MOVE_TACTICAL) == 0) UpdateKillers(thread, list.moves[0]);
 
-    // 5. Iteration n plays the root move and n - 2 full-width plies below it: near the end of a
+    // Iteration n plays the root move and n - 2 full-width plies below it: near the end of a
     // long game's history the iterations stop where that line would no longer fit. (Deeper
     // lines, extensions and captures, are cut by the node and quiescence searches themselves.)
     thread.iteration = 1;
     const int lastIteration = room + 1;
     int prevMate = 0;
     while (searchLimits.depthLimit > thread.iteration && thread.iteration <= lastIteration) {
-        // 6.
+        // One iteration.
         if (!SearchIteration(thread, list, score)) break;
 
-        // 7.1
+        // Print the iteration's line.
         const bool mate = std::abs(score) > MATE_BOUND;
         if (searchControl.showOutput || (thread.iteration > 3 && mate))
             PrintPvLine(thread.iteration, Elapsed(), score, searchResult.pvText,
                         searchStats.nodes + searchStats.qnodes);
-        // 7.2
+        // Mate found: stop when it is proven.
         if (mate) {
             bool stop = false;
             if (prevMate > MATE_BOUND && score >= prevMate && thread.iteration > 3) {
@@ -227,12 +227,12 @@ void RootSearch(SearchThread& thread) {
             prevMate = score;
             if (stop) break;
         }
-        // 7.3
+        // Keep the iteration's score.
         searchResult.lastScore = score;
         searchControl.rootFailLow = 0;
-        // 7.4
+        // Order the root moves by subtree size.
         SortRootMoves(thread.rootMoveCount, list.moves, list.nodeCounts);
-        // 7.5 About a hundred polls a second from here on: at ten, the stop after the time runs
+        // About a hundred polls a second from here on: at ten, the stop after the time runs
         // out or after a ponder miss came up to 0.2 s late, more than the whole increment of a
         // fast game, and the engine lost such games on time.
         searchControl.lastPollTime = TickCount();
@@ -244,17 +244,17 @@ void RootSearch(SearchThread& thread) {
                     : static_cast<int>(static_cast<double>(searchStats.nodes + searchStats.qnodes) /
                                        (elapsed * 0.01) * 0.01);
         }
-        // 7.6
+        // A prediction needs only a shallow search.
         if (searchLimits.searchMode == ModePredict && thread.iteration > 4) break;
-        // 7.7
+        // A ponder search out of time stops at the hit.
         if (searchLimits.searchMode == ModePonder &&
             searchControl.lastPollTime > searchControl.targetEnd)
             searchControl.stopAtPonderHit = 1;
-        // 7.8
+        // Next iteration.
         ++thread.iteration;
     }
 
-    // 8.
+    // Statistics and the move.
     if (!(searchControl.lastPollTime > searchControl.searchStart)) --searchControl.searchStart;
     PrintSearchStatistics();
     thread.bestMove = list.moves[0];

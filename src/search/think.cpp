@@ -12,51 +12,51 @@
 #include "search/timecontrol.h"
 
 Move Think(Position& pos) {
-    // 1.
+    // Clock marks.
     searchControl.bestMoveTime = 0;
     searchControl.searchStart = TickCount();
     searchControl.lastPollTime = searchControl.searchStart;
     searchControl.ponderHitTime = searchControl.searchStart;
 
-    // 2.
+    // Time allocation.
     int target = 0;
     int maximum = 0;
     AllocateTime(pos, target, maximum);
 
-    // 3. Finding the legal moves makes moves; a record whose history is full could not take the
+    // Finding the legal moves makes moves; a record whose history is full could not take the
     // answer either, so there is nothing to play.
     if (!HistoryHasRoom(pos)) return 0;
     Move list[MAX_MOVES];
     const int n = GenerateLegalMoves(pos, list);
 
-    // 4.
+    // Flags of the new search.
     searchControl.abortSearch = 0;
     searchControl.rootFailLow = 0;
 
-    // 5. Resign rule.
+    // Resign rule.
     if (searchResult.lastScore <= -settings.resignThreshold) {
         if (--searchResult.resignCountdown <= 0) return 0;
     } else {
         searchResult.resignCountdown = RESIGN_COUNTDOWN;
     }
 
-    // 6. Mate or stalemate: the caller finds out which.
+    // Mate or stalemate: the caller finds out which.
     if (n == 0) return 0;
-    // 7.
+    // A single legal move is played at once.
     if (n == 1 && searchLimits.searchMode != ModeAnalyse) return list[0];
 
-    // 8.
+    // The search's deadlines.
     searchControl.targetEnd = searchControl.searchStart + static_cast<std::uint32_t>(target);
     searchControl.softEnd =
         searchControl.searchStart + static_cast<std::uint32_t>(target * 90 / 100);
     searchControl.hardEnd = searchControl.searchStart + static_cast<std::uint32_t>(maximum);
 
-    // 9.-11.
+    // Evaluation tables, hash generation and the output header.
     PrepareEvaluation(pos, settings.playStyle);
     NewHashGeneration();
     PrintPvHeader();
 
-    // 12.-13.
+    // The root search.
     SearchThread* thread = AllocSearchThread(&pos);
     RootSearch(*thread);
     const Move best = thread->bestMove;

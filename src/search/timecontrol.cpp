@@ -32,11 +32,11 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
     const std::int64_t inc34 = static_cast<std::int64_t>(searchLimits.increment) * 3 / 4;
     std::int64_t t;
     std::int64_t m;
-    // 1.
+    // Sudden death.
     if (searchLimits.movesPerPeriod <= 0) {
         t = left / 40 + inc34;
     } else {
-        // 2.
+        // Moves per period.
         if (searchLimits.movesToGo[s] <= 0) {
             t = std::min<std::int64_t>(left / 30, searchLimits.periodTime / 40) + inc34;
         } else {
@@ -51,7 +51,7 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
     m = 4 * t;
     if (m > left) m = left / 2;
     if (t > m) t = m * 2 / 3;
-    // 3. A short search all the same, but never one the clock cannot pay for: the fixed 90 would
+    // A short search all the same, but never one the clock cannot pay for: the fixed 90 would
     // lose on time with under a second left in every fast game.
     if (t < 50) {
         t = 30;
@@ -59,24 +59,24 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
         if (m > left / 3) m = std::max<std::int64_t>(left / 3, 1);
         if (t > m * 2 / 3) t = m * 2 / 3;
     }
-    // 4.
+    // Fixed move time.
     if (searchLimits.fixedMoveTime != 0) t = m = searchLimits.fixedMoveTime;
     target = static_cast<int>(std::clamp<std::int64_t>(t, 0, LONGEST_THINK));
     maximum = static_cast<int>(std::clamp<std::int64_t>(m, 0, LONGEST_THINK));
 }
 
 int PollInput(SearchThread& thread) {
-    // 1.
+    // Not yet time to poll.
     if (searchStats.nodes + searchStats.qnodes <= searchControl.nextPollAt) return 0;
-    // 2.
+    // Next poll.
     const std::uint32_t now = TickCount();
     searchControl.nextPollAt = searchControl.pollInterval + searchStats.qnodes + searchStats.nodes;
-    // 3.
+    // Already stopped.
     if (searchControl.abortSearch != 0) return 1;
-    // 4.
+    // Poll mark; thinking output from iteration 3 on.
     searchControl.lastPollTime = now;
     if (now > searchControl.searchStart && thread.iteration >= 3) searchControl.showOutput = 1;
-    // 5.
+    // Input.
     if (searchControl.pollLineHandler != nullptr && InputWaiting() != 0) {
         bool truncated = false;
         const bool read = ReadWholeLine(pollLine, INPUT_LINE_SIZE, truncated) != 0;
@@ -89,21 +89,21 @@ int PollInput(SearchThread& thread) {
     if (searchControl.nodeLimit != 0 &&
         searchStats.nodes + searchStats.qnodes >= searchControl.nodeLimit)
         return 1;
-    // 6.
+    // Only a timed search stops on the clock.
     if (searchLimits.searchMode != ModeThink) return 0;
-    // 8. The maximum holds from the first iteration: the first two can take longer than the
-    // whole clock in a position whose capture trees explode.
+    // Hard limit, from the first iteration: the first two can take longer than the whole clock
+    // in a position whose capture trees explode.
     if (searchControl.lastPollTime >= searchControl.hardEnd) return 1;
-    // 7.
+    // The first iterations otherwise finish.
     if (thread.iteration < 3) return 0;
     const std::uint32_t target = searchControl.targetEnd - searchControl.searchStart;
-    // 9.
+    // Score dropping: up to twice the target.
     if (searchResult.lastScore - 25 > searchResult.currentScore)
         return searchControl.lastPollTime >= searchControl.searchStart + 2 * target ? 1 : 0;
-    // 10.
+    // Root fail low: up to three times the target.
     if (searchControl.rootFailLow != 0)
         return searchControl.lastPollTime >= searchControl.searchStart + 3 * target ? 1 : 0;
-    // 11.
+    // Target, or the soft end while the first move is pending.
     return searchControl.lastPollTime >= (searchControl.firstMovePending != 0
                                               ? searchControl.softEnd
                                               : searchControl.targetEnd)
@@ -113,10 +113,10 @@ int PollInput(SearchThread& thread) {
 
 void UpdateClock(const Position& pos, int used) {
     const int s = static_cast<int>(pos.side);
-    // 1.
+    // Charge the time and add the increment.
     searchLimits.timeLeft[s] = ClampToInt(static_cast<std::int64_t>(searchLimits.timeLeft[s]) +
                                           searchLimits.increment - used);
-    // 2.
+    // Reload at the end of a period.
     if (searchLimits.movesToGo[s] > 0 && --searchLimits.movesToGo[s] == 0) {
         searchLimits.movesToGo[s] = searchLimits.movesPerPeriod;
         searchLimits.timeLeft[s] = ClampToInt(static_cast<std::int64_t>(searchLimits.timeLeft[s]) +

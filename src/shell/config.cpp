@@ -70,9 +70,7 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         std::signal(SIGINT, SIG_IGN);
         Print(1, "%s = %s\n", key, upper);
     } else if (std::strcmp(key, "PLAYSTYLE") == 0) {
-        if (std::strcmp(upper, "SOLID") == 0) settings.playStyle = 0;
-        if (std::strcmp(upper, "NORMAL") == 0) settings.playStyle = 1;
-        if (std::strcmp(upper, "ACTIVE") == 0) settings.playStyle = 2;
+        ReadPlayStyle(upper, settings.playStyle);
     } else if (std::strcmp(key, "USELOGDEBUG") == 0) {
         if (on) {
             OpenLog("varnok.log");

@@ -41,7 +41,7 @@ bool LooksLikeCoordinates(const char* word) {
            word[1] <= '8' && word[2] >= 'a' && word[2] <= 'h' && word[3] >= '1' && word[3] <= '8';
 }
 
-// Steps 2 to 4 of both parsers, on the first word of the line. The UCI parser turns the word to
+// The common part of both parsers, on the first word of the line. The UCI parser turns the word to
 // capitals after the move test, so that moves keep their case and commands are found in any case.
 const ParsedLine* ParseWord(char* word, char** cursor, const CommandRow* table, bool upper,
                             ParsedLine& parsed) {

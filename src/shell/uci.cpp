@@ -85,9 +85,7 @@ void SetOptionValue(const char* name, char* value) {
     } else if (std::strcmp(name, "PONDER") == 0) {
         // Accepted and ignored: under UCI the go command says whether to ponder.
     } else if (std::strcmp(name, "PLAYSTYLE") == 0) {
-        if (std::strcmp(upper, "SOLID") == 0) settings.playStyle = 0;
-        if (std::strcmp(upper, "NORMAL") == 0) settings.playStyle = 1;
-        if (std::strcmp(upper, "ACTIVE") == 0) settings.playStyle = 2;
+        ReadPlayStyle(upper, settings.playStyle);
     } else if (std::strcmp(name, "USEBOOK") == 0) {
         if (isTrue) settings.useBook = true;
     } else if (std::strcmp(name, "USELEARNBOOK") == 0) {
@@ -233,7 +231,7 @@ bool IsGoKeyword(const char* word) {
     return false;
 }
 
-// Steps 2 and 3 of GO: the search mode, the depth and the clock variables for this move.
+// GO's parameters: the search mode, the depth and the clock variables for this move.
 void ReadGoParameters(char* argument, int side) {
     searchLimits.searchMode = ModeThink;
     uciState.depthLimited = 0;
@@ -330,13 +328,13 @@ void AwaitStopOrPonderHit() {
 }
 
 void Go(char* argument) {
-    // 1.
+    // Hash tables on the first GO.
     if (uciState.engineReady == 0) IsReady(nullptr);
     Position& game = *shell.gamePosition;
-    // 2.-3.
+    // Mode, depth and clocks.
     ReadGoParameters(argument, static_cast<int>(game.side));
     Print(2, "\n");
-    // 4. The book, while the side to move has not missed three times in a row.
+    // The book, while the side to move has not missed three times in a row.
     searchResult.pvText[0] = '\0';
     searchControl.abortSearch = 0;
     // UCI has no resignation: a lost position is played on with a legal move. The countdown of
@@ -344,13 +342,13 @@ void Go(char* argument) {
     ResetResignCountdown();
     Move move = ProbeBookCounted(game);
     const bool fromBook = move != 0;
-    // 5. The search runs on the game position itself; nothing that arrives meanwhile may change
+    // The search runs on the game position itself; nothing that arrives meanwhile may change
     // that position (a move is dropped by the polling and by the wait below). A book move of a
     // ponder or infinite go waits for stop or ponderhit too.
     if (!fromBook) move = Think(game);
     AwaitStopOrPonderHit();
     searchLimits.searchMode = ModeThink;
-    // 6. No move at all is sent as the protocol's null move: a1a1 would read as a move.
+    // No move at all is sent as the protocol's null move: a1a1 would read as a move.
     const char* text = move != 0 ? MoveToText(move) : "0000";
     char ponder[16];
     if (move != 0 && !fromBook && FindPonderWord(move, ponder, sizeof ponder)) {
