@@ -2,12 +2,14 @@
 
 #include <bit>
 
-std::uint64_t pieceKeys[2][8][64];
-std::uint64_t epKeys[64];
-std::uint64_t castleKeys[64];
-std::uint64_t sideKey;
-
 namespace {
+
+struct HashKeys {
+    std::uint64_t piece[2][8][64];
+    std::uint64_t ep[64];
+    std::uint64_t castle[64];
+    std::uint64_t side;
+} keys;
 
 std::uint64_t state[27];
 int indexI, indexJ, indexK;
@@ -17,6 +19,11 @@ int Wrap(int index) {
 }
 
 }  // namespace
+
+const std::uint64_t (&pieceKeys)[2][8][64] = keys.piece;
+const std::uint64_t (&epKeys)[64] = keys.ep;
+const std::uint64_t (&castleKeys)[64] = keys.castle;
+const std::uint64_t& sideKey = keys.side;
 
 void SeedRandom64(std::uint64_t seed) {
     std::uint64_t x = seed;
@@ -46,12 +53,12 @@ double RandomUnit() {
 
 void InitHashKeys() {
     SeedRandom64(0);
-    for (auto& colour : pieceKeys)
+    for (auto& colour : keys.piece)
         for (auto& type : colour)
             for (std::uint64_t& key : type) key = Random64();
-    for (std::uint64_t& key : epKeys) key = Random64();
-    for (int c = 0; c < 16; ++c) castleKeys[c] = Random64();
-    sideKey = Random64();
+    for (std::uint64_t& key : keys.ep) key = Random64();
+    for (int c = 0; c < 16; ++c) keys.castle[c] = Random64();
+    keys.side = Random64();
     // The has-castled bits push the field past 15: 48 further draws give those values fixed keys.
-    for (int c = 16; c < 64; ++c) castleKeys[c] = Random64();
+    for (int c = 16; c < 64; ++c) keys.castle[c] = Random64();
 }

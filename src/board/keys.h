@@ -2,12 +2,12 @@
 #pragma once
 #include <cstdint>
 
-// State: filled once by InitHashKeys(), read-only afterwards. Opening books store keys made
+// Filled once by InitHashKeys(), read-only for everyone else. Opening books store keys made
 // from these, so the generator, its seed and the drawing order must never change.
-extern std::uint64_t pieceKeys[2][8][64];
-extern std::uint64_t epKeys[64];
-extern std::uint64_t castleKeys[64];
-extern std::uint64_t sideKey;
+extern const std::uint64_t (&pieceKeys)[2][8][64];
+extern const std::uint64_t (&epKeys)[64];
+extern const std::uint64_t (&castleKeys)[64];
+extern const std::uint64_t& sideKey;
 
 void SeedRandom64(std::uint64_t seed);
 std::uint64_t Random64();
