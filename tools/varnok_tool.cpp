@@ -174,6 +174,7 @@ int RunBench(int argc, char** argv) {
     SilenceInput();
     outputLevel = 0;
     SizeHashTables("16");
+    AllocateHashTables();
     std::int64_t total = 0;
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
@@ -184,7 +185,7 @@ int RunBench(int argc, char** argv) {
             std::fprintf(stderr, "illegal bench position: %s\n", fen);
             return 1;
         }
-        AllocateHashTables();  // a fresh, zero-filled table for every position
+        ClearHashTables();  // zero-filled tables for every position, as if fresh
         searchMode = ModeAnalyse;
         depthLimit = depth;
         lastScore = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/console.h"
 #include "search/searchstate.h"
@@ -173,6 +174,12 @@ void NewHashGeneration() {
 void ClearEvalTables() {
     for (std::size_t i = 0; i < pawnHashCount; ++i) pawnHashTable[i].score = HASH_EMPTY_SCORE;
     for (std::size_t i = 0; i < evalCacheCount; ++i) evalCache[i].score = HASH_EMPTY_SCORE;
+}
+
+void ClearHashTables() {
+    if (hashTable) std::memset(hashTable, 0, hashCount * sizeof(HashEntry));
+    if (pawnHashTable) std::memset(pawnHashTable, 0, pawnHashCount * sizeof(PawnHashEntry));
+    if (evalCache) std::memset(evalCache, 0, evalCacheCount * sizeof(EvalCacheEntry));
 }
 
 int HashProbe(std::uint64_t key, int& score, int depth, Move& move, int& threat, int ply) {

@@ -78,6 +78,9 @@ int HashTablesKB();
 void NewHashGeneration();
 // Empties the pawn hash and the evaluation cache.
 void ClearEvalTables();
+// Zero-fills the allocated tables in place: the state AllocateHashTables leaves, without
+// handing the memory back to the system and faulting it in again.
+void ClearHashTables();
 
 // The probes and stores below need allocated tables.
 // HashExact, HashLowerBound or HashUpperBound with score; HashTooShallow when the entry is
