@@ -83,6 +83,14 @@ void ClearEvalTables();
 void ClearHashTables();
 
 // The probes and stores below need allocated tables.
+// Start loading the slots a later probe of key reads, so that the probe finds them in the cache.
+inline void PrefetchHashEntry(std::uint64_t key) {
+    __builtin_prefetch(&hashTable[static_cast<std::uint32_t>(key >> 32) & hashMask]);
+}
+inline void PrefetchEvalCache(std::uint64_t key) {
+    __builtin_prefetch(&evalCache[static_cast<std::uint32_t>(key >> 32) & evalCacheMask]);
+}
+
 // HashExact, HashLowerBound or HashUpperBound with score; HashTooShallow when the entry is
 // shallower than depth; HashNoEntry. move and threat (non-zero when set) are written on every
 // answer but HashNoEntry.

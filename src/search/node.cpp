@@ -211,6 +211,9 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         }
 
         // 12.9.
+        const std::uint64_t childKey = KeyAfterMove(pos, move);
+        PrefetchHashEntry(childKey);
+        PrefetchEvalCache(childKey);
         MakeMove(pos, move);
         if (InCheck(pos, side)) {
             UnmakeMove(pos, move);
