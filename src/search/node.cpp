@@ -211,9 +211,12 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         }
 
         // 12.9.
-        const std::uint64_t childKey = KeyAfterMove(pos, move);
-        PrefetchHashEntry(childKey);
-        PrefetchEvalCache(childKey);
+        // A child below depth 0 goes to the quiescence search, which evaluates first and never
+        // probes the hash table; a deeper child probes the table first.
+        if (newDepth < 0)
+            PrefetchEvalCache(KeyAfterMove(pos, move));
+        else
+            PrefetchHashEntry(KeyAfterMove(pos, move));
         MakeMove(pos, move);
         if (InCheck(pos, side)) {
             UnmakeMove(pos, move);
