@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test debug-test deps-run deps-test fuzz install clean
+.PHONY: all build run test debug-test deps-run deps-test fuzz install clean pgo
 
 all: build
 
@@ -45,5 +45,17 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# A profile-guided engine in $(BUILD)-pgo: an instrumented build is trained on the bench, then
+# rebuilt from its profile. The bench signature must come out as in the plain build.
+pgo: deps-run
+	rm -rf $(BUILD)-pgo/pgo-profile
+	cmake -S . -B $(BUILD)-pgo -DCMAKE_BUILD_TYPE=Release -DVARNOK_TESTS=OFF -DVARNOK_PGO=GENERATE
+	cmake --build $(BUILD)-pgo -j $(JOBS) --target varnok varnok-tool
+	./$(BUILD)-pgo/varnok-tool bench > /dev/null
+	cmake -S . -B $(BUILD)-pgo -DVARNOK_PGO=USE
+	cmake --build $(BUILD)-pgo -j $(JOBS) --target varnok varnok-tool
+	@test "$$(./$(BUILD)-pgo/varnok-tool bench | sed -n 's/^Nodes: //p')" = "$$(cat tests/bench_signature.txt)" \
+		|| { echo "make pgo: the bench signature differs from the plain build" >&2; exit 1; }
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-debug $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-debug $(BUILD)-fuzz $(BUILD)-pgo

@@ -249,6 +249,17 @@ void UnmakeMove(Position& pos, Move move) {
     assert(PositionIsConsistent(pos));
 }
 
+std::uint64_t KeyAfterMove(const Position& pos, Move move) {
+    const int from = MoveFrom(move), to = MoveTo(move);
+    const int side = static_cast<int>(pos.side);
+    const int t = std::abs(pos.board[from]);
+    const int promotion = PromotionPiece(move);
+    std::uint64_t key = pos.hashKey ^ sideKey ^ pieceKeys[side][t][from] ^
+                        pieceKeys[side][promotion ? promotion : t][to];
+    if (move & MOVE_CAPTURE) key ^= pieceKeys[side ^ 1][std::abs(pos.board[to])][to];
+    return key;
+}
+
 void MakeNullMove(Position& pos) {
     HistoryEntry* e = pos.history;
     // The new entry's count of 0 keeps the repetition test from looking back across it.

@@ -44,6 +44,9 @@ int PromotionPiece(Move move);
 void MakeMove(Position& pos, Move move);
 // Takes back the last move made, which must be `move`.
 void UnmakeMove(Position& pos, Move move);
+// The hashKey the move will give, as far as the pieces and the side to move make it (castling
+// and en-passant changes left out): enough to fetch a hash slot before the move is made.
+std::uint64_t KeyAfterMove(const Position& pos, Move move);
 void MakeNullMove(Position& pos);
 void UnmakeNullMove(Position& pos);
 

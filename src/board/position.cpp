@@ -24,15 +24,16 @@ void AddPieceAttacks(Position& pos, int type, int colour, int sq) {
         while (targets) pos.attacksTo[PopFirstSquare(targets)] |= bit;
         return;
     }
-    const NextSquare* chain = nextSquare[type][sq];
-    Bitboard from = 0;
-    int x = chain[sq].ifEmpty;
-    while (x >= 0) {
-        from |= setMask[x];
-        pos.attacksTo[x] |= bit;
-        x = pos.board[x] ? chain[x].ifOccupied : chain[x].ifEmpty;
-    }
+    // The squares the chain walk would visit, found from the rays at once: each occupied square
+    // on them hides what lies beyond it. Unlike the walk, no step waits on the one before.
+    const Bitboard rays = type == BISHOP ? bishopRays[sq]
+                          : type == ROOK ? rookRays[sq]
+                                         : queenRays[sq];
+    Bitboard from = rays;
+    for (Bitboard blockers = rays & Occupied(pos); blockers;)
+        from &= ~beyond[sq][PopFirstSquare(blockers)];
     pos.attacksFrom[sq] = from;
+    while (from) pos.attacksTo[PopFirstSquare(from)] |= bit;
 }
 
 void RemovePieceAttacks(Position& pos, int type, int colour, int sq) {

@@ -45,6 +45,12 @@ struct EvalCaches {
 
 extern EvalCaches evalCaches;
 
+// Start loading the entry a later probe of key reads, so that the probe finds it in the cache.
+inline void PrefetchEvalCache(std::uint64_t key) {
+    __builtin_prefetch(
+        &evalCaches.evalCache[static_cast<std::uint32_t>(key >> 32) & evalCaches.evalCacheMask]);
+}
+
 // Replaces both caches by zero-filled ones of 2^pawnBits and 2^evalBits entries; false, with no
 // caches, when the memory is not there.
 bool AllocateEvalCaches(int pawnBits, int evalBits);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/console.h"
 #include "base/memory.h"
@@ -148,6 +149,16 @@ int HashTablesKB() {
 
 void NewHashGeneration() {
     hashTables.tableGeneration = (hashTables.tableGeneration + 1) & HASH_GENERATION;
+}
+
+void ClearHashTables() {
+    if (hashTables.hashTable != nullptr)
+        std::memset(hashTables.hashTable, 0, hashTables.hashCount * sizeof(HashEntry));
+    if (evalCaches.pawnHashTable != nullptr)
+        std::memset(evalCaches.pawnHashTable, 0, evalCaches.pawnHashCount * sizeof(PawnHashEntry));
+    if (evalCaches.evalCache != nullptr)
+        std::memset(evalCaches.evalCache, 0, evalCaches.evalCacheCount * sizeof(EvalCacheEntry));
+    ClearEvalTables();
 }
 
 int HashProbe(std::uint64_t key, int& score, int depth, Move& move, int& threat, int ply) {

@@ -57,8 +57,17 @@ void FreeHashTables();
 // The sum of the three table sizes, each in whole kilobytes.
 int HashTablesKB();
 void NewHashGeneration();
+// Zero-fills the allocated tables in place: the state AllocateHashTables leaves, without
+// handing the memory back to the system and faulting it in again.
+void ClearHashTables();
 
 // The probes and stores below need allocated tables.
+// Start loading the slots a later probe of key reads, so that the probe finds them in the cache.
+inline void PrefetchHashEntry(std::uint64_t key) {
+    __builtin_prefetch(
+        &hashTables.hashTable[static_cast<std::uint32_t>(key >> 32) & hashTables.hashMask]);
+}
+
 // HashExact, HashLowerBound or HashUpperBound with score; HashTooShallow when the entry is
 // shallower than depth; HashNoEntry. move and threat (non-zero when set) are written on every
 // answer but HashNoEntry.

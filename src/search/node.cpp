@@ -206,6 +206,12 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         }
 
         // Make the move; skip it when it leaves the king attacked.
+        // A child below depth 0 goes to the quiescence search, which evaluates first and never
+        // probes the hash table; a deeper child probes the table first.
+        if (newDepth < 0)
+            PrefetchEvalCache(KeyAfterMove(pos, move));
+        else
+            PrefetchHashEntry(KeyAfterMove(pos, move));
         MakeMove(pos, move);
         if (InCheck(pos, side)) {
             UnmakeMove(pos, move);

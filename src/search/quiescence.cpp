@@ -6,6 +6,7 @@
 #include "board/see.h"
 #include "eval/evaluate.h"
 #include "eval/recognizers.h"
+#include "search/hash.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
 
@@ -68,6 +69,7 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
         const Move move = PickCapture(thread, alpha);
         if (move == 0) break;
         ++searchStats.qnodes;
+        PrefetchEvalCache(KeyAfterMove(pos, move));
         MakeMove(pos, move);
         if (InCheck(pos, side)) {
             UnmakeMove(pos, move);

@@ -107,6 +107,30 @@ TEST(NullMove, ClearsAndRestoresTheEnPassantSquare) {
     EXPECT_TRUE(before.Matches(*board));
 }
 
+// The key fetched ahead of a move is the key the move gives, wherever neither the castling
+// rights nor the en-passant square change.
+TEST(KeyAfterMove, EqualsTheKeyOfTheMadeMove) {
+    const struct {
+        const char* fen;
+        const char* move;
+    } cases[] = {
+        {START_FEN, "g1f3"},                        // quiet, White
+        {"4k3/8/8/3p4/4P3/8/8/4K3 b - -", "d5e4"},  // pawn capture, Black
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - -", "a7b8n"},  // capture with promotion
+        {"4k3/P7/8/8/8/8/8/4K3 w - -", "a7a8q"},    // push with promotion
+        {"r3k3/8/8/8/8/8/8/R3K3 b - -", "e8d7"},    // king step
+    };
+    for (const auto& c : cases) {
+        Board board(c.fen);
+        ASSERT_NE(board.get(), nullptr) << c.fen;
+        const Move move = LegalMove(*board, c.move);
+        ASSERT_NE(move, 0u) << c.fen << " " << c.move;
+        const std::uint64_t predicted = KeyAfterMove(*board, move);
+        MakeMove(*board, move);
+        EXPECT_EQ(predicted, board->hashKey) << c.fen << " " << c.move;
+    }
+}
+
 TEST(PromotionPiece, TestsInOrder) {
     EXPECT_EQ(PromotionPiece(MOVE_PROMO_QUEEN), QUEEN);
     EXPECT_EQ(PromotionPiece(MOVE_PROMO_ROOK), ROOK);

@@ -103,4 +103,33 @@ TEST(Perft, MakeUnmakeKeepEveryFieldExact) {
     }
 }
 
+// The last ply is counted from the attack maps, not generated: at every node of a shallow walk
+// the count must equal the generator's, so that a miscount shows its own position.
+void CompareCounts(Position& pos, int depth, const std::string& fen, int& failures) {
+    if (failures > 5) return;
+    Move list[MAX_MOVES];
+    const int n = GenerateLegalMoves(pos, list);
+    if (Perft(pos, 1) != static_cast<std::uint64_t>(n)) {
+        ADD_FAILURE() << fen << " after a line of " << pos.ply << " moves: counted "
+                      << Perft(pos, 1) << ", generated " << n;
+        ++failures;
+    }
+    if (depth == 0) return;
+    for (int i = 0; i < n; ++i) {
+        MakeMove(pos, list[i]);
+        CompareCounts(pos, depth - 1, fen, failures);
+        UnmakeMove(pos, list[i]);
+    }
+}
+
+TEST(Perft, BulkCountEqualsGeneratedMoves) {
+    for (const PerftLine& line : ReadPerftFile()) {
+        Board board(line.fen.c_str());
+        ASSERT_NE(board.get(), nullptr) << line.fen;
+        int failures = 0;
+        CompareCounts(*board, 2, line.fen, failures);
+        EXPECT_EQ(failures, 0) << line.fen;
+    }
+}
+
 }  // namespace
