@@ -143,13 +143,14 @@ TEST(InterfaceFaults, UciEveryGoSetsAllOfItsClock) {
 }
 
 // The end of input is no input: a timed or depth-limited search gives its move, then the engine
-// ends; an infinite one ends at once.
+// ends; an infinite one ends at once. The depth is deep enough for thinking output, which a
+// search shorter than a centisecond does not print.
 TEST(InterfaceFaults, UciEndOfInputLetsTheSearchFinish) {
     struct {
         const char* go;
         bool fullSearch;
     } cases[] = {
-        {"go depth 6", true},   {"go movetime 500", true}, {"go wtime 3000 btime 3000", true},
+        {"go depth 9", true},   {"go movetime 500", true}, {"go wtime 3000 btime 3000", true},
         {"go infinite", false}, {"go ponder", false},
     };
     for (const auto& c : cases) {
