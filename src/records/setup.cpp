@@ -88,7 +88,7 @@ bool ReadBoardField(Position& pos, const char* text, std::size_t& end) {
     return rank == 0 && file == 8;
 }
 
-// 4. The castling letters, in any order, each at most once. The rook-file letters of another
+// The castling letters, in any order, each at most once. The rook-file letters of another
 // common notation (H and A for the king and queen side) mean the same in standard chess.
 bool ReadCastlingField(const char* text, std::size_t& i, std::uint32_t& rights) {
     rights = 0;
@@ -253,7 +253,7 @@ bool LoadFen(Position& pos, const char* fen) {
     }
     i = SkipSpaces(fen, i);
 
-    // 4. Castling rights; a missing field gives none.
+    // Castling rights; a missing field gives none.
     std::uint32_t rights = 0;
     if (!FieldEnds(fen[i]) && !ReadCastlingField(fen, i, rights)) return false;
     pos.castling = RightsFromPlacement(pos, rights);
