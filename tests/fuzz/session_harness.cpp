@@ -11,7 +11,9 @@
 #include "records/setup.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
+#include "search/think.h"
 #include "search/timecontrol.h"
+#include "search_records.h"
 #include "shell/loop.h"
 #include "shell/state.h"
 #include "shell/uci.h"
@@ -50,13 +52,9 @@ void StartEngine(bool uci) {
         protocol.uciMode = false;
     }
     SetDefaultSettings();
-    searchLimits = {};
-    searchControl = {};
-    searchStats = {};
-    searchResult = {};
-    ponderState = {};
+    ResetSearchRecords();
     uciState = {};
-    searchResult.resignCountdown = 4;
+    ResetResignCountdown();
     searchControl.pollInterval = FUZZ_POLL_INTERVAL;
     searchControl.nodeLimit = FUZZ_NODE_LIMIT;
     searchControl.pollLineHandler = HandleSearchLine;
