@@ -5,7 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+// GCC 12 warns of an uninitialised std::function inside <regex> at -O1 with the sanitizers; the
+// warning is in the library's code, not in this file's.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 
 #include "base/console.h"
