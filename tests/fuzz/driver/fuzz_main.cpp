@@ -2,11 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/geometry.h"
-#include "board/keys.h"
-#include "eval/masks.h"
-#include "eval/recognizers.h"
+#include "base/settings.h"
 #include "fuzz/harness.h"
+#include "search/startup.h"
 #include "shell/state.h"
 
 namespace {
@@ -22,11 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::exit(2);
     }
     entry = harness->entry;
-    InitGeometry();
-    InitEvalMasks();
+    InitEngineTables();
     SetDefaultSettings();
-    InitHashKeys();
-    RegisterRecognizers();
     return 0;
 }
 
