@@ -34,6 +34,7 @@ done
 shift $((OPTIND - 1))
 
 PATH=$PATH:/usr/games
+source "$(dirname "$0")/../tests/clients/xboard_common.sh"
 for tool in xboard fairymax polyglot xvfb-run; do
     command -v "$tool" >/dev/null || { echo "soak: $tool is not installed"; exit 2; }
 done
@@ -104,25 +105,14 @@ for run in "${runs[@]}"; do
     esac
     limit=$((games * per_game + 60))
     start=$SECONDS
-    : >"$dir/xboard.out"
-    # A scratch settings file keeps the user's own out; Polyglot adapts each UCI engine. Draws
-    # are adjudicated after draw_moves moves; a flag that falls ends the game as a forfeit.
-    timeout -k 10 "$limit" xvfb-run -a xboard -noGUI -soundProgram "" \
-        -saveSettingsOnExit false -settingsFile "$dir/xboard.settings" \
+    # Polyglot adapts each UCI engine. Draws are adjudicated after draw_moves moves; a flag that
+    # falls ends the game as a forfeit.
+    run_xboard "$limit" "$dir" \
         -adapterCommand 'polyglot -noini -ec "%fcp" -ed "%fd"' \
         "${first[@]}" "${second[@]}" \
         -matchMode true -matchGames "$games" "${clock_options[@]}" -ponderNextMove "$ponder_flag" \
         -autoCallFlag true -adjudicateDrawMoves "$draw_moves" -testClaims true \
-        -saveGameFile "$dir/games.pgn" -debug -nameOfDebugFile "$dir/debug.log" \
-        </dev/null >"$dir/xboard.out" 2>&1 &
-    runner=$!
-    # XBoard stays open after the match: it is ended once it has announced the final score.
-    while kill -0 "$runner" 2>/dev/null && ! grep -q "final score" "$dir/xboard.out"; do
-        sleep 1
-    done
-    sleep 1
-    kill -TERM "$runner" 2>/dev/null
-    wait "$runner" 2>/dev/null
+        -saveGameFile "$dir/games.pgn" -debug -nameOfDebugFile "$dir/debug.log"
     seconds=$((SECONDS - start))
 
     pgn=$dir/games.pgn

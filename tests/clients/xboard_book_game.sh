@@ -10,12 +10,8 @@ set -u
 limit=150
 
 PATH=$PATH:/usr/games
-for tool in xboard fairymax xvfb-run; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/xboard_common.sh"
+require_tools xboard fairymax xvfb-run
 
 engine=$(realpath "$1")
 checker=$(realpath "$2")
@@ -32,20 +28,11 @@ fi
 printf 'USEBOOK=ON\n' >"$work/varnok.cfg"
 
 start=$SECONDS
-timeout -k 10 "$limit" xvfb-run -a xboard -noGUI -soundProgram "" \
-    -saveSettingsOnExit false -settingsFile "$work/xboard.settings" \
+run_xboard "$limit" "$work" \
     -fcp "$engine xb" -fd "$work" -scp fairymax -sd "$work" \
     -matchMode true -matchGames 1 -tc 0:10 -inc 0.5 -ponderNextMove true -showThinking true \
     -autoCallFlag true -adjudicateDrawMoves 30 -adjudicateLossThreshold -1000 \
-    -saveGameFile "$work/games.pgn" -debug -nameOfDebugFile "$work/debug.log" \
-    </dev/null >"$work/xboard.out" 2>&1 &
-runner=$!
-while kill -0 "$runner" 2>/dev/null && ! grep -q "final score" "$work/xboard.out"; do
-    sleep 1
-done
-sleep 1
-kill -TERM "$runner" 2>/dev/null
-wait "$runner" 2>/dev/null
+    -saveGameFile "$work/games.pgn" -debug -nameOfDebugFile "$work/debug.log"
 echo "game took $((SECONDS - start)) s"
 
 failed=0

@@ -8,12 +8,8 @@
 # Usage: xboard_load.sh VARNOK TEST_DATA
 set -u
 PATH=$PATH:/usr/games
-for tool in xboard xvfb-run perl; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/xboard_common.sh"
+require_tools xboard xvfb-run perl
 
 engine=$(realpath "$1")
 data=$(realpath "$2")
@@ -35,20 +31,11 @@ for index in 1 2; do
     game=$(perl -0777 -ne '@g = split /(?=^\[Event )/m; print $g['"$index"' - 1]' "$work/saved.pgn")
     expected=$(printf '%s' "$game" | moves)
     rm -f "$work/out.pgn" "$work/debug.log"
-    timeout -k 10 60 xvfb-run -a xboard -noGUI -soundProgram "" \
-        -saveSettingsOnExit false -settingsFile "$work/xboard.settings" \
+    run_xboard 60 "$work" \
         -fcp "$engine xb" -fd "$work" -scp "$engine xb" -sd "$work" \
         -matchMode true -matchGames 1 -tc 0:05 -inc 0.2 -adjudicateDrawMoves 5 \
         -loadGameFile "$work/saved.pgn" -loadGameIndex "$index" \
-        -saveGameFile "$work/out.pgn" -debug -nameOfDebugFile "$work/debug.log" \
-        </dev/null >"$work/xboard.out" 2>&1 &
-    runner=$!
-    while kill -0 "$runner" 2>/dev/null && ! grep -q "final score" "$work/xboard.out"; do
-        sleep 1
-    done
-    sleep 1
-    kill -TERM "$runner" 2>/dev/null
-    wait "$runner" 2>/dev/null
+        -saveGameFile "$work/out.pgn" -debug -nameOfDebugFile "$work/debug.log"
 
     played=$(moves "$work/out.pgn" 2>/dev/null)
     if [ -z "$expected" ] || [ "${played#"$expected"}" = "$played" ]; then

@@ -12,48 +12,32 @@ games=2
 limit=150
 
 PATH=$PATH:/usr/games
+source "$(dirname "$0")/xboard_common.sh"
 needed=(xboard fairymax xvfb-run)
 [ "$mode" = uci ] && needed+=(polyglot)
-for tool in "${needed[@]}"; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
+require_tools "${needed[@]}"
 
 # XBoard starts the engines in the scratch directory: their paths must not be relative.
 engine=$(realpath "$2")
 checker=$(realpath "$3")
 work=$(mktemp -d)
-: >"$work/xboard.out"
 case $mode in
     xb) first=(-fcp "$engine xb") ;;
     uci) first=(-fcp "$engine" -fUCI -adapterCommand 'polyglot -noini -ec "%fcp" -ed "%fd"') ;;
     *) echo "unknown mode $mode"; exit 2 ;;
 esac
 
-# XBoard needs a display even without its window. A scratch settings file keeps the user's own
-# out of the test, and no sound program is called on every move. Fairy-Max cannot set up
+# Fairy-Max cannot set up
 # positions, so the games start from the initial position. Draws are adjudicated after 30 moves
 # and hopeless positions after both engines agree on them, to keep the games short; a flag that
 # falls ends the game as a forfeit, which fails the test. Both engines ponder, so that Varnok's
 # ponder hits and misses meet the interface too.
 start=$SECONDS
-timeout -k 10 "$limit" xvfb-run -a xboard -noGUI -soundProgram "" \
-    -saveSettingsOnExit false -settingsFile "$work/xboard.settings" \
+run_xboard "$limit" "$work" \
     "${first[@]}" -fd "$work" -scp fairymax -sd "$work" \
     -matchMode true -matchGames "$games" -tc 0:10 -inc 0.5 -ponderNextMove true \
     -autoCallFlag true -adjudicateDrawMoves 30 -adjudicateLossThreshold -1000 \
-    -saveGameFile "$work/games.pgn" -debug -nameOfDebugFile "$work/debug.log" \
-    </dev/null >"$work/xboard.out" 2>&1 &
-runner=$!
-# XBoard stays open after the match: it is ended once it has announced the final score.
-while kill -0 "$runner" 2>/dev/null && ! grep -q "final score" "$work/xboard.out"; do
-    sleep 1
-done
-sleep 1
-kill -TERM "$runner" 2>/dev/null
-wait "$runner" 2>/dev/null
+    -saveGameFile "$work/games.pgn" -debug -nameOfDebugFile "$work/debug.log"
 echo "match ($mode) took $((SECONDS - start)) s"
 
 failed=0
