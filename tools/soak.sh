@@ -8,14 +8,14 @@
 #   CLOCK     blitz (1 s + 0.01 s a move), moves (40 moves in 5 s), st1 (1 s a move)
 #   PONDER    ponder or noponder (XBoard's "ponder next move" for both engines)
 # Without runs named, all 24 are played. Each run plays GAMES games (-g, default 2, alternating
-# colours) and the PGN of every game is checked with varnok-pgn-check: each move must be legal
+# colours; RUN:N plays N games in that run) and the PGN of every game is checked with varnok-pgn-check: each move must be legal
 # and the game must end by mate, draw or adjudication, not by an illegal move, a time forfeit,
 # a crash, a hang or a false claim. The summary table and every abnormal game with its PGN are
 # printed at the end and kept, with all games and logs, in the output directory (-o).
 #
 # Usage: tools/soak.sh [-g GAMES] [-o DIR] [-b BUILD] [-a DRAW_MOVES] [RUN...]
 #   e.g. tools/soak.sh -g 42                      # 24 runs of 42 games: 1008 games
-#        tools/soak.sh -g 4 xb-self-blitz-ponder uci-fairymax-st1-noponder
+#        tools/soak.sh -g 4 xb-self-blitz-ponder uci-fairymax-st1-noponder:2
 # Needs xboard, fairymax, polyglot and xvfb-run, and build/varnok and build/varnok-pgn-check.
 set -u
 games=2
@@ -32,6 +32,7 @@ while getopts "g:o:b:a:" option; do
     esac
 done
 shift $((OPTIND - 1))
+default_games=$games
 
 PATH=$PATH:/usr/games
 source "$(dirname "$0")/../tests/clients/xboard_common.sh"
@@ -80,12 +81,16 @@ abnormal=$out/abnormal.txt
 printf '%-28s %5s %5s %5s %5s %8s %6s\n' run games 1-0 0-1 draw abnormal secs >"$summary"
 total_games=0
 total_abnormal=0
-for run in "${runs[@]}"; do
+for spec in "${runs[@]}"; do
+    run=${spec%%:*}
+    games=$default_games
+    [ "$spec" != "$run" ] && games=${spec#*:}
+    case $games in '' | *[!0-9]*) echo "soak: bad game count in $spec"; continue ;; esac
     IFS=- read -r protocol opponent clock ponder <<<"$run"
     case $clock in
         blitz) clock_options=(-tc 0:01 -inc 0.01); per_game=60 ;;
         moves) clock_options=(-mps 40 -tc 0:05); per_game=120 ;;
-        st1) clock_options=(-st 1); per_game=$((2 * draw_moves + 60)) ;;
+        st1) clock_options=(-st 0:01); per_game=$((2 * draw_moves + 60)) ;;
         *) echo "soak: unknown clock in $run"; continue ;;
     esac
     case $ponder in
