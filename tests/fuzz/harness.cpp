@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 const FuzzHarness fuzzHarnesses[] = {
     {"position", FuzzPosition},
@@ -14,6 +16,9 @@ const FuzzHarness fuzzHarnesses[] = {
     {"config", FuzzConfig},
     {"uci-session", FuzzUciSession},
     {"xboard-session", FuzzXboardSession},
+    {"pgn", FuzzPgn},
+    {"book", FuzzBook},
+    {"prefbook", FuzzPreferredLines},
     {nullptr, nullptr},
 };
 
@@ -121,4 +126,20 @@ std::string EngineIo::TakeOutput() {
 
 std::string EngineIo::ScratchPath(const char* name) {
     return std::string(ScratchDirectory()) + "/" + name;
+}
+
+void EngineIo::WriteScratchFile(const char* name, const std::string& bytes) {
+    std::ofstream out(ScratchPath(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) FuzzFailure("cannot write a scratch file");
+}
+
+std::string EngineIo::ReadScratchFile(const char* name) {
+    std::ifstream in(ScratchPath(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void EngineIo::RemoveScratchFile(const char* name) {
+    std::error_code ignored;
+    std::filesystem::remove(ScratchPath(name), ignored);
 }

@@ -19,6 +19,9 @@ void FuzzMoveText(const std::uint8_t* data, std::size_t size);
 void FuzzConfig(const std::uint8_t* data, std::size_t size);
 void FuzzUciSession(const std::uint8_t* data, std::size_t size);
 void FuzzXboardSession(const std::uint8_t* data, std::size_t size);
+void FuzzPgn(const std::uint8_t* data, std::size_t size);
+void FuzzBook(const std::uint8_t* data, std::size_t size);
+void FuzzPreferredLines(const std::uint8_t* data, std::size_t size);
 
 // State: read-only. Every harness, ended by a row without a name.
 extern const FuzzHarness fuzzHarnesses[];
@@ -43,6 +46,11 @@ class EngineIo {
     std::string TakeOutput();
     // A file name inside the scratch directory.
     static std::string ScratchPath(const char* name);
+    // Replaces the file of the scratch directory by the bytes; the whole file, or "" when there
+    // is none.
+    static void WriteScratchFile(const char* name, const std::string& bytes);
+    static std::string ReadScratchFile(const char* name);
+    static void RemoveScratchFile(const char* name);
 
   private:
     int savedInput_ = -1;
