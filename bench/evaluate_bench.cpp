@@ -45,15 +45,15 @@ void BM_EvaluateMiss(benchmark::State& state) {
     std::uint64_t n = 0;
     for (auto _ : state) {
         pos.hashKey = baseKey ^ (++n * 0x9E3779B97F4A7C15ULL);
-        benchmark::DoNotOptimize(Evaluate(pos, -MATE_SCORE, MATE_SCORE));
+        benchmark::DoNotOptimize(Evaluate(pos));
     }
 }
 
 void BM_EvaluateHit(benchmark::State& state) {
     Position& pos = *Positions()[state.range(0)];
     PrepareEvaluation(pos, settings.playStyle);
-    Evaluate(pos, 0, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(Evaluate(pos, 0, 0));
+    Evaluate(pos);
+    for (auto _ : state) benchmark::DoNotOptimize(Evaluate(pos));
 }
 
 void BM_FastEstimate(benchmark::State& state) {

@@ -1,5 +1,6 @@
 // board/bitboard.h: squares, colours, pieces and the square-set type.
 #pragma once
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -34,6 +35,17 @@ constexpr int RankOf(int sq) {
 constexpr Bitboard SquareBit(int sq) {
     return 0x8000000000000000ULL >> sq;
 }
+
+// The squares of each rank, the first rank at index 0.
+inline constexpr std::array<Bitboard, 8> rankMask = [] {
+    std::array<Bitboard, 8> mask{};
+    for (int rank = 0; rank < 8; ++rank) mask[rank] = 0xFF00000000000000ULL >> (8 * rank);
+    return mask;
+}();
+// By colour, the rank a pawn's single step reaches when it may step again, and the rank a pawn
+// promotes from.
+inline constexpr Bitboard thirdRank[2] = {rankMask[2], rankMask[5]};
+inline constexpr Bitboard seventhRank[2] = {rankMask[6], rankMask[1]};
 
 // The lowest square of a non-empty set: a1 first, which every loop over a set relies on.
 inline int FirstSquare(Bitboard bb) {

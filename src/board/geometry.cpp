@@ -126,11 +126,6 @@ constexpr GeometryTables BuildGeometry() {
     }
     for (int f = 0; f < 8; ++f)
         g.adjacentFilesMask[f] = (f > 0 ? g.fileMask[f - 1] : 0) | (f < 7 ? g.fileMask[f + 1] : 0);
-    g.rank3Mask = g.rank7Mask = 0;
-    for (int f = 0; f < 8; ++f) {
-        g.rank3Mask |= g.setMask[16 + f];
-        g.rank7Mask |= g.setMask[48 + f];
-    }
     return g;
 }
 

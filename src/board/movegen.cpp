@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr Move kPromotionOrder[4] = {MOVE_PROMO_QUEEN, MOVE_PROMO_KNIGHT, MOVE_PROMO_ROOK,
-                                     MOVE_PROMO_BISHOP};
-
 inline Move* AddPromotions(Move* list, Move base) {
     for (Move promo : kPromotionOrder) *list++ = base | promo;
     return list;

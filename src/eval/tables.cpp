@@ -44,19 +44,13 @@ int AttackPercent(int style) {
 constexpr int WING_WHITE_QUEEN_SIDE = 1;
 constexpr int WING_WHITE_KING_SIDE = 2;
 
-constexpr Bitboard RankSquares(int rank) {
-    Bitboard set = 0;
-    for (int file = 0; file < 8; ++file) set |= SquareBit(8 * rank + file);
-    return set;
-}
-
 // Development still matters while some side is uncastled or a minor piece sits on its back rank.
 bool DevelopmentPending(const Position& root) {
     if ((root.castling & (CASTLED_WHITE | CASTLED_BLACK)) != (CASTLED_WHITE | CASTLED_BLACK))
         return true;
     const Bitboard whiteMinors = root.pieces[WHITE][KNIGHT] | root.pieces[WHITE][BISHOP];
     const Bitboard blackMinors = root.pieces[BLACK][KNIGHT] | root.pieces[BLACK][BISHOP];
-    return (whiteMinors & RankSquares(0)) != 0 || (blackMinors & RankSquares(7)) != 0;
+    return (whiteMinors & rankMask[0]) != 0 || (blackMinors & rankMask[7]) != 0;
 }
 
 // The weights of colour's pieces against the enemy king of the root.

@@ -1,12 +1,12 @@
 #include "shell/xboard.h"
 
 #include <algorithm>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/console.h"
+#include "base/numbers.h"
 #include "board/keys.h"
 #include "book/learn.h"
 #include "book/makebook.h"
@@ -66,8 +66,7 @@ constexpr HelpEntry helpEntries[] = {
 
 // Minutes or seconds from the protocol, as centiseconds that fit an int.
 int Centiseconds(int count, int unit) {
-    long long value = static_cast<long long>(count) * unit;
-    return static_cast<int>(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value);
+    return ClampToInt(static_cast<std::int64_t>(count) * unit);
 }
 
 // Moves made since the position was set up can be taken back, and no others.

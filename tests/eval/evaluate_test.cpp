@@ -137,8 +137,7 @@ TEST_F(Evaluation, OppositeColouredBishopsScaleTheScore) {
         ASSERT_NE(board.get(), nullptr) << c.fen;
         const int sum = TermSum(*board);
         const int white = QuantiseScore(c.scaled ? sum * 4 / 5 : sum);
-        EXPECT_EQ(Evaluate(*board, -MATE_BOUND, MATE_BOUND), board->side == WHITE ? white : -white)
-            << c.fen;
+        EXPECT_EQ(Evaluate(*board), board->side == WHITE ? white : -white) << c.fen;
     }
 }
 
@@ -168,31 +167,31 @@ TEST_F(Evaluation, MarginDecaysTowardStartOrGrowsToTheMiss) {
         Board board(c.fen);
         ClearEvalTables();
         positionalMargin = c.before;
-        EvaluateWhite(*board, 0, 0);
+        EvaluateWhite(*board);
         EXPECT_EQ(positionalMargin, c.after) << c.fen << " from " << c.before;
     }
 }
 
 TEST_F(Evaluation, CacheAnswersRepeatedPositions) {
     Board board("4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1");
-    const int first = EvaluateWhite(*board, 0, 0);
+    const int first = EvaluateWhite(*board);
     positionalMargin = 1234;
-    EXPECT_EQ(EvaluateWhite(*board, -5, 5), first);
+    EXPECT_EQ(EvaluateWhite(*board), first);
     EXPECT_EQ(evalStats.evalCount, 2);
     EXPECT_EQ(evalStats.evalCacheHits, 1);
     EXPECT_EQ(positionalMargin, 1234);  // a hit leaves the margin alone
 
     // The stored value comes back unchanged, and negated for Black to move.
     EvalCacheStore(board->hashKey, 4800);
-    EXPECT_EQ(EvaluateWhite(*board, 0, 0), 4800);
+    EXPECT_EQ(EvaluateWhite(*board), 4800);
     Board blackToMove("4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 b - - 0 1");
     EvalCacheStore(blackToMove->hashKey, 480);
-    EXPECT_EQ(Evaluate(*blackToMove, 0, 0), -480);
+    EXPECT_EQ(Evaluate(*blackToMove), -480);
     EXPECT_EQ(evalStats.evalCacheHits, 3);
 
     // A new root empties the cache: the evaluation is computed afresh.
     PrepareEvaluation(*board, settings.playStyle);
-    EXPECT_EQ(EvaluateWhite(*board, 0, 0), first);
+    EXPECT_EQ(EvaluateWhite(*board), first);
     EXPECT_EQ(evalStats.evalCacheHits, 3);
     EXPECT_EQ(evalStats.evalCount, 5);
 }
@@ -237,7 +236,7 @@ TEST_F(Evaluation, DriverSumsEveryTerm) {
         Board board(fen);
         PrepareEvaluation(*board, settings.playStyle);
         const int sum = TermSum(*board);
-        const int white = EvaluateWhite(*board, 0, 0);
+        const int white = EvaluateWhite(*board);
         // Bishops alone on opposite colours scale the sum (checked above).
         if (white != QuantiseScore(sum)) {
             EXPECT_EQ(white, QuantiseScore(sum * 4 / 5)) << fen;
@@ -248,7 +247,7 @@ TEST_F(Evaluation, DriverSumsEveryTerm) {
 TEST_F(Evaluation, StartPositionIsLevelForEitherSide) {
     for (const char* fen : {START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -"}) {
         Board board(fen);
-        EXPECT_EQ(Evaluate(*board, -MATE_BOUND, MATE_BOUND), 0) << fen;
+        EXPECT_EQ(Evaluate(*board), 0) << fen;
     }
 }
 
@@ -256,10 +255,10 @@ TEST_F(Evaluation, SideToMoveSeesItsOwnScore) {
     for (const char* fen : kSymmetryFens) {
         Board board(fen);
         ASSERT_NE(board.get(), nullptr) << fen;
-        const int white = EvaluateWhite(*board, -MATE_BOUND, MATE_BOUND);
+        const int white = EvaluateWhite(*board);
         EXPECT_EQ(white % 16, 0) << fen;
         ClearEvalTables();
-        const int own = Evaluate(*board, -300, 700);
+        const int own = Evaluate(*board);
         EXPECT_EQ(own, board->side == WHITE ? white : -white) << fen;
     }
 }
@@ -276,7 +275,7 @@ TEST_F(Evaluation, ColourMirrorGivesTheSameScore) {
         EXPECT_EQ(TermSum(*board), -TermSum(*mirrored)) << fen << " / " << mirror;
         // Quantisation rounds a remainder of exactly 8 down for either colour, so such a sum
         // comes out 16 higher for the side whose view is the negated one.
-        const int score = Evaluate(*board, 0, 1), mirrorScore = Evaluate(*mirrored, 0, 1);
+        const int score = Evaluate(*board), mirrorScore = Evaluate(*mirrored);
         const int sign = board->side == WHITE ? 1 : -1;
         EXPECT_TRUE(mirrorScore == score || sign * (mirrorScore - score) == 16)
             << fen << " / " << mirror << ": " << score << " against " << mirrorScore;

@@ -231,10 +231,10 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
     // The evaluation follows: Active counts 1700 - 680 more than Solid for White's attack.
     settings.playStyle = 0;
     PrepareEvaluation(*board, settings.playStyle);
-    const int solid = EvaluateWhite(*board, 0, 0);
+    const int solid = EvaluateWhite(*board);
     settings.playStyle = 2;
     PrepareEvaluation(*board, settings.playStyle);
-    const int active = EvaluateWhite(*board, 0, 0);
+    const int active = EvaluateWhite(*board);
     EXPECT_LE(std::abs(active - solid - (1700 - 680)), 16);
 }
 

@@ -146,13 +146,13 @@ TEST_F(PieceTerms, DriverAddsDevelopmentOnlyForUncastledSides) {
     Board board("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
     evalTables.developmentTermsOff = 1;
     ClearEvalTables();
-    EXPECT_EQ(EvaluateWhite(*board, 0, 0), QuantiseScore(10450));
+    EXPECT_EQ(EvaluateWhite(*board), QuantiseScore(10450));
     evalTables.developmentTermsOff = 0;
     ClearEvalTables();
-    EXPECT_EQ(EvaluateWhite(*board, 0, 0), QuantiseScore(10450 - 450 + 250));
+    EXPECT_EQ(EvaluateWhite(*board), QuantiseScore(10450 - 450 + 250));
     board->castling |= CASTLED_WHITE;
     ClearEvalTables();
-    EXPECT_EQ(EvaluateWhite(*board, 0, 0), QuantiseScore(10450 + 250));
+    EXPECT_EQ(EvaluateWhite(*board), QuantiseScore(10450 + 250));
 }
 
 struct UnitsCase {
@@ -228,9 +228,8 @@ std::string PositionFen(const Position& pos) {
 // Bishops alone beside the pawns on both sides, one side's on both colours: the mirror turns
 // light squares dark, and the opposite-bishop scaling counts a two-coloured pair as light only.
 bool MirrorChangesBishopScaling(const Position& pos) {
-    constexpr std::uint32_t kMinorsAndMajors = 0x1E, kBishop = 1u << (BISHOP - 1);
-    if ((pos.pieceTypes[WHITE] & kMinorsAndMajors) != kBishop ||
-        (pos.pieceTypes[BLACK] & kMinorsAndMajors) != kBishop)
+    if ((pos.pieceTypes[WHITE] & MINOR_AND_MAJOR_BITS) != BISHOP_BIT ||
+        (pos.pieceTypes[BLACK] & MINOR_AND_MAJOR_BITS) != BISHOP_BIT)
         return false;
     for (const int colour : {WHITE, BLACK}) {
         const Bitboard bishops = pos.pieces[colour][BISHOP];
@@ -253,9 +252,9 @@ bool CheckMirror(const Position& pos) {
     if (pos.castling & CASTLED_WHITE) mirrored->castling |= CASTLED_BLACK;
     if (pos.castling & CASTLED_BLACK) mirrored->castling |= CASTLED_WHITE;
     PrepareEvaluation(pos, settings.playStyle);
-    const int score = Evaluate(pos, -MATE_SCORE, MATE_SCORE);
+    const int score = Evaluate(pos);
     PrepareEvaluation(*mirrored, settings.playStyle);
-    const int mirror = Evaluate(*mirrored, -MATE_SCORE, MATE_SCORE);
+    const int mirror = Evaluate(*mirrored);
     // The sums agree; quantisation rounds a remainder of 8 down for either colour, so a sum
     // 8 off a multiple of 16 comes out 16 higher for the side whose view is the negated one.
     const int sign = pos.side == WHITE ? 1 : -1;

@@ -147,7 +147,7 @@ TEST_F(NodeSearchTest, AFullHistoryEndsTheLineInTheStaticScore) {
     SearchThread& t = Start("4k1n1/8/8/8/8/8/8/4K1N1 w - - 0 1");
     const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int i = 0; HistoryHasRoom(pos()); ++i) MakeMove(pos(), LegalMove(pos(), shuffle[i % 4]));
-    EXPECT_EQ(NodeSearch(t, -INF, INF, 32, NodePV), Evaluate(pos(), -INF, INF));
+    EXPECT_EQ(NodeSearch(t, -INF, INF, 32, NodePV), Evaluate(pos()));
     EXPECT_EQ(t.searchPly, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "board/notation.h"
 #include "engine_process.h"
 #include "records/setup.h"
+#include "shell/uci_handshake.h"
 #include "temp_directory.h"
 
 namespace {
@@ -125,21 +126,8 @@ TEST(UciProtocol, Handshake) {
     engine.Send("isready");
     std::vector<std::string> lines;
     ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
-    const std::vector<std::string> expected = {
-        "",
-        "id name Varnok_3.05",
-        "id author the Varnok developers",
-        "option name Ponder type check default true",
-        "option name UseBook type check default false",
-        "option name UseLearnBook type check default false",
-        "option name LearningMode type check default false",
-        "option name NalimovPath type string default tb",
-        "option name NalimovCache type spin default 1 min 1 max 64",
-        "option name Hash type spin default 8 min 4 max 512",
-        "option name DrawScore type spin default 0 min 0 max 900",
-        "option name PlayStyle type combo default Normal var Solid var Normal var Active",
-        "uciok",
-    };
+    std::vector<std::string> expected = UciHandshakeLines();
+    expected.push_back("uciok");
     EXPECT_EQ(lines, expected);
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
