@@ -24,6 +24,13 @@ constexpr int pieceValue[7] = {0, 1000, 3000, 3000, 5000, 9000, 0};
 constexpr bool isSlider[7] = {false, false, false, true, true, true, false};
 constexpr char pieceLetters[] = " PNBRQK";
 
+// The type a capital of pieceLetters names, NO_PIECE for any other character.
+constexpr int PieceTypeOfLetter(char capital) {
+    for (int type = PAWN; type <= KING; ++type)
+        if (pieceLetters[type] == capital) return type;
+    return NO_PIECE;
+}
+
 constexpr int FileOf(int sq) {
     return sq & 7;
 }
