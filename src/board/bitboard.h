@@ -6,16 +6,16 @@
 
 using Bitboard = std::uint64_t;
 
-enum Colour : int { WHITE = 0, BLACK = 1 };
-enum PieceType : int {
-    NO_PIECE = 0,
-    PAWN = 1,
-    KNIGHT = 2,
-    BISHOP = 3,
-    ROOK = 4,
-    QUEEN = 5,
-    KING = 6
-};
+// Colours and piece types are the numbers the board, the records and the tables store.
+constexpr int WHITE = 0;
+constexpr int BLACK = 1;
+constexpr int NO_PIECE = 0;
+constexpr int PAWN = 1;
+constexpr int KNIGHT = 2;
+constexpr int BISHOP = 3;
+constexpr int ROOK = 4;
+constexpr int QUEEN = 5;
+constexpr int KING = 6;
 
 constexpr int A1 = 0, B1 = 1, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
 constexpr int A8 = 56, B8 = 57, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;

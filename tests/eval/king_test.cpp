@@ -215,9 +215,9 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
     }
     // Through the configuration file.
     const std::string path = ::testing::TempDir() + "king_test_style.cfg";
-    const std::pair<const char*, int> kKeys[] = {{"PLAYSTYLE=SOLID\n", 8},
-                                                 {"PLAYSTYLE=active\n", 20}};
-    for (const auto& [text, curve1] : kKeys) {
+    const std::pair<const char*, int> configStyles[] = {{"PLAYSTYLE=SOLID\n", 8},
+                                                        {"PLAYSTYLE=active\n", 20}};
+    for (const auto& [text, curve1] : configStyles) {
         std::FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_NE(file, nullptr);
         std::fputs(text, file);
