@@ -6,7 +6,7 @@
 namespace {
 
 inline Move* AddPromotions(Move* list, Move base) {
-    for (Move promo : kPromotionOrder) *list++ = base | promo;
+    for (Move promo : promotionOrder) *list++ = base | promo;
     return list;
 }
 

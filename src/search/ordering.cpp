@@ -56,7 +56,7 @@ void AppendPawnPushes(SearchThread& thread, Bitboard pawns) {
         const int to = PopFirstSquare(targets);
         const Move move = MakeMoveWord(to - step, to);
         if (to < 8 || to >= 56) {
-            for (Move promo : kPromotionOrder) AppendQuiet(thread, move | promo);
+            for (Move promo : promotionOrder) AppendQuiet(thread, move | promo);
         } else {
             AppendQuiet(thread, move);
         }
