@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/settings.h"
 #include "board/geometry.h"
 #include "eval/cache.h"
 #include "eval/evaluate.h"
@@ -27,8 +28,6 @@ constexpr int pawnAdvanceCastled[8] = {-10, -10, 5, 10, 10, -5, -15, -20};
 constexpr int pawnAdvanceEnding[8] = {10, 10, 10, 10, 10, 10, 10, 10};
 
 // How much the king attack counts in each play style.
-enum PlayStyle : int { StyleSolid = 0, StyleNormal = 1, StyleActive = 2 };
-
 int AttackPercent(int style) {
     switch (style) {
         case StyleSolid:

@@ -33,11 +33,11 @@ class KingTerms : public ::testing::Test {
         AllocateHashTables();
     }
     void SetUp() override {
-        settings.playStyle = 1;
+        settings.playStyle = StyleNormal;
         Board start(START_FEN);
         PrepareEvaluation(*start, settings.playStyle);
     }
-    void TearDown() override { settings.playStyle = 1; }
+    void TearDown() override { settings.playStyle = StyleNormal; }
 };
 
 struct DangerResult {

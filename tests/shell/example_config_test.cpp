@@ -47,7 +47,7 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     TempDirectory directory;
     // Defaults that differ from the built-in ones show whether the file sets each of them.
     shell.noPonder = true;
-    settings.playStyle = 0;
+    settings.playStyle = StyleSolid;
     settings.useBook = settings.useLearnBook = settings.learningMode = true;
     ReadConfigFile(directory.Write("varnok.cfg", active.str()).c_str());
     const Settings defaults;
