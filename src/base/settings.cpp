@@ -9,7 +9,7 @@ Protocol protocol;
 
 bool ReadPlayStyle(const char* upper, int& style) {
     static const char* const words[] = {"SOLID", "NORMAL", "ACTIVE"};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = StyleSolid; i <= StyleActive; ++i) {
         if (std::strcmp(upper, words[i]) == 0) {
             style = i;
             return true;

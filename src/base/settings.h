@@ -2,14 +2,17 @@
 // every floor and written by the shell.
 #pragma once
 
+// The play styles, in the order of their option words.
+enum PlayStyle : int { StyleSolid = 0, StyleNormal = 1, StyleActive = 2 };
+
 // The user's settings. Written by the command line, the configuration file and the protocol
 // handlers; the floors below the shell only read them, or are handed the values they need.
 struct Settings {
     char hashSize[32] = "8";  // megabytes, as text; longer values are cut to fit
     char tbPath[1024] = "EGTB";
-    int tbCache = 0;             // megabytes; 0 keeps the tablebase interface's own default
-    int drawScore = 0;           // 1/1000 pawn
-    int playStyle = 1;           // 0 solid, 1 normal, 2 active
+    int tbCache = 0;    // megabytes; 0 keeps the tablebase interface's own default
+    int drawScore = 0;  // 1/1000 pawn
+    int playStyle = StyleNormal;
     int resignThreshold = 9000;  // 1/1000 pawn: a lost score at least this deep may resign
     bool useBook = false;
     bool useLearnBook = false;

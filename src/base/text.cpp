@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "base/numbers.h"
+
 char* NextToken(char** cursor, const char* delimiters) {
     if (cursor == nullptr || *cursor == nullptr) return nullptr;
     char* word = *cursor + std::strspn(*cursor, delimiters);
@@ -41,8 +43,6 @@ bool ReadInteger(const char* text, int& value) {
         if (magnitude <= INT_MAX) magnitude = magnitude * 10 + (*c - '0');
     }
     if (negative) magnitude = -magnitude;
-    value = static_cast<int>(magnitude < INT_MIN   ? INT_MIN
-                             : magnitude > INT_MAX ? INT_MAX
-                                                   : magnitude);
+    value = ClampToInt(magnitude);
     return true;
 }

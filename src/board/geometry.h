@@ -21,8 +21,6 @@ struct GeometryTables {
     Bitboard beyond[64][64];
     Bitboard fileMask[8];
     Bitboard adjacentFilesMask[8];
-    Bitboard rank3Mask;
-    Bitboard rank7Mask;
     NextSquare nextSquare[7][64][64];  // indexed by KNIGHT..KING
     std::int8_t lineNext[64][64];
 };
@@ -43,8 +41,6 @@ inline const auto& between = geometry.between;
 inline const auto& beyond = geometry.beyond;
 inline const auto& fileMask = geometry.fileMask;
 inline const auto& adjacentFilesMask = geometry.adjacentFilesMask;
-inline const auto& rank3Mask = geometry.rank3Mask;
-inline const auto& rank7Mask = geometry.rank7Mask;
 inline const auto& nextSquare = geometry.nextSquare;
 inline const auto& lineNext = geometry.lineNext;
 

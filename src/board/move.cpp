@@ -39,8 +39,8 @@ inline CastleSquares CastlingSquares(Move move) {
 void MakeCastling(Position& pos, Move move, int side) {
     const CastleSquares c = CastlingSquares(move);
     // Lift both pieces, put them on their new squares, open the king's old square.
-    RemovePieceAttacks(pos, KING, side, c.kingFrom);
-    RemovePieceAttacks(pos, ROOK, side, c.rookFrom);
+    RemovePieceAttacks(pos, c.kingFrom);
+    RemovePieceAttacks(pos, c.rookFrom);
     pos.board[c.kingFrom] = 0;
     pos.board[c.rookFrom] = 0;
     pos.board[c.kingTo] = PieceCode(side, KING);
@@ -61,8 +61,8 @@ void MakeCastling(Position& pos, Move move, int side) {
 
 void UnmakeCastling(Position& pos, Move move, int side) {
     const CastleSquares c = CastlingSquares(move);
-    RemovePieceAttacks(pos, KING, side, c.kingTo);
-    RemovePieceAttacks(pos, ROOK, side, c.rookTo);
+    RemovePieceAttacks(pos, c.kingTo);
+    RemovePieceAttacks(pos, c.rookTo);
     CutRaysAt(pos, c.kingFrom);
     pos.board[c.kingTo] = 0;
     pos.board[c.rookTo] = 0;
@@ -109,7 +109,7 @@ void MakeMove(Position& pos, Move move) {
         MakeCastling(pos, move, side);
     } else {
         // Lift the mover.
-        RemovePieceAttacks(pos, t, side, from);
+        RemovePieceAttacks(pos, from);
         if (t == KING) pos.kingSquare[side] = to;
         pos.board[from] = 0;
         ClearPieceBits(pos, side, t, from);
@@ -124,7 +124,7 @@ void MakeMove(Position& pos, Move move) {
         if (move & MOVE_CAPTURE) {
             // The target stays occupied, so no ray changes there.
             const int c = std::abs(pos.board[to]);
-            RemovePieceAttacks(pos, c, opp, to);
+            RemovePieceAttacks(pos, to);
             e->captured = pos.board[to];
             ClearPieceBits(pos, opp, c, to);
             pos.material[opp] -= pieceValue[c];
@@ -135,7 +135,7 @@ void MakeMove(Position& pos, Move move) {
             ClearCornerRight(pos, opp, to);
         } else if (move & MOVE_EN_PASSANT) {
             const int p = side == WHITE ? to - 8 : to + 8;
-            RemovePieceAttacks(pos, PAWN, opp, p);
+            RemovePieceAttacks(pos, p);
             e->captured = side == WHITE ? -PAWN : PAWN;
             pos.pieces[opp][0] &= clearMask[p];
             pos.pieces[opp][PAWN] &= clearMask[p];
@@ -200,7 +200,7 @@ void UnmakeMove(Position& pos, Move move) {
         UnmakeCastling(pos, move, side);
     } else {
         int t = std::abs(pos.board[to]);
-        RemovePieceAttacks(pos, t, side, to);
+        RemovePieceAttacks(pos, to);
         if (t == KING) pos.kingSquare[side] = from;
         ClearPieceBits(pos, side, t, to);
 

@@ -22,6 +22,10 @@ constexpr Move MOVE_PROMO_ANY = 0x1E0000;
 constexpr Move MOVE_IRREVERSIBLE = 0x1EE000;  // capture, castling or promotion
 constexpr Move MOVE_TACTICAL = 0x3E2000;      // capture, promotion or en passant
 
+// The order in which the generators write a pawn's promotions: node counts depend on it.
+constexpr Move promotionOrder[4] = {MOVE_PROMO_QUEEN, MOVE_PROMO_KNIGHT, MOVE_PROMO_ROOK,
+                                    MOVE_PROMO_BISHOP};
+
 constexpr Move castleShortMove[2] = {MOVE_CASTLE_SHORT + 6 * 64 + 4,
                                      MOVE_CASTLE_SHORT + 62 * 64 + 60};
 constexpr Move castleLongMove[2] = {MOVE_CASTLE_LONG + 2 * 64 + 4, MOVE_CASTLE_LONG + 58 * 64 + 60};

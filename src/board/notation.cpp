@@ -58,21 +58,9 @@ const char* CoordinateText(char* buffer, Move move) {
     return buffer;
 }
 
+// A piece letter of a move: a pawn move names no piece.
 int PieceTypeFromLetter(char c) {
-    switch (c) {
-        case 'N':
-            return KNIGHT;
-        case 'B':
-            return BISHOP;
-        case 'R':
-            return ROOK;
-        case 'Q':
-            return QUEEN;
-        case 'K':
-            return KING;
-        default:
-            return NO_PIECE;
-    }
+    return c == 'P' ? NO_PIECE : PieceTypeOfLetter(c);
 }
 
 Move PromotionFlag(int type) {

@@ -6,9 +6,8 @@
 
 namespace {
 
-constexpr Bitboard kLastRanks = 0xFF000000000000FFULL;
+constexpr Bitboard LAST_RANKS = 0xFF000000000000FFULL;
 // The rank a pawn's single step reaches from its starting rank, by colour.
-constexpr Bitboard kThirdRank[2] = {0x0000FF0000000000ULL, 0x0000000000FF0000ULL};
 
 inline Bitboard PawnStep(int side, Bitboard pawns) {
     return side == WHITE ? ShiftNorth(pawns) : ShiftSouth(pawns);
@@ -16,7 +15,7 @@ inline Bitboard PawnStep(int side, Bitboard pawns) {
 
 // Pawn moves onto a last-rank square come as four promotions.
 inline int Weighted(Bitboard targets) {
-    return PopCount(targets & ~kLastRanks) + 4 * PopCount(targets & kLastRanks);
+    return PopCount(targets & ~LAST_RANKS) + 4 * PopCount(targets & LAST_RANKS);
 }
 
 // For every own piece pinned against the king: the line it may still move on (the squares
@@ -75,7 +74,7 @@ int CountPieceMoves(const Position& pos, int side, Bitboard allowed, const Pins&
     const Bitboard pawns = pos.pieces[side][PAWN];
     const Bitboard free = pawns & ~pins.pinned;
     const Bitboard single = PawnStep(side, free) & empty;
-    const Bitboard twice = PawnStep(side, single & kThirdRank[side]) & empty;
+    const Bitboard twice = PawnStep(side, single & thirdRank[side]) & empty;
     count += Weighted(single & allowed) + PopCount(twice & allowed);
     for (Bitboard set = free; set;) {
         const int from = PopFirstSquare(set);
@@ -85,7 +84,7 @@ int CountPieceMoves(const Position& pos, int side, Bitboard allowed, const Pins&
         const int from = PopFirstSquare(set);
         const Bitboard line = pins.line[from] & allowed;
         const Bitboard step = PawnStep(side, setMask[from]) & empty;
-        const Bitboard step2 = PawnStep(side, step & kThirdRank[side]) & empty;
+        const Bitboard step2 = PawnStep(side, step & thirdRank[side]) & empty;
         count +=
             Weighted((step | (pos.attacksFrom[from] & enemies)) & line) + PopCount(step2 & line);
     }

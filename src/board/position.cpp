@@ -36,9 +36,7 @@ void AddPieceAttacks(Position& pos, int type, int colour, int sq) {
     while (from) pos.attacksTo[PopFirstSquare(from)] |= bit;
 }
 
-void RemovePieceAttacks(Position& pos, int type, int colour, int sq) {
-    (void)type;
-    (void)colour;
+void RemovePieceAttacks(Position& pos, int sq) {
     // attacksFrom[sq] is exactly the set the chain walk would visit under the rule that the
     // occupancy on the piece's rays has not changed since the attacks were added.
     const Bitboard clear = clearMask[sq];

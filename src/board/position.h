@@ -18,6 +18,11 @@ constexpr std::uint32_t castleShortRight[2] = {CASTLE_WHITE_SHORT, CASTLE_BLACK_
 constexpr std::uint32_t castleLongRight[2] = {CASTLE_WHITE_LONG, CASTLE_BLACK_LONG};
 constexpr std::uint32_t castledBit[2] = {CASTLED_WHITE, CASTLED_BLACK};
 
+// Bits of Position::pieceTypes: bit t - 1 is set while the colour has a piece of type t.
+constexpr std::uint32_t KNIGHT_BIT = 1u << (KNIGHT - 1);
+constexpr std::uint32_t BISHOP_BIT = 1u << (BISHOP - 1);
+constexpr std::uint32_t MINOR_AND_MAJOR_BITS = 0x1E;  // knights, bishops, rooks and queens
+
 struct HistoryEntry {
     std::uint32_t move;
     std::int32_t captured;
@@ -65,7 +70,8 @@ inline Bitboard Occupied(const Position& pos) {
 void ComputeDerivedFields(Position& pos);
 
 void AddPieceAttacks(Position& pos, int type, int colour, int sq);
-void RemovePieceAttacks(Position& pos, int type, int colour, int sq);
+// Takes back what the piece on sq attacks, whatever its type.
+void RemovePieceAttacks(Position& pos, int sq);
 // After sq has become empty: the sliders that stopped at sq now see past it.
 void ExtendRaysThrough(Position& pos, int sq);
 // After sq has become occupied, before the new piece is in sliders.

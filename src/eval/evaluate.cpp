@@ -16,10 +16,8 @@ EvalStats evalStats;
 namespace {
 
 constexpr int IMBALANCE_BONUS = 1500;
-constexpr int QUEEN_BONUS = 750;                      // a queen against rooks of equal count
-constexpr int MARGIN_GROWTH = 100;                    // the least step up after an underestimate
-constexpr std::uint32_t MINOR_AND_MAJOR_BITS = 0x1E;  // pieceTypes bits of N, B, R and Q
-constexpr std::uint32_t BISHOP_BIT = 1u << (BISHOP - 1);
+constexpr int QUEEN_BONUS = 750;    // a queen against rooks of equal count
+constexpr int MARGIN_GROWTH = 100;  // the least step up after an underestimate
 constexpr int MAX_MATERIAL_INDEX = 31;
 
 // Non-pawn material in pawns, capped: what selects the weight of the opponent's terms.
@@ -92,12 +90,12 @@ int FastEstimate(const Position& pos) {
     return pos.material[WHITE] - pos.material[BLACK] + ImbalanceCorrection(pos);
 }
 
-int Evaluate(const Position& pos, int alpha, int beta) {
-    if (pos.side == BLACK) return -EvaluateWhite(pos, -beta, -alpha);
-    return EvaluateWhite(pos, alpha, beta);
+int Evaluate(const Position& pos) {
+    if (pos.side == BLACK) return -EvaluateWhite(pos);
+    return EvaluateWhite(pos);
 }
 
-int EvaluateWhite(const Position& pos, int /*alpha*/, int /*beta*/) {
+int EvaluateWhite(const Position& pos) {
     // Cache probe.
     ++evalStats.evalCount;
     int cached = 0;

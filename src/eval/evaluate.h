@@ -22,10 +22,9 @@ struct EvalStats {
 extern EvalStats evalStats;
 
 // The static score from the side to move's point of view.
-int Evaluate(const Position& pos, int alpha, int beta);
-// The full evaluation from White's point of view, always a multiple of 16. The window is
-// accepted for the callers' sake and does not change the result.
-int EvaluateWhite(const Position& pos, int alpha, int beta);
+int Evaluate(const Position& pos);
+// The full evaluation from White's point of view, always a multiple of 16.
+int EvaluateWhite(const Position& pos);
 // Material balance plus the imbalance correction, from White's point of view; touches no cache.
 int FastEstimate(const Position& pos);
 

@@ -81,11 +81,6 @@ constexpr int kingSideBishopSquare[2] = {G1 + 8, (G1 + 8) ^ 56};
 constexpr int MAX_DANGER_INDEX = KING_CURVE_SIZE - 1;
 constexpr int MAX_ATTACK_UNITS = KING_CURVE_SIZE - 1;
 
-template <int C>
-constexpr int TableEntry(const int (&table)[64], int sq) {
-    return table[C == WHITE ? sq ^ 56 : sq];
-}
-
 // How exposed colour C's king is: its square, the shelter on its wing, a fianchetto without its
 // bishop; halved while the enemy has no queen.
 template <int C>

@@ -50,10 +50,6 @@ constexpr int Forward(int colour) {
 constexpr int RankIndex(int colour, int sq) {
     return colour == WHITE ? RankOf(sq) : 7 - RankOf(sq);
 }
-// An amount of colour's term in White's point of view.
-constexpr int ForWhite(int colour, int amount) {
-    return colour == WHITE ? amount : -amount;
-}
 constexpr int Scaled(int amount, int scale) {
     return (amount * scale) >> 4;
 }
@@ -182,15 +178,15 @@ int PassedSide(const Position& pos, Bitboard passed, int scale, PasserRace& race
         const int file = FileOf(sq);
         // Free or blocked.
         const bool blocked = (pos.pieces[THEM][0] & SquareBit(sq + Forward(C))) != 0;
-        score += ForWhite(C, Scaled(blocked ? passedBlocked[r] : passedFree[r], scale));
+        score += ForWhite<C>(Scaled(blocked ? passedBlocked[r] : passedFree[r], scale));
         // King support: beside the pawn, on its rank or ahead of it.
         if ((kingNeighbours[king] & SquareBit(sq)) && RankIndex(C, king) >= r)
-            score += ForWhite(C, Scaled(passedKingSupport[r], scale));
+            score += ForWhite<C>(Scaled(passedKingSupport[r], scale));
         // Connected.
         const Bitboard partners = passed & rightNeighbourMask[sq];
         if (partners) {
             const int r2 = std::max(r, RankIndex(C, FirstSquare(partners)));
-            score += ForWhite(C, Scaled(passedConnected[r2], scale));
+            score += ForWhite<C>(Scaled(passedConnected[r2], scale));
         }
         // Rook behind; White's rook is asked first for either colour's pawn.
         const Bitboard behind = pos.attacksTo[sq] & aheadMask[THEM][sq];

@@ -98,10 +98,6 @@ constexpr int CASTLING_RIGHT_LOST = -250;
 constexpr int MOBILITY_BASE = 7;  // attacked squares that earn nothing
 constexpr int TROPISM_BASE = 4;   // king distance that earns nothing
 
-constexpr std::uint32_t KNIGHT_BIT = 1u << (KNIGHT - 1);
-constexpr std::uint32_t BISHOP_BIT = 1u << (BISHOP - 1);
-constexpr std::uint32_t MINOR_AND_MAJOR_BITS = 0x1E;
-
 constexpr Bitboard FILES_A_TO_C = 0xE0E0E0E0E0E0E0E0ULL;  // a1 is the top bit
 constexpr Bitboard FILES_F_TO_H = 0x0707070707070707ULL;
 
@@ -109,18 +105,6 @@ constexpr Bitboard FILES_F_TO_H = 0x0707070707070707ULL;
 template <int C>
 constexpr int Relative(int sq) {
     return C == WHITE ? sq : sq ^ 56;
-}
-// The entry of a printed table for a piece of colour C on sq.
-template <int C>
-constexpr int TableEntry(const int (&table)[64], int sq) {
-    return table[C == WHITE ? sq ^ 56 : sq];
-}
-template <int C>
-constexpr int ForWhite(int amount) {
-    return C == WHITE ? amount : -amount;
-}
-constexpr Bitboard RankSquares(int rank) {
-    return 0xFF00000000000000ULL >> (8 * rank);
 }
 
 // The squares past the first piece on each ray, up to the first pawn found beyond it.
@@ -239,7 +223,7 @@ int Rooks(const Position& pos, KingAttackUnits& attack) {
 template <int C>
 int Queens(const Position& pos, KingAttackUnits& attack) {
     const int enemyKing = pos.kingSquare[C ^ 1];
-    const Bitboard rooksOnSeventh = pos.pieces[C][ROOK] & RankSquares(C == WHITE ? 6 : 1);
+    const Bitboard rooksOnSeventh = pos.pieces[C][ROOK] & seventhRank[C];
     int score = 0;
     Bitboard queens = pos.pieces[C][QUEEN];
     while (queens) {

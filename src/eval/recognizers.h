@@ -4,12 +4,10 @@
 
 #include "board/position.h"
 
-enum RecognizerResult : int {
-    RECOGNIZER_EXACT = 0,  // the position is worth exactly the score
-    RECOGNIZER_LOWER = 1,  // the position is worth at least the score
-    RECOGNIZER_UPPER = 2,  // the position is worth at most the score
-    RECOGNIZER_NONE = 4,   // no information; the score is not set
-};
+constexpr int RECOGNIZER_EXACT = 0;  // the position is worth exactly the score
+constexpr int RECOGNIZER_LOWER = 1;  // the position is worth at least the score
+constexpr int RECOGNIZER_UPPER = 2;  // the position is worth at most the score
+constexpr int RECOGNIZER_NONE = 4;   // no information; the score is not set
 
 // A recognizer answers with a result code and, unless RECOGNIZER_NONE, sets score (side to
 // move's point of view, 1/1000 pawn). drawScore is what a draw is worth to the side to move.

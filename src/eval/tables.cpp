@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/settings.h"
 #include "board/geometry.h"
 #include "eval/cache.h"
 #include "eval/evaluate.h"
@@ -27,8 +28,6 @@ constexpr int pawnAdvanceCastled[8] = {-10, -10, 5, 10, 10, -5, -15, -20};
 constexpr int pawnAdvanceEnding[8] = {10, 10, 10, 10, 10, 10, 10, 10};
 
 // How much the king attack counts in each play style.
-enum PlayStyle : int { StyleSolid = 0, StyleNormal = 1, StyleActive = 2 };
-
 int AttackPercent(int style) {
     switch (style) {
         case StyleSolid:
@@ -44,19 +43,13 @@ int AttackPercent(int style) {
 constexpr int WING_WHITE_QUEEN_SIDE = 1;
 constexpr int WING_WHITE_KING_SIDE = 2;
 
-constexpr Bitboard RankSquares(int rank) {
-    Bitboard set = 0;
-    for (int file = 0; file < 8; ++file) set |= SquareBit(8 * rank + file);
-    return set;
-}
-
 // Development still matters while some side is uncastled or a minor piece sits on its back rank.
 bool DevelopmentPending(const Position& root) {
     if ((root.castling & (CASTLED_WHITE | CASTLED_BLACK)) != (CASTLED_WHITE | CASTLED_BLACK))
         return true;
     const Bitboard whiteMinors = root.pieces[WHITE][KNIGHT] | root.pieces[WHITE][BISHOP];
     const Bitboard blackMinors = root.pieces[BLACK][KNIGHT] | root.pieces[BLACK][BISHOP];
-    return (whiteMinors & RankSquares(0)) != 0 || (blackMinors & RankSquares(7)) != 0;
+    return (whiteMinors & rankMask[0]) != 0 || (blackMinors & rankMask[7]) != 0;
 }
 
 // The weights of colour's pieces against the enemy king of the root.

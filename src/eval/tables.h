@@ -21,6 +21,18 @@ struct EvalTables {
 
 extern EvalTables evalTables;
 
+// The entry for a piece of colour C on sq of a square table printed from White's side, rank 8
+// first: White reads the mirrored square, Black the square itself.
+template <int C>
+constexpr int TableEntry(const int (&table)[64], int sq) {
+    return table[C == WHITE ? sq ^ 56 : sq];
+}
+// An amount of colour C's term in White's point of view.
+template <int C>
+constexpr int ForWhite(int amount) {
+    return C == WHITE ? amount : -amount;
+}
+
 // Rebuilds what the evaluation derives from the root position and the play style, empties the
 // pawn hash and the evaluation cache (their entries belong to the previous root) and resets the
 // positional margin.

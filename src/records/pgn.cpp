@@ -290,32 +290,11 @@ void ResultTexts(Position& pos, char* result, const char** closing) {
 
 // The position as FEN text, its move counter at 1.
 void PositionToFen(const Position& pos, char* fen) {
-    char* out = fen;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            int code = pos.board[rank * 8 + file];
-            if (code == 0) {
-                ++empty;
-                continue;
-            }
-            if (empty > 0) *out++ = static_cast<char>('0' + empty);
-            empty = 0;
-            char letter = pieceLetters[code > 0 ? code : -code];
-            *out++ = code > 0 ? letter : static_cast<char>(std::tolower(letter));
-        }
-        if (empty > 0) *out++ = static_cast<char>('0' + empty);
-        if (rank > 0) *out++ = '/';
-    }
+    char* out = WriteFenPlacement(pos.board, fen);
     *out++ = ' ';
     *out++ = pos.side == WHITE ? 'w' : 'b';
     *out++ = ' ';
-    const char* rights = out;
-    if (pos.castling & CASTLE_WHITE_SHORT) *out++ = 'K';
-    if (pos.castling & CASTLE_WHITE_LONG) *out++ = 'Q';
-    if (pos.castling & CASTLE_BLACK_SHORT) *out++ = 'k';
-    if (pos.castling & CASTLE_BLACK_LONG) *out++ = 'q';
-    if (out == rights) *out++ = '-';
+    out = WriteFenCastling(pos.castling, out);
     *out++ = ' ';
     if (pos.epSquare != 0) {
         *out++ = static_cast<char>('a' + pos.epSquare % 8);

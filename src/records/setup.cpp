@@ -1,6 +1,7 @@
 #include "records/setup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,35 +19,11 @@ namespace {
 
 constexpr int MAX_EPD_OPERATIONS = 14;
 
+// The board code of a FEN piece letter: the type, negated for Black; 0 for no piece letter.
 int PieceCode(char c) {
-    switch (c) {
-        case 'P':
-            return PAWN;
-        case 'N':
-            return KNIGHT;
-        case 'B':
-            return BISHOP;
-        case 'R':
-            return ROOK;
-        case 'Q':
-            return QUEEN;
-        case 'K':
-            return KING;
-        case 'p':
-            return -PAWN;
-        case 'n':
-            return -KNIGHT;
-        case 'b':
-            return -BISHOP;
-        case 'r':
-            return -ROOK;
-        case 'q':
-            return -QUEEN;
-        case 'k':
-            return -KING;
-        default:
-            return 0;
-    }
+    const int type =
+        PieceTypeOfLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return std::islower(static_cast<unsigned char>(c)) ? -type : type;
 }
 
 void PutPiece(Position& pos, int sq, int code) {
@@ -287,6 +264,36 @@ bool LoadFen(Position& pos, const char* fen) {
 
     ReadEpdOperations(pos, fen + i);
     return true;
+}
+
+char* WriteFenPlacement(const std::int8_t* board, char* out) {
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const int code = board[rank * 8 + file];
+            if (code == 0) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) *out++ = static_cast<char>('0' + empty);
+            empty = 0;
+            const char letter = pieceLetters[code > 0 ? code : -code];
+            *out++ = code > 0 ? letter : static_cast<char>(letter + ('a' - 'A'));
+        }
+        if (empty > 0) *out++ = static_cast<char>('0' + empty);
+        if (rank > 0) *out++ = '/';
+    }
+    return out;
+}
+
+char* WriteFenCastling(std::uint32_t castling, char* out) {
+    const char* const start = out;
+    if (castling & CASTLE_WHITE_SHORT) *out++ = 'K';
+    if (castling & CASTLE_WHITE_LONG) *out++ = 'Q';
+    if (castling & CASTLE_BLACK_SHORT) *out++ = 'k';
+    if (castling & CASTLE_BLACK_LONG) *out++ = 'q';
+    if (out == start) *out++ = '-';
+    return out;
 }
 
 void ShowBoard(const Position& pos) {

@@ -19,6 +19,10 @@ Position* NewGamePosition();
 // Fills pos from the text; returns false, leaving a position that must not be searched, when
 // the placement is not playable.
 bool LoadFen(Position& pos, const char* fen);
+// The placement and the castling fields of FEN text written at out, unterminated; each returns
+// the end of what it wrote.
+char* WriteFenPlacement(const std::int8_t* board, char* out);
+char* WriteFenCastling(std::uint32_t castling, char* out);
 void ShowBoard(const Position& pos);
 // The result text when the game on the board is over, else nullptr.
 const char* GameResultText(Position& pos);

@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/console.h"
 #include "base/memory.h"
+#include "base/text.h"
 #include "search/searchstate.h"
 
 HashTables hashTables;
@@ -21,17 +21,12 @@ constexpr std::int64_t MIN_TABLES_BYTES = 65536;
 
 bool freeRegistered = false;
 
-// The leading whole number of text as the standard decimal conversion reads it (white space, a
-// sign, digits; 0 when there is none), held within the int range so that every typed text can
-// be scaled to bytes safely.
+// The leading whole number of text as the standard decimal conversion reads it (0 when there is
+// none), held within the int range so that every typed text can be scaled to bytes safely.
 std::int64_t Megabytes(const char* text) {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-    const bool negative = *text == '-';
-    if (*text == '+' || *text == '-') ++text;
-    std::int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        value = std::min<std::int64_t>(value * 10 + (*text - '0'), INT_MAX);
-    return negative ? -value : value;
+    int value = 0;
+    ReadInteger(text, value);
+    return value;
 }
 
 std::uint64_t TablesBytes() {

@@ -63,7 +63,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     // The ply limit. A record whose history is full cannot take another move either; such a
     // line ends in its static score, as in the quiescence search.
     if (thread.searchPly >= MAX_PLY) return searchControl.drawValue[side];
-    if (!HistoryHasRoom(pos)) return Evaluate(pos, alpha, beta);
+    if (!HistoryHasRoom(pos)) return Evaluate(pos);
     // Repetition.
     if (RepetitionCount(pos, false) != 0) return searchControl.drawValue[side];
     // Check extension.

@@ -6,19 +6,10 @@
 
 namespace {
 
-constexpr Bitboard RankMask(int rank) {
-    return 0xFF00000000000000ULL >> (8 * rank);
-}
-constexpr Bitboard seventhRank[2] = {RankMask(6), RankMask(1)};
-constexpr Bitboard thirdRank[2] = {RankMask(2), RankMask(5)};
-
 // Worst cases of one generator call, checked against the stack before it writes.
 constexpr int MAX_CAPTURES_TO = 64;  // 16 attackers, every one of them a promoting pawn
 constexpr int MAX_PROMOTION_PUSHES = 4;
 constexpr int MAX_EN_PASSANT = 2;
-
-constexpr Move kPromotionOrder[4] = {MOVE_PROMO_QUEEN, MOVE_PROMO_KNIGHT, MOVE_PROMO_ROOK,
-                                     MOVE_PROMO_BISHOP};
 
 // Scores the count moves a generator has just written at the frame's end, and takes them in.
 void TakeScored(SearchThread& thread, int count) {
@@ -65,7 +56,7 @@ void AppendPawnPushes(SearchThread& thread, Bitboard pawns) {
         const int to = PopFirstSquare(targets);
         const Move move = MakeMoveWord(to - step, to);
         if (to < 8 || to >= 56) {
-            for (Move promo : kPromotionOrder) AppendQuiet(thread, move | promo);
+            for (Move promo : promotionOrder) AppendQuiet(thread, move | promo);
         } else {
             AppendQuiet(thread, move);
         }

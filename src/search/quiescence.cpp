@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr Bitboard seventhRank[2] = {0xFF00000000000000ULL >> 48, 0xFF00000000000000ULL >> 8};
-
 // Appended only when the exchange does not lose, and while the stack has room.
 void AddIfNotLosing(SearchThread& thread, Move move) {
     PlyFrame& f = *thread.frame;
@@ -56,7 +54,7 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
             if (v >= beta) return v;
             break;
         default:
-            best = Evaluate(pos, alpha, beta);
+            best = Evaluate(pos);
             if (best >= beta) return best;
             break;
     }

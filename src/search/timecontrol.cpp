@@ -1,28 +1,22 @@
 #include "search/timecontrol.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
 #include "base/console.h"
+#include "base/numbers.h"
 #include "search/searchstate.h"
 
 namespace {
 
 // No search is planned longer than a day: the marks of a search are derived from its times
 // with multiplications that must stay inside an int, whatever a clock from outside says.
-constexpr std::int64_t LONGEST_THINK = 24 * 60 * 60 * 100;
+constexpr int LONGEST_THINK = 24 * 60 * 60 * 100;
 
 // A line read during a search is read whole, as in the idle loop: a setboard sent during an
 // analysis is longer than any short buffer, and its pieces would be read as other commands.
 char pollLine[INPUT_LINE_SIZE];
-
-// The clocks come from the protocol and may hold any int: the arithmetic is done in 64 bits and
-// the results brought back into the int range.
-int ClampToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
 
 }  // namespace
 
@@ -66,8 +60,8 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
     }
     // Fixed move time.
     if (searchLimits.fixedMoveTime != 0) t = m = searchLimits.fixedMoveTime;
-    target = static_cast<int>(std::clamp<std::int64_t>(t, 0, LONGEST_THINK));
-    maximum = static_cast<int>(std::clamp<std::int64_t>(m, 0, LONGEST_THINK));
+    target = ClampToInt(t, 0, LONGEST_THINK);
+    maximum = ClampToInt(m, 0, LONGEST_THINK);
 }
 
 int PollInput(SearchThread& thread) {

@@ -1,12 +1,12 @@
 #include "shell/config.h"
 
 #include <algorithm>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "base/console.h"
+#include "base/numbers.h"
 #include "search/searchstate.h"
 #include "shell/loop.h"
 #include "shell/state.h"
@@ -32,7 +32,7 @@ constexpr int HIGHEST_OUTPUT_LEVEL = 2;
 int TimesTen(const char* text, int low, int high) {
     int value = 0;
     ReadInteger(text, value);
-    return static_cast<int>(std::clamp<long long>(static_cast<long long>(value) * 10, low, high));
+    return ClampToInt(std::int64_t{value} * 10, low, high);
 }
 
 // One recognised line; key and upper are in capitals, value as written.

@@ -1,5 +1,6 @@
 #include "shell/uci.h"
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstddef>
@@ -66,7 +67,7 @@ constexpr int DRAW_SCORE_MAX = 900;
 // The value as a number within [low, high]; false, changing nothing, when it is no number.
 bool ReadOptionNumber(const char* value, int low, int high, int& number) {
     if (!ReadInteger(value, number)) return false;
-    number = number < low ? low : number > high ? high : number;
+    number = std::clamp(number, low, high);
     return true;
 }
 

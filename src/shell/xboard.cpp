@@ -1,12 +1,12 @@
 #include "shell/xboard.h"
 
 #include <algorithm>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/console.h"
+#include "base/numbers.h"
 #include "board/keys.h"
 #include "book/learn.h"
 #include "book/makebook.h"
@@ -66,8 +66,7 @@ constexpr HelpEntry helpEntries[] = {
 
 // Minutes or seconds from the protocol, as centiseconds that fit an int.
 int Centiseconds(int count, int unit) {
-    long long value = static_cast<long long>(count) * unit;
-    return static_cast<int>(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value);
+    return ClampToInt(static_cast<std::int64_t>(count) * unit);
 }
 
 // Moves made since the position was set up can be taken back, and no others.
@@ -115,31 +114,11 @@ int EditSquare(const char* text) {
 // not allow are dropped when the text is read) and no en-passant square.
 void PlacementToFen(const std::int8_t* placement, std::uint32_t side, std::uint32_t castling,
                     char* fen) {
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            int code = placement[rank * 8 + file];
-            if (code == 0) {
-                ++empty;
-                continue;
-            }
-            if (empty > 0) *fen++ = static_cast<char>('0' + empty);
-            empty = 0;
-            char letter = pieceLetters[code > 0 ? code : -code];
-            *fen++ = code > 0 ? letter : static_cast<char>(letter + ('a' - 'A'));
-        }
-        if (empty > 0) *fen++ = static_cast<char>('0' + empty);
-        if (rank > 0) *fen++ = '/';
-    }
+    fen = WriteFenPlacement(placement, fen);
     *fen++ = ' ';
     *fen++ = side == WHITE ? 'w' : 'b';
     *fen++ = ' ';
-    const char* const letters = "KQkq";
-    const char* const start = fen;
-    for (int i = 0; i < 4; ++i) {
-        if (castling & (1u << i)) *fen++ = letters[i];
-    }
-    if (fen == start) *fen++ = '-';
+    fen = WriteFenCastling(castling, fen);
     std::strcpy(fen, " -");
 }
 
@@ -169,11 +148,10 @@ void Edit(char*) {
             colour ^= 1;
             continue;
         }
-        const char* letter = line[0] != '\0' ? std::strchr(pieceLetters + 1, line[0]) : nullptr;
-        if (letter == nullptr) continue;
+        const int type = PieceTypeOfLetter(line[0]);
+        if (type == NO_PIECE) continue;
         int sq = EditSquare(line + 1);
         if (sq < 0) continue;
-        int type = static_cast<int>(letter - pieceLetters);
         placement[sq] = static_cast<std::int8_t>(colour == WHITE ? type : -type);
     }
     // The edited board is set up as a new position, which gives the castling rights from the

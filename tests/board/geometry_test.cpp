@@ -111,7 +111,7 @@ TEST(Position, RaysExtendThroughAnEmptiedSquare) {
     const int a1 = Square("a1"), a3 = Square("a3");
     EXPECT_EQ(pos.attacksFrom[a1] & fileMask[0], Squares({"a2", "a3"}));
     // Lift the pawn by hand, as make does, and let the rook see past it.
-    RemovePieceAttacks(pos, PAWN, WHITE, a3);
+    RemovePieceAttacks(pos, a3);
     pos.board[a3] = 0;
     pos.pieces[WHITE][0] &= clearMask[a3];
     pos.pieces[WHITE][PAWN] &= clearMask[a3];

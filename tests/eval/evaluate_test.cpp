@@ -58,7 +58,7 @@ struct EstimateCase {
 };
 
 // Balance plus correction, worked out by hand; each comment names the case of the correction.
-constexpr EstimateCase kEstimateCases[] = {
+constexpr EstimateCase estimateCases[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},            // all equal
     {"rnbqkb1r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3000 + 1500},  // minors differ
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/1NBQKBNR w Kkq - 0 1", -5000 - 1500},  // majors differ
@@ -80,7 +80,7 @@ constexpr EstimateCase kEstimateCases[] = {
 };
 
 TEST_F(Evaluation, FastEstimateImbalanceCases) {
-    for (const EstimateCase& c : kEstimateCases) {
+    for (const EstimateCase& c : estimateCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(FastEstimate(*board), c.expected) << c.fen;
@@ -121,7 +121,7 @@ struct ScalingCase {
     bool scaled;
 };
 
-constexpr ScalingCase kScalingCases[] = {
+constexpr ScalingCase scalingCases[] = {
     {"4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1", true},       // dark against light
     {"4k3/p1p2b2/1p6/8/8/8/P1P2B2/4K3 b - - 0 1", true},        // the same, Black a pawn up
     {"4k3/2p1b3/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1", false},      // both dark
@@ -132,21 +132,20 @@ constexpr ScalingCase kScalingCases[] = {
 };
 
 TEST_F(Evaluation, OppositeColouredBishopsScaleTheScore) {
-    for (const ScalingCase& c : kScalingCases) {
+    for (const ScalingCase& c : scalingCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         const int sum = TermSum(*board);
         const int white = QuantiseScore(c.scaled ? sum * 4 / 5 : sum);
-        EXPECT_EQ(Evaluate(*board, -MATE_BOUND, MATE_BOUND), board->side == WHITE ? white : -white)
-            << c.fen;
+        EXPECT_EQ(Evaluate(*board), board->side == WHITE ? white : -white) << c.fen;
     }
 }
 
 TEST(Quantisation, NearestMultipleOf16WithTiesDown) {
-    constexpr std::pair<int, int> kCases[] = {
+    constexpr std::pair<int, int> cases[] = {
         {0, 0},   {7, 0},   {8, 0},   {9, 16},    {-7, 0},    {-8, -16},  {-9, -16},
         {23, 16}, {24, 16}, {25, 32}, {-24, -32}, {-25, -32}, {800, 800}, {1000, 992}};
-    for (const auto& [raw, quantised] : kCases) EXPECT_EQ(QuantiseScore(raw), quantised) << raw;
+    for (const auto& [raw, quantised] : cases) EXPECT_EQ(QuantiseScore(raw), quantised) << raw;
 }
 
 TEST_F(Evaluation, MarginDecaysTowardStartOrGrowsToTheMiss) {
@@ -160,46 +159,46 @@ TEST_F(Evaluation, MarginDecaysTowardStartOrGrowsToTheMiss) {
         int before;
         int after;
     };
-    constexpr MarginCase kCases[] = {
+    constexpr MarginCase cases[] = {
         {off150, 2000, 2000}, {off150, 3000, 2968}, {off150, 150, 207}, {off150, 60, 160},
         {off150, 40, 150},    {off150, 0, 150},     {level, 100, 159},  {level, 0, 62},
     };
-    for (const MarginCase& c : kCases) {
+    for (const MarginCase& c : cases) {
         Board board(c.fen);
         ClearEvalTables();
         positionalMargin = c.before;
-        EvaluateWhite(*board, 0, 0);
+        EvaluateWhite(*board);
         EXPECT_EQ(positionalMargin, c.after) << c.fen << " from " << c.before;
     }
 }
 
 TEST_F(Evaluation, CacheAnswersRepeatedPositions) {
     Board board("4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1");
-    const int first = EvaluateWhite(*board, 0, 0);
+    const int first = EvaluateWhite(*board);
     positionalMargin = 1234;
-    EXPECT_EQ(EvaluateWhite(*board, -5, 5), first);
+    EXPECT_EQ(EvaluateWhite(*board), first);
     EXPECT_EQ(evalStats.evalCount, 2);
     EXPECT_EQ(evalStats.evalCacheHits, 1);
     EXPECT_EQ(positionalMargin, 1234);  // a hit leaves the margin alone
 
     // The stored value comes back unchanged, and negated for Black to move.
     EvalCacheStore(board->hashKey, 4800);
-    EXPECT_EQ(EvaluateWhite(*board, 0, 0), 4800);
+    EXPECT_EQ(EvaluateWhite(*board), 4800);
     Board blackToMove("4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 b - - 0 1");
     EvalCacheStore(blackToMove->hashKey, 480);
-    EXPECT_EQ(Evaluate(*blackToMove, 0, 0), -480);
+    EXPECT_EQ(Evaluate(*blackToMove), -480);
     EXPECT_EQ(evalStats.evalCacheHits, 3);
 
     // A new root empties the cache: the evaluation is computed afresh.
     PrepareEvaluation(*board, settings.playStyle);
-    EXPECT_EQ(EvaluateWhite(*board, 0, 0), first);
+    EXPECT_EQ(EvaluateWhite(*board), first);
     EXPECT_EQ(evalStats.evalCacheHits, 3);
     EXPECT_EQ(evalStats.evalCount, 5);
 }
 
 // Positions without passed pawns: the evaluation of such a position and of its colour mirror
 // agree term by term.
-constexpr const char* kSymmetryFens[] = {
+constexpr const char* symmetryFens[] = {
     START_FEN,
     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
     "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2",
@@ -233,11 +232,11 @@ constexpr const char* kSymmetryFens[] = {
 };
 
 TEST_F(Evaluation, DriverSumsEveryTerm) {
-    for (const char* fen : kSymmetryFens) {
+    for (const char* fen : symmetryFens) {
         Board board(fen);
         PrepareEvaluation(*board, settings.playStyle);
         const int sum = TermSum(*board);
-        const int white = EvaluateWhite(*board, 0, 0);
+        const int white = EvaluateWhite(*board);
         // Bishops alone on opposite colours scale the sum (checked above).
         if (white != QuantiseScore(sum)) {
             EXPECT_EQ(white, QuantiseScore(sum * 4 / 5)) << fen;
@@ -248,24 +247,24 @@ TEST_F(Evaluation, DriverSumsEveryTerm) {
 TEST_F(Evaluation, StartPositionIsLevelForEitherSide) {
     for (const char* fen : {START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -"}) {
         Board board(fen);
-        EXPECT_EQ(Evaluate(*board, -MATE_BOUND, MATE_BOUND), 0) << fen;
+        EXPECT_EQ(Evaluate(*board), 0) << fen;
     }
 }
 
 TEST_F(Evaluation, SideToMoveSeesItsOwnScore) {
-    for (const char* fen : kSymmetryFens) {
+    for (const char* fen : symmetryFens) {
         Board board(fen);
         ASSERT_NE(board.get(), nullptr) << fen;
-        const int white = EvaluateWhite(*board, -MATE_BOUND, MATE_BOUND);
+        const int white = EvaluateWhite(*board);
         EXPECT_EQ(white % 16, 0) << fen;
         ClearEvalTables();
-        const int own = Evaluate(*board, -300, 700);
+        const int own = Evaluate(*board);
         EXPECT_EQ(own, board->side == WHITE ? white : -white) << fen;
     }
 }
 
 TEST_F(Evaluation, ColourMirrorGivesTheSameScore) {
-    for (const char* fen : kSymmetryFens) {
+    for (const char* fen : symmetryFens) {
         const std::string mirror = MirrorFen(fen);
         Board board(fen);
         Board mirrored(mirror.c_str());
@@ -276,7 +275,7 @@ TEST_F(Evaluation, ColourMirrorGivesTheSameScore) {
         EXPECT_EQ(TermSum(*board), -TermSum(*mirrored)) << fen << " / " << mirror;
         // Quantisation rounds a remainder of exactly 8 down for either colour, so such a sum
         // comes out 16 higher for the side whose view is the negated one.
-        const int score = Evaluate(*board, 0, 1), mirrorScore = Evaluate(*mirrored, 0, 1);
+        const int score = Evaluate(*board), mirrorScore = Evaluate(*mirrored);
         const int sign = board->side == WHITE ? 1 : -1;
         EXPECT_TRUE(mirrorScore == score || sign * (mirrorScore - score) == 16)
             << fen << " / " << mirror << ": " << score << " against " << mirrorScore;
@@ -290,7 +289,7 @@ struct DevelopmentCase {
     int off;
 };
 
-constexpr DevelopmentCase kDevelopmentCases[] = {
+constexpr DevelopmentCase developmentCases[] = {
     {START_FEN, false, 0},
     // 34 pawns' worth of pieces: too few to care about development, castled or not.
     {"rn1qk3/pppppppp/8/8/8/8/PPPPPPPP/R2QK1N1 w - - 0 1", false, 1},
@@ -302,7 +301,7 @@ constexpr DevelopmentCase kDevelopmentCases[] = {
 };
 
 TEST_F(Evaluation, PrepareDecidesDevelopmentAndResetsMargin) {
-    for (const DevelopmentCase& c : kDevelopmentCases) {
+    for (const DevelopmentCase& c : developmentCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         if (c.bothCastled) board->castling |= CASTLED_WHITE | CASTLED_BLACK;

@@ -66,7 +66,7 @@ struct TermCase {
 };
 
 // Worked out by hand; "mob" is (attacked squares - 7) x weight, "trop" (4 - distance) x weight.
-constexpr TermCase kTermCases[] = {
+constexpr TermCase termCases[] = {
     // Knights: square, outpost, tropism, the c3 knight in front of c2 with d4/d5 locked.
     {"7k/8/8/8/8/8/8/N3K3 w - - 0 1", TermKnights, WHITE, -400 - 21},
     {"4k3/8/8/4N3/8/8/8/4K3 w - - 0 1", TermKnights, WHITE, 80 + 100 + 7},
@@ -133,7 +133,7 @@ class PieceTerms : public ::testing::Test {
 };
 
 TEST_F(PieceTerms, TermsOnIsolatingPositions) {
-    for (const TermCase& c : kTermCases) {
+    for (const TermCase& c : termCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(TermValue(*board, c.term, c.colour), c.expected) << c.fen;
@@ -146,13 +146,13 @@ TEST_F(PieceTerms, DriverAddsDevelopmentOnlyForUncastledSides) {
     Board board("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
     evalTables.developmentTermsOff = 1;
     ClearEvalTables();
-    EXPECT_EQ(EvaluateWhite(*board, 0, 0), QuantiseScore(10450));
+    EXPECT_EQ(EvaluateWhite(*board), QuantiseScore(10450));
     evalTables.developmentTermsOff = 0;
     ClearEvalTables();
-    EXPECT_EQ(EvaluateWhite(*board, 0, 0), QuantiseScore(10450 - 450 + 250));
+    EXPECT_EQ(EvaluateWhite(*board), QuantiseScore(10450 - 450 + 250));
     board->castling |= CASTLED_WHITE;
     ClearEvalTables();
-    EXPECT_EQ(EvaluateWhite(*board, 0, 0), QuantiseScore(10450 + 250));
+    EXPECT_EQ(EvaluateWhite(*board), QuantiseScore(10450 + 250));
 }
 
 struct UnitsCase {
@@ -162,7 +162,7 @@ struct UnitsCase {
 };
 
 // Units against the kings of the root position, which is the position itself here.
-constexpr UnitsCase kUnitsCases[] = {
+constexpr UnitsCase unitsCases[] = {
     // Knight e5 three steps from g8 (2), rook g1 on the king's file (4), queen a1 six files
     // away: its 0 is added, then everything halved.
     {"6k1/6p1/8/4N3/8/8/8/Q3K1R1 w - - 0 1", 3, 0},
@@ -173,7 +173,7 @@ constexpr UnitsCase kUnitsCases[] = {
 };
 
 TEST_F(PieceTerms, AttackUnitsFollowTheWalk) {
-    for (const UnitsCase& c : kUnitsCases) {
+    for (const UnitsCase& c : unitsCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PrepareEvaluation(*board, settings.playStyle);
@@ -228,9 +228,8 @@ std::string PositionFen(const Position& pos) {
 // Bishops alone beside the pawns on both sides, one side's on both colours: the mirror turns
 // light squares dark, and the opposite-bishop scaling counts a two-coloured pair as light only.
 bool MirrorChangesBishopScaling(const Position& pos) {
-    constexpr std::uint32_t kMinorsAndMajors = 0x1E, kBishop = 1u << (BISHOP - 1);
-    if ((pos.pieceTypes[WHITE] & kMinorsAndMajors) != kBishop ||
-        (pos.pieceTypes[BLACK] & kMinorsAndMajors) != kBishop)
+    if ((pos.pieceTypes[WHITE] & MINOR_AND_MAJOR_BITS) != BISHOP_BIT ||
+        (pos.pieceTypes[BLACK] & MINOR_AND_MAJOR_BITS) != BISHOP_BIT)
         return false;
     for (const int colour : {WHITE, BLACK}) {
         const Bitboard bishops = pos.pieces[colour][BISHOP];
@@ -253,9 +252,9 @@ bool CheckMirror(const Position& pos) {
     if (pos.castling & CASTLED_WHITE) mirrored->castling |= CASTLED_BLACK;
     if (pos.castling & CASTLED_BLACK) mirrored->castling |= CASTLED_WHITE;
     PrepareEvaluation(pos, settings.playStyle);
-    const int score = Evaluate(pos, -MATE_SCORE, MATE_SCORE);
+    const int score = Evaluate(pos);
     PrepareEvaluation(*mirrored, settings.playStyle);
-    const int mirror = Evaluate(*mirrored, -MATE_SCORE, MATE_SCORE);
+    const int mirror = Evaluate(*mirrored);
     // The sums agree; quantisation rounds a remainder of 8 down for either colour, so a sum
     // 8 off a multiple of 16 comes out 16 higher for the side whose view is the negated one.
     const int sign = pos.side == WHITE ? 1 : -1;

@@ -147,7 +147,7 @@ TEST_F(NodeSearchTest, AFullHistoryEndsTheLineInTheStaticScore) {
     SearchThread& t = Start("4k1n1/8/8/8/8/8/8/4K1N1 w - - 0 1");
     const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int i = 0; HistoryHasRoom(pos()); ++i) MakeMove(pos(), LegalMove(pos(), shuffle[i % 4]));
-    EXPECT_EQ(NodeSearch(t, -INF, INF, 32, NodePV), Evaluate(pos(), -INF, INF));
+    EXPECT_EQ(NodeSearch(t, -INF, INF, 32, NodePV), Evaluate(pos()));
     EXPECT_EQ(t.searchPly, 0);
 }
 
@@ -243,7 +243,7 @@ struct CheckReplyCase {
     int extension;
 };
 
-constexpr CheckReplyCase kCheckReplyCases[] = {
+constexpr CheckReplyCase checkReplyCases[] = {
     {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", nullptr, 12},     // no escape, no answer
     {"4k3/8/8/8/8/8/8/4R1K1 b - - 0 1", nullptr, 0},        // two free king steps
     {"4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1", "e2c3", 4},       // discovered, two escapes
@@ -260,7 +260,7 @@ constexpr CheckReplyCase kCheckReplyCases[] = {
 };
 
 TEST(CheckReplyExtension, CountsRepliesCheaply) {
-    for (const CheckReplyCase& c : kCheckReplyCases) {
+    for (const CheckReplyCase& c : checkReplyCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         if (c.move != nullptr) {

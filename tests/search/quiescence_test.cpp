@@ -79,7 +79,7 @@ TEST_F(QuiesceTest, StandsPatWhenTheOnlyCaptureLoses) {
     // Qxd5 loses the queen to exd5: never generated, so the stand pat stands.
     SearchThread& t = Start("4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1");
     EXPECT_EQ(Generated(-INF), "");
-    const int standPat = Evaluate(pos(), -INF, INF);
+    const int standPat = Evaluate(pos());
     EXPECT_EQ(Quiesce(t, -INF, INF), standPat);
     EXPECT_EQ(searchStats.qnodes, 1);
     EXPECT_EQ(t.frames[2].stage, StageGoodCaptures);
@@ -88,10 +88,10 @@ TEST_F(QuiesceTest, StandsPatWhenTheOnlyCaptureLoses) {
 TEST_F(QuiesceTest, WinsAHangingQueen) {
     SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
     EXPECT_EQ(Generated(-INF), "c3d5");
-    const int standPat = Evaluate(pos(), -INF, INF);
+    const int standPat = Evaluate(pos());
     const Move capture = LegalMove(pos(), "c3d5");
     MakeMove(pos(), capture);
-    const int after = -Evaluate(pos(), -INF, INF);  // Black has no capture left
+    const int after = -Evaluate(pos());  // Black has no capture left
     UnmakeMove(pos(), capture);
     const int score = Quiesce(t, -INF, INF);
     EXPECT_EQ(score, after);
@@ -101,7 +101,7 @@ TEST_F(QuiesceTest, WinsAHangingQueen) {
 
 TEST_F(QuiesceTest, FailsHighOnTheStandPatWithoutGenerating) {
     SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
-    const int standPat = Evaluate(pos(), -INF, INF);
+    const int standPat = Evaluate(pos());
     EXPECT_EQ(Quiesce(t, standPat - 100, standPat), standPat);
     EXPECT_EQ(searchStats.qnodes, 1);
     EXPECT_EQ(t.frames[2].stage, StageHashMove);  // the node never generated
@@ -118,7 +118,7 @@ TEST_F(QuiesceTest, VictimClassesBelowAlphaAreNotGenerated) {
 
 TEST_F(QuiesceTest, HopelessSideStandsPat) {
     SearchThread& t = Start("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
-    const int standPat = Evaluate(pos(), -INF, INF);
+    const int standPat = Evaluate(pos());
     const int alpha = StandPatBound() + 1000;
     ASSERT_GT(alpha, standPat);
     EXPECT_EQ(Quiesce(t, alpha, alpha + 10), standPat);
@@ -140,7 +140,7 @@ TEST_F(QuiesceTest, CaptureLeavingTheKingAttackedIsSkipped) {
     // The e2 bishop is pinned: Bxc4 wins a knight on paper but exposes the king.
     SearchThread& t = Start("4r1k1/8/8/8/2n5/8/4B3/4K3 w - - 0 1");
     EXPECT_EQ(Generated(-INF), "e2c4");
-    const int standPat = Evaluate(pos(), -INF, INF);
+    const int standPat = Evaluate(pos());
     EXPECT_EQ(Quiesce(t, -INF, INF), standPat);
     EXPECT_EQ(searchStats.qnodes, 2);  // the node and the move made and taken back
 }

@@ -34,7 +34,7 @@ TEST_F(ConfigTest, KeysSetTheirSettings) {
     EXPECT_EQ(settings.tbCache, 4);
     EXPECT_EQ(settings.drawScore, 250);
     EXPECT_EQ(settings.resignThreshold, 5000);
-    EXPECT_EQ(settings.playStyle, 2);
+    EXPECT_EQ(settings.playStyle, StyleActive);
     EXPECT_TRUE(settings.useBook);
     EXPECT_TRUE(settings.learningMode);
     EXPECT_TRUE(settings.useLearnBook);
@@ -63,7 +63,7 @@ TEST_F(ConfigTest, NumbersReadTheirLeadingDigits) {
     EXPECT_EQ(settings.tbCache, 12);
     EXPECT_EQ(settings.drawScore, 0);
     EXPECT_GT(settings.resignThreshold, 0);  // clamped, not wrapped
-    EXPECT_EQ(settings.playStyle, 1);
+    EXPECT_EQ(settings.playStyle, StyleNormal);
 }
 
 TEST_F(ConfigTest, ProtocolSelectsTheModes) {

@@ -5,16 +5,17 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "shell/uci_handshake.h"
 #include "temp_directory.h"
 
 namespace {
 
-const std::string kFileLine = "          a   b   c   d   e   f   g   h";
+const std::string FILE_LINE = "          a   b   c   d   e   f   g   h";
 
 // Reads one board display and returns its eight rank lines, rank 8 first.
 std::vector<std::string> ReadBoard(EngineProcess& engine) {
     std::vector<std::string> lines;
-    EXPECT_TRUE(engine.ReadUntil(kFileLine, &lines));
+    EXPECT_TRUE(engine.ReadUntil(FILE_LINE, &lines));
     std::vector<std::string> ranks;
     for (const std::string& line : lines) {
         if (line.size() > 8 && line[6] >= '1' && line[6] <= '8' && line[8] == '!')
@@ -45,20 +46,7 @@ TEST(Protocol, StartsInUciModeAndAnswersUciInAnyCase) {
     engine.Send("uCi");
     std::vector<std::string> lines;
     ASSERT_TRUE(engine.ReadUntil("uciok", &lines));
-    const std::vector<std::string> expected = {
-        "",  // the empty line of the start-up
-        "id name Varnok_3.05",
-        "id author the Varnok developers",
-        "option name Ponder type check default true",
-        "option name UseBook type check default false",
-        "option name UseLearnBook type check default false",
-        "option name LearningMode type check default false",
-        "option name NalimovPath type string default tb",
-        "option name NalimovCache type spin default 1 min 1 max 64",
-        "option name Hash type spin default 8 min 4 max 512",
-        "option name DrawScore type spin default 0 min 0 max 900",
-        "option name PlayStyle type combo default Normal var Solid var Normal var Active",
-    };
+    const std::vector<std::string> expected = UciHandshakeLines();
     EXPECT_EQ(lines, expected);
     // xboard commands mean nothing here; only the readiness answer follows.
     for (const char* line : {"new", "xboard", "protover 2", "ping 1", "help", "isready"})

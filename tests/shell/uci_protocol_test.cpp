@@ -9,14 +9,15 @@
 #include "board/notation.h"
 #include "engine_process.h"
 #include "records/setup.h"
+#include "shell/uci_handshake.h"
 #include "temp_directory.h"
 
 namespace {
 
 // White mates with e7e8q (e7e8r mates too: the queen comes first).
-const std::string kPromotionLine = "position fen 1k6/8/1K2P3/8/8/8/8/8 w - - 0 1 moves e6e7 b8a8";
-const std::string kMated = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - -";
-const std::string kStatisticsRule(74, '=');
+const std::string PROMOTION_LINE = "position fen 1k6/8/1K2P3/8/8/8/8/8 w - - 0 1 moves e6e7 b8a8";
+const std::string MATED = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - -";
+const std::string STATISTICS_RULE(74, '=');
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
@@ -125,21 +126,8 @@ TEST(UciProtocol, Handshake) {
     engine.Send("isready");
     std::vector<std::string> lines;
     ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
-    const std::vector<std::string> expected = {
-        "",
-        "id name Varnok_3.05",
-        "id author the Varnok developers",
-        "option name Ponder type check default true",
-        "option name UseBook type check default false",
-        "option name UseLearnBook type check default false",
-        "option name LearningMode type check default false",
-        "option name NalimovPath type string default tb",
-        "option name NalimovCache type spin default 1 min 1 max 64",
-        "option name Hash type spin default 8 min 4 max 512",
-        "option name DrawScore type spin default 0 min 0 max 900",
-        "option name PlayStyle type combo default Normal var Solid var Normal var Active",
-        "uciok",
-    };
+    std::vector<std::string> expected = UciHandshakeLines();
+    expected.push_back("uciok");
     EXPECT_EQ(lines, expected);
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
@@ -149,7 +137,7 @@ TEST(UciProtocol, Handshake) {
 // written e7e8q: the engine's older text had a capital letter there, which clients refuse.
 TEST(UciProtocol, FirstGoSaysReadyokAndAPromotionIsWrittenInLowerCase) {
     EngineProcess engine(VARNOK_BINARY, {});
-    engine.Send(kPromotionLine);
+    engine.Send(PROMOTION_LINE);
     engine.Send("go depth 5");
     std::vector<std::string> lines;
     EXPECT_EQ(ReadBestmove(engine, &lines), "bestmove e7e8q");
@@ -187,10 +175,10 @@ TEST(UciProtocol, AnInfiniteOrPonderSearchThatEndsHoldsItsAnswer) {
     const std::pair<const char*, const char*> cases[] = {{"go depth 5 infinite", "stop"},
                                                          {"go depth 5 ponder", "ponderhit"}};
     for (const auto& [go, release] : cases) {
-        engine.Send(kPromotionLine);
+        engine.Send(PROMOTION_LINE);
         engine.Send(go);
         std::vector<std::string> lines;
-        ASSERT_TRUE(engine.ReadUntil(kStatisticsRule, &lines)) << go;
+        ASSERT_TRUE(engine.ReadUntil(STATISTICS_RULE, &lines)) << go;
         std::vector<std::string> info;
         for (const std::string& line : lines) {
             if (line.rfind("info depth", 0) == 0) info.push_back(Masked(line));
@@ -214,7 +202,7 @@ TEST(UciProtocol, AnInfiniteOrPonderSearchThatEndsHoldsItsAnswer) {
 
 TEST(UciProtocol, NoMoveIsAnsweredWithTheNullMove) {
     EngineProcess engine(VARNOK_BINARY, {});
-    engine.Send(kMated);
+    engine.Send(MATED);
     engine.Send("go depth 3");
     EXPECT_EQ(ReadBestmove(engine), "bestmove 0000");
     // Infinite: nothing to search, and still no answer before the stop.
@@ -323,7 +311,7 @@ TEST(UciProtocol, TheEndOfInputEndsTheProgramCleanly) {
         {"position startpos", "go infinite"},
         {"position startpos", "go wtime 30000 btime 30000"},  // gives its move first
         {"position startpos", "go ponder"},
-        {kMated, "go infinite"},  // waiting for the stop
+        {MATED, "go infinite"},  // waiting for the stop
     };
     for (const auto& lines : cases) {
         EngineProcess engine(VARNOK_BINARY, {});

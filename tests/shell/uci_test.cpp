@@ -35,11 +35,11 @@ TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
     Run("setoption name NalimovPath value /tb/five men");
     EXPECT_STREQ(settings.tbPath, "/tb/five");
     Run("setoption name PlayStyle value solid");
-    EXPECT_EQ(settings.playStyle, 0);
+    EXPECT_EQ(settings.playStyle, StyleSolid);
     Run("setoption name PlayStyle value Wild");
-    EXPECT_EQ(settings.playStyle, 0);
+    EXPECT_EQ(settings.playStyle, StyleSolid);
     Run("setoption name PlayStyle value ACTIVE");
-    EXPECT_EQ(settings.playStyle, 2);
+    EXPECT_EQ(settings.playStyle, StyleActive);
     Run("setoption name Ponder value false");
     for (const char* option : {"UseBook", "UseLearnBook", "LearningMode"}) {
         Run(std::string("setoption name ") + option + " value True");
