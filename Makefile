@@ -13,9 +13,13 @@ deps-run:
 deps-test:
 	@bash tools/install-deps.sh test
 
-# The engine alone: the test framework is neither needed nor looked for.
+# The engine alone: the test framework is neither needed nor looked for. A build folder that
+# `make test` set up keeps its tests, and they are rebuilt with the engine: switching them off
+# there would leave ctest running test programs older than the code.
 build: deps-run
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVARNOK_TESTS=OFF
+	@if [ -f $(BUILD)/CMakeCache.txt ] && grep -q '^VARNOK_TESTS:.*=ON$$' $(BUILD)/CMakeCache.txt; \
+	then cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release; \
+	else cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVARNOK_TESTS=OFF; fi
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
