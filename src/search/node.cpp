@@ -212,9 +212,10 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
             PrefetchEvalCache(KeyAfterMove(pos, move));
         else
             PrefetchHashEntry(KeyAfterMove(pos, move));
+        const Position& before = SaveBeforeMove(thread);
         MakeMove(pos, move);
         if (InCheck(pos, side)) {
-            UnmakeMove(pos, move);
+            pos = before;
             continue;
         }
         // Check extension of the child.
@@ -233,7 +234,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
             v = -NodeSearch(thread, -beta, -alpha2, newDepth, childType);
         }
         // Unmake.
-        UnmakeMove(pos, move);
+        pos = before;
         if (searchControl.abortSearch) return best;
 
         // Cut-off.

@@ -70,13 +70,14 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
         if (move == 0) break;
         ++searchStats.qnodes;
         PrefetchEvalCache(KeyAfterMove(pos, move));
+        const Position& before = SaveBeforeMove(thread);
         MakeMove(pos, move);
         if (InCheck(pos, side)) {
-            UnmakeMove(pos, move);
+            pos = before;
             continue;
         }
         v = -Quiesce(thread, -beta, -alpha2);
-        UnmakeMove(pos, move);
+        pos = before;
         if (searchControl.abortSearch) return best;
         if (v >= beta) return v;
         if (v > best) {

@@ -58,6 +58,9 @@ struct SearchThread {
     KillerSlot* killerSlots;
     Move* moves;
     std::int32_t* moveScores;
+    // The position before each ply's current move: the move is taken back by copying it back,
+    // which costs less than undoing the attack maps square by square.
+    Position* before;
     Move counterMove[2][4096];
     std::int32_t historyScore[2][4096];
     Move plyBestMove[PLY_FRAMES];
@@ -90,6 +93,14 @@ inline void PopPly(SearchThread& thread) {
     --thread.frame;
     --thread.killers;
     --thread.searchPly;
+}
+
+// Keeps the position as it stands before the current ply makes a move; the copy returned is
+// what the move is taken back to.
+inline const Position& SaveBeforeMove(SearchThread& thread) {
+    Position& copy = thread.before[thread.searchPly];
+    copy = *thread.position;
+    return copy;
 }
 
 // Whether count more moves fit above the current frame's end.
