@@ -70,14 +70,13 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
         if (move == 0) break;
         ++searchStats.qnodes;
         PrefetchEvalCache(KeyAfterMove(pos, move));
-        const Position& before = SaveBeforeMove(thread);
-        MakeMove(pos, move);
-        if (InCheck(pos, side)) {
-            pos = before;
+        const Position& child = MakeMoveOnCopy(thread, move);
+        if (InCheck(child, side)) {
+            TakeBackCopy(thread, pos);
             continue;
         }
         v = -Quiesce(thread, -beta, -alpha2);
-        pos = before;
+        TakeBackCopy(thread, pos);
         if (searchControl.abortSearch) return best;
         if (v >= beta) return v;
         if (v > best) {
