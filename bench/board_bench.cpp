@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kFens[] = {
+constexpr const char* benchFens[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 b - - 0 8",
@@ -27,7 +27,7 @@ std::vector<std::pair<Position*, std::vector<Move>>>& Positions() {
     static std::vector<std::pair<Position*, std::vector<Move>>> positions = [] {
         BuildStartUpTables();
         std::vector<std::pair<Position*, std::vector<Move>>> list;
-        for (const char* fen : kFens) {
+        for (const char* fen : benchFens) {
             Position* pos = NewPositionFromFen(fen);
             Move moves[MAX_MOVES];
             const int count = GenerateLegalMoves(*pos, moves);
@@ -50,7 +50,7 @@ void BM_MakeUnmake(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(moves.size()));
     state.SetLabel(std::to_string(moves.size()) + " moves");
 }
-BENCHMARK(BM_MakeUnmake)->DenseRange(0, std::size(kFens) - 1);
+BENCHMARK(BM_MakeUnmake)->DenseRange(0, std::size(benchFens) - 1);
 
 // What one node of the picker generates: the captures onto every victim, then every piece's
 // non-captures.
@@ -69,14 +69,14 @@ void BM_GenerateByStages(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_GenerateByStages)->DenseRange(0, std::size(kFens) - 1);
+BENCHMARK(BM_GenerateByStages)->DenseRange(0, std::size(benchFens) - 1);
 
 void BM_GenerateLegal(benchmark::State& state) {
     Position& pos = *Positions()[state.range(0)].first;
     Move list[MAX_MOVES];
     for (auto _ : state) benchmark::DoNotOptimize(GenerateLegalMoves(pos, list));
 }
-BENCHMARK(BM_GenerateLegal)->DenseRange(0, std::size(kFens) - 1);
+BENCHMARK(BM_GenerateLegal)->DenseRange(0, std::size(benchFens) - 1);
 
 // One ply made, the next counted in bulk: the inner loop of perft.
 void BM_PerftTwoPlies(benchmark::State& state) {
@@ -85,6 +85,6 @@ void BM_PerftTwoPlies(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(leaves = Perft(pos, 2));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(leaves));
 }
-BENCHMARK(BM_PerftTwoPlies)->DenseRange(0, std::size(kFens) - 1);
+BENCHMARK(BM_PerftTwoPlies)->DenseRange(0, std::size(benchFens) - 1);
 
 }  // namespace

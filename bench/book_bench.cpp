@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kMiddlegame =
+constexpr const char* MIDDLEGAME =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
 
 // The directory that holds the full book, made once.
@@ -99,7 +99,7 @@ BENCHMARK(BM_ProbeBookStart)->Unit(benchmark::kMicrosecond);
 
 // A middlegame position: 48 searches, none found.
 void BM_ProbeBookMiddlegame(benchmark::State& state) {
-    Probe(state, kMiddlegame);
+    Probe(state, MIDDLEGAME);
 }
 BENCHMARK(BM_ProbeBookMiddlegame)->Unit(benchmark::kMicrosecond);
 

@@ -21,10 +21,10 @@
 
 namespace {
 
-constexpr const char* kTables = "/usr/share/gaviotatb/gtb4";
-constexpr std::size_t kCacheBytes = 1 << 20;
+constexpr const char* TABLES_PATH = "/usr/share/gaviotatb/gtb4";
+constexpr std::size_t CACHE_BYTES = 1 << 20;
 
-constexpr const char* kFens[] = {
+constexpr const char* benchFens[] = {
     "8/8/8/8/8/2k5/1R6/K7 w - - 0 1",  // KRK, the longest mate
     "8/8/8/5k2/8/8/1Q6/K7 w - - 0 1",  // KQK, the longest mate
     "8/8/8/1k6/8/8/K5P1/8 w - - 0 1",  // KPK, the longest mate
@@ -40,7 +40,7 @@ const bool tablesReady = [] {
 // Registers the tables, or none; false when they are wanted and missing.
 bool UseTables(benchmark::State& state, bool wanted) {
     benchmark::DoNotOptimize(tablesReady);
-    TbInit(wanted ? kTables : "", 1);
+    TbInit(wanted ? TABLES_PATH : "", 1);
     if (wanted && TbMaxPieces() == 0) {
         state.SkipWithError("no tables: install gaviotatb and build with libgaviotatb-dev");
         return false;
@@ -50,7 +50,7 @@ bool UseTables(benchmark::State& state, bool wanted) {
 
 void BM_TbProbeCached(benchmark::State& state) {
     if (!UseTables(state, true)) return;
-    Position* pos = NewPositionFromFen(kFens[state.range(0)]);
+    Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
     int score = 0;
     TbProbe(*pos, score, 0, 0);
     for (auto _ : state) {
@@ -65,11 +65,11 @@ BENCHMARK(BM_TbProbeCached)->DenseRange(0, 2);
 // A fresh cache before every probe: the probe reads and decompresses the block it needs.
 void BM_TbProbeUncached(benchmark::State& state) {
     if (!UseTables(state, true)) return;
-    Position* pos = NewPositionFromFen(kFens[state.range(0)]);
+    Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
     int score = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        TbSetCacheBuffer(std::malloc(kCacheBytes), kCacheBytes);
+        TbSetCacheBuffer(std::malloc(CACHE_BYTES), CACHE_BYTES);
         state.ResumeTiming();
         benchmark::DoNotOptimize(TbProbe(*pos, score, 0, 0));
         benchmark::DoNotOptimize(score);
@@ -84,7 +84,7 @@ BENCHMARK(BM_TbProbeUncached)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 // search to itself.
 void BM_NodeSearch3Men(benchmark::State& state) {
     if (!UseTables(state, state.range(1) != 0)) return;
-    Position* pos = NewPositionFromFen(kFens[state.range(0)]);
+    Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
     Move moves[MAX_MOVES];
     const int count = GenerateLegalMoves(*pos, moves);
     std::int64_t total = 0;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kFens[] = {
+constexpr const char* benchFens[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 b - - 0 8",
@@ -32,7 +32,7 @@ std::vector<Position*>& Positions() {
         SizeHashTables("8");
         AllocateHashTables();
         std::vector<Position*> list;
-        for (const char* fen : kFens) list.push_back(NewPositionFromFen(fen));
+        for (const char* fen : benchFens) list.push_back(NewPositionFromFen(fen));
         return list;
     }();
     return positions;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kKeys = 1 << 16;
+constexpr int KEY_COUNT = 1 << 16;
 
 // Keys from the engine's own generator, each stored once at a depth of four plies.
 const std::uint64_t* StoredKeys() {
@@ -17,7 +17,7 @@ const std::uint64_t* StoredKeys() {
         BuildStartUpTables();
         SizeHashTables("64");
         AllocateHashTables();
-        static std::uint64_t list[kKeys];
+        static std::uint64_t list[KEY_COUNT];
         SeedRandom64(12345);
         for (std::uint64_t& key : list) {
             key = Random64();
@@ -36,7 +36,7 @@ void BM_HashProbeHit(benchmark::State& state) {
         Move move = 0;
         benchmark::DoNotOptimize(HashProbe(keys[i], score, 32, move, threat, 3));
         benchmark::DoNotOptimize(score);
-        i = (i + 1) & (kKeys - 1);
+        i = (i + 1) & (KEY_COUNT - 1);
     }
 }
 BENCHMARK(BM_HashProbeHit);
@@ -58,7 +58,7 @@ void BM_HashProbePrefetched(benchmark::State& state) {
     const std::uint64_t* keys = StoredKeys();
     int i = 0;
     for (auto _ : state) {
-        const int next = (i + 1) & (kKeys - 1);
+        const int next = (i + 1) & (KEY_COUNT - 1);
         PrefetchHashEntry(keys[next]);
         int score = 0, threat = 0;
         Move move = 0;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kFens[] = {
+constexpr const char* benchFens[] = {
     "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
@@ -35,7 +35,7 @@ const bool tablesReady = [] {
 
 void BM_NodeSearch(benchmark::State& state) {
     benchmark::DoNotOptimize(tablesReady);
-    Position* pos = NewPositionFromFen(kFens[state.range(0)]);
+    Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
     std::int64_t total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -60,7 +60,7 @@ BENCHMARK(BM_NodeSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_MateThreat(benchmark::State& state) {
     benchmark::DoNotOptimize(tablesReady);
-    Position* pos = NewPositionFromFen(kFens[state.range(0)]);
+    Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
     for (auto _ : state) {
         benchmark::DoNotOptimize(MateThreat(*pos, WHITE));
         benchmark::DoNotOptimize(MateThreat(*pos, BLACK));

@@ -19,12 +19,12 @@ const bool tablesReady = [] {
     return true;
 }();
 
-const char* const kFens[] = {
+const char* const benchFens[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
 };
-constexpr int kDepths[] = {4, 3, 5};
+constexpr int benchDepths[] = {4, 3, 5};
 
 // Every move the picker hands out is tried; the legal ones are played and searched further,
 // and the first legal quiet move of each node becomes its killer, as a cut-off would make it.
@@ -67,11 +67,11 @@ std::int64_t LegalWalk(Position& pos, int depth) {
 
 void BM_PickerWalk(benchmark::State& state) {
     const int c = static_cast<int>(state.range(0));
-    Position* pos = NewPositionFromFen(kFens[c]);
+    Position* pos = NewPositionFromFen(benchFens[c]);
     SearchThread* thread = AllocSearchThread(pos);
     std::int64_t leaves = 0;
     for (auto _ : state) {
-        leaves = PickerWalk(*thread, kDepths[c]);
+        leaves = PickerWalk(*thread, benchDepths[c]);
         benchmark::DoNotOptimize(leaves);
     }
     state.counters["leaves"] = static_cast<double>(leaves);
@@ -83,10 +83,10 @@ void BM_PickerWalk(benchmark::State& state) {
 
 void BM_LegalGeneratorWalk(benchmark::State& state) {
     const int c = static_cast<int>(state.range(0));
-    Position* pos = NewPositionFromFen(kFens[c]);
+    Position* pos = NewPositionFromFen(benchFens[c]);
     std::int64_t leaves = 0;
     for (auto _ : state) {
-        leaves = LegalWalk(*pos, kDepths[c]);
+        leaves = LegalWalk(*pos, benchDepths[c]);
         benchmark::DoNotOptimize(leaves);
     }
     state.counters["leaves"] = static_cast<double>(leaves);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kFens[] = {
+constexpr const char* benchFens[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
@@ -28,7 +28,7 @@ std::vector<Position*>& Positions() {
         SizeHashTables("8");
         AllocateHashTables();
         std::vector<Position*> list;
-        for (const char* fen : kFens) list.push_back(NewPositionFromFen(fen));
+        for (const char* fen : benchFens) list.push_back(NewPositionFromFen(fen));
         PrepareEvaluation(*list[0], settings.playStyle);
         return list;
     }();

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kRepeats = 25;  // 200 test games, 5000 games in all
+constexpr int REPEATS = 25;  // 200 test games, 5000 games in all
 
 const std::string& LargePgnFile() {
     static const std::string path = [] {
@@ -25,7 +25,7 @@ const std::string& LargePgnFile() {
         games << in.rdbuf();
         std::string name = (std::filesystem::temp_directory_path() / "varnok-bench-games.pgn");
         std::ofstream out(name, std::ios::binary);
-        for (int i = 0; i < kRepeats; ++i) out << games.str() << "\n";
+        for (int i = 0; i < REPEATS; ++i) out << games.str() << "\n";
         return name;
     }();
     return path;

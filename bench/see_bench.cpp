@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kFens[] = {
+constexpr const char* benchFens[] = {
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 b - - 0 8",
     "r1bq1rk1/pp3ppp/2nbpn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
@@ -28,7 +28,7 @@ std::vector<std::pair<Position*, std::vector<Move>>>& Captures() {
     static std::vector<std::pair<Position*, std::vector<Move>>> captures = [] {
         BuildStartUpTables();
         std::vector<std::pair<Position*, std::vector<Move>>> list;
-        for (const char* fen : kFens) {
+        for (const char* fen : benchFens) {
             Position* pos = NewPositionFromFen(fen);
             Move moves[MAX_MOVES];
             const int count = GenerateLegalMoves(*pos, moves);
@@ -49,6 +49,6 @@ void BM_StaticExchange(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(moves.size()));
     state.SetLabel(std::to_string(moves.size()) + " captures");
 }
-BENCHMARK(BM_StaticExchange)->DenseRange(0, std::size(kFens) - 1);
+BENCHMARK(BM_StaticExchange)->DenseRange(0, std::size(benchFens) - 1);
 
 }  // namespace

@@ -126,7 +126,7 @@ int RunPerftSuite(int argc, char** argv) {
 
 // Openings, middlegames, tactical shots and endgames. The node total over them at a fixed depth
 // is the signature of the search's behaviour: change a position and the signature changes too.
-constexpr const char* kBenchPositions[] = {
+constexpr const char* benchPositions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
     "rnbqkb1r/pp1p1ppp/4pn2/2p5/2PP4/2N5/PP2PPPP/R1BQKBNR w KQkq -",
@@ -177,7 +177,7 @@ int RunBench(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
     int index = 0;
-    for (const char* fen : kBenchPositions) {
+    for (const char* fen : benchPositions) {
         Position* pos = NewPositionFromFen(fen);
         if (!pos) {
             std::fprintf(stderr, "illegal bench position: %s\n", fen);

@@ -7,12 +7,12 @@ struct Direction {
     int file;
 };
 
-constexpr Direction kKnightDirections[8] = {{1, -2}, {2, -1}, {2, 1},   {1, 2},
-                                            {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}};
-constexpr Direction kKingDirections[8] = {{1, 0}, {0, 1},  {-1, 0}, {0, -1},
-                                          {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-constexpr Direction kRookDirections[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-constexpr Direction kBishopDirections[4] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+constexpr Direction knightDirections[8] = {{1, -2}, {2, -1}, {2, 1},   {1, 2},
+                                           {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}};
+constexpr Direction kingDirections[8] = {{1, 0}, {0, 1},  {-1, 0}, {0, -1},
+                                         {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+constexpr Direction rookDirections[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+constexpr Direction bishopDirections[4] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
 constexpr bool OnBoard(int rank, int file) {
     return rank >= 0 && rank < 8 && file >= 0 && file < 8;
@@ -74,15 +74,15 @@ constexpr GeometryTables BuildGeometry() {
     }
 
     // Next-square chains and line steps.
-    BuildChains(g, KNIGHT, kKnightDirections, 8, false);
-    BuildChains(g, BISHOP, kBishopDirections, 4, true);
-    BuildChains(g, ROOK, kRookDirections, 4, true);
-    BuildChains(g, QUEEN, kKingDirections, 8, true);  // orthogonals first, then diagonals
-    BuildChains(g, KING, kKingDirections, 8, false);
+    BuildChains(g, KNIGHT, knightDirections, 8, false);
+    BuildChains(g, BISHOP, bishopDirections, 4, true);
+    BuildChains(g, ROOK, rookDirections, 4, true);
+    BuildChains(g, QUEEN, kingDirections, 8, true);  // orthogonals first, then diagonals
+    BuildChains(g, KING, kingDirections, 8, false);
     for (int a = 0; a < 64; ++a)
         for (int b = 0; b < 64; ++b) g.lineNext[a][b] = -1;
     for (int a = 0; a < 64; ++a) {
-        for (const Direction& d : kKingDirections) {
+        for (const Direction& d : kingDirections) {
             int squares[8] = {};
             int n = RaySquares(a, d, true, squares);
             for (int i = 0; i < n; ++i)
@@ -99,15 +99,15 @@ constexpr GeometryTables BuildGeometry() {
         if (s + 9 < 64 && file < 7) g.pawnAttacks[WHITE][s] |= g.setMask[s + 9];
         if (s - 9 >= 0 && file > 0) g.pawnAttacks[BLACK][s] |= g.setMask[s - 9];
         if (s - 7 >= 0 && file < 7) g.pawnAttacks[BLACK][s] |= g.setMask[s - 7];
-        g.knightAttacks[s] = RaySet(s, kKnightDirections, 8, false);
-        g.kingNeighbours[s] = RaySet(s, kKingDirections, 8, false);
-        g.bishopRays[s] = RaySet(s, kBishopDirections, 4, true);
-        g.rookRays[s] = RaySet(s, kRookDirections, 4, true);
+        g.knightAttacks[s] = RaySet(s, knightDirections, 8, false);
+        g.kingNeighbours[s] = RaySet(s, kingDirections, 8, false);
+        g.bishopRays[s] = RaySet(s, bishopDirections, 4, true);
+        g.rookRays[s] = RaySet(s, rookDirections, 4, true);
         g.queenRays[s] = g.bishopRays[s] | g.rookRays[s];
     }
     for (int a = 0; a < 64; ++a) {
         for (int b = 0; b < 64; ++b) g.between[a][b] = g.beyond[a][b] = 0;
-        for (const Direction& d : kKingDirections) {
+        for (const Direction& d : kingDirections) {
             int squares[8] = {};
             int n = RaySquares(a, d, true, squares);
             Bitboard passed = 0;

@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr Move kPromotionOrder[4] = {MOVE_PROMO_QUEEN, MOVE_PROMO_KNIGHT, MOVE_PROMO_ROOK,
-                                     MOVE_PROMO_BISHOP};
+constexpr Move promotionOrder[4] = {MOVE_PROMO_QUEEN, MOVE_PROMO_KNIGHT, MOVE_PROMO_ROOK,
+                                    MOVE_PROMO_BISHOP};
 
 inline Move* AddPromotions(Move* list, Move base) {
-    for (Move promo : kPromotionOrder) *list++ = base | promo;
+    for (Move promo : promotionOrder) *list++ = base | promo;
     return list;
 }
 

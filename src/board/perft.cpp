@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr Bitboard kLastRanks = 0xFF000000000000FFULL;
+constexpr Bitboard LAST_RANKS = 0xFF000000000000FFULL;
 // The rank a pawn's single step reaches from its starting rank, by colour.
 constexpr Bitboard kThirdRank[2] = {0x0000FF0000000000ULL, 0x0000000000FF0000ULL};
 
@@ -16,7 +16,7 @@ inline Bitboard PawnStep(int side, Bitboard pawns) {
 
 // Pawn moves onto a last-rank square come as four promotions.
 inline int Weighted(Bitboard targets) {
-    return PopCount(targets & ~kLastRanks) + 4 * PopCount(targets & kLastRanks);
+    return PopCount(targets & ~LAST_RANKS) + 4 * PopCount(targets & LAST_RANKS);
 }
 
 // For every own piece pinned against the king: the line it may still move on (the squares

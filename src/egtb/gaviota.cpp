@@ -31,8 +31,8 @@ constexpr std::uint32_t LARGEST_BLOCK = 16384;
 constexpr long HEADER_BYTES = 40;
 // The piece letters of a file name, strongest first, as the library spells its tables; a
 // counter of the query is indexed by type - PAWN.
-constexpr char PIECE_LETTERS[] = "qrbnp";
-constexpr int LETTER_TYPES[] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
+constexpr char fileNameLetters[] = "qrbnp";
+constexpr int fileNameTypes[] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
 constexpr int VALUE_DRAW = 0;
 constexpr int VALUE_MATE = 32766;  // mate in one; mated on the board is -VALUE_MATE
 
@@ -155,11 +155,12 @@ bool ParseTableName(const char* name, Table& table, int& scheme) {
     for (int side = 0; side < 2; ++side) {
         if (*c++ != 'k') return false;
         int lastLetter = 0;
-        for (const char* at; *c != '\0' && (at = std::strchr(PIECE_LETTERS, *c)) != nullptr; ++c) {
-            const int letter = static_cast<int>(at - PIECE_LETTERS);
+        for (const char* at; *c != '\0' && (at = std::strchr(fileNameLetters, *c)) != nullptr;
+             ++c) {
+            const int letter = static_cast<int>(at - fileNameLetters);
             if (letter < lastLetter) return false;
             lastLetter = letter;
-            ++table.counts[5 * side + LETTER_TYPES[letter] - PAWN];
+            ++table.counts[5 * side + fileNameTypes[letter] - PAWN];
             ++table.men;
         }
     }

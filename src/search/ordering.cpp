@@ -17,8 +17,8 @@ constexpr int MAX_CAPTURES_TO = 64;  // 16 attackers, every one of them a promot
 constexpr int MAX_PROMOTION_PUSHES = 4;
 constexpr int MAX_EN_PASSANT = 2;
 
-constexpr Move kPromotionOrder[4] = {MOVE_PROMO_QUEEN, MOVE_PROMO_KNIGHT, MOVE_PROMO_ROOK,
-                                     MOVE_PROMO_BISHOP};
+constexpr Move promotionOrder[4] = {MOVE_PROMO_QUEEN, MOVE_PROMO_KNIGHT, MOVE_PROMO_ROOK,
+                                    MOVE_PROMO_BISHOP};
 
 // Scores the count moves a generator has just written at the frame's end, and takes them in.
 void TakeScored(SearchThread& thread, int count) {
@@ -65,7 +65,7 @@ void AppendPawnPushes(SearchThread& thread, Bitboard pawns) {
         const int to = PopFirstSquare(targets);
         const Move move = MakeMoveWord(to - step, to);
         if (to < 8 || to >= 56) {
-            for (Move promo : kPromotionOrder) AppendQuiet(thread, move | promo);
+            for (Move promo : promotionOrder) AppendQuiet(thread, move | promo);
         } else {
             AppendQuiet(thread, move);
         }

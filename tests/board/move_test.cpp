@@ -43,7 +43,7 @@ struct CastlingRightsCase {
     int fifty;               // half-move count after the move
 };
 
-const CastlingRightsCase kRightsCases[] = {
+const CastlingRightsCase rightsCases[] = {
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", 0xC | CASTLED_WHITE, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1c1", 0xC | CASTLED_WHITE, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "a1b1", 0xD, 1},
@@ -54,7 +54,7 @@ const CastlingRightsCase kRightsCases[] = {
 };
 
 TEST(MakeMove, CastlingRightsAndHalfMoveCount) {
-    for (const CastlingRightsCase& c : kRightsCases) {
+    for (const CastlingRightsCase& c : rightsCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         const Move move = LegalMove(*board, c.move);

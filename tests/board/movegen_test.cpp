@@ -60,7 +60,7 @@ struct CountCase {
     int legal;
 };
 
-const CountCase kCountCases[] = {
+const CountCase countCases[] = {
     {"7k/5Q2/6K1/8/8/8/8/8 b - -", 0},   // stalemate
     {"7k/6Q1/6K1/8/8/8/8/8 b - -", 0},   // mate
     {"k7/8/1Q6/8/8/8/8/6K1 b - -", 0},   // stalemate in the corner
@@ -69,7 +69,7 @@ const CountCase kCountCases[] = {
 };
 
 TEST(Generation, LegalMoveCounts) {
-    for (const CountCase& c : kCountCases) {
+    for (const CountCase& c : countCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         Move list[MAX_MOVES];

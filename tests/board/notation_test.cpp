@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kStart = START_FEN;
+constexpr const char* START_POSITION = START_FEN;
 
 // The coordinate text of a parser's answer, "" for no move.
 std::string Text(Move move) {
@@ -25,87 +25,87 @@ struct ParseCase {
     const char* coordinate;  // answer of ParseCoordinateMove, "" for 0
 };
 
-constexpr const char* kTwoKnights = "4k3/8/8/8/8/8/8/4N1NK w - -";
-constexpr const char* kPawnOnE7 = "k7/4P3/8/8/8/8/8/4K3 w - -";
-constexpr const char* kPawnCaptures = "4k3/8/8/3p4/3pP3/4P3/8/4K3 w - -";
-constexpr const char* kLongAttacked = "3rk3/8/8/8/8/8/8/R3K2R w KQ -";
-constexpr const char* kBishopOnF1 = "4k3/8/8/8/8/8/8/4KB1R w K -";
-constexpr const char* kShortFree = "4k3/8/8/8/8/8/8/4K2R w K -";
-constexpr const char* kEnPassant = "4k3/8/8/3pP3/8/8/8/4K3 w - d6";
+constexpr const char* TWO_KNIGHTS = "4k3/8/8/8/8/8/8/4N1NK w - -";
+constexpr const char* PAWN_ON_E7 = "k7/4P3/8/8/8/8/8/4K3 w - -";
+constexpr const char* PAWN_CAPTURES = "4k3/8/8/3p4/3pP3/4P3/8/4K3 w - -";
+constexpr const char* LONG_ATTACKED = "3rk3/8/8/8/8/8/8/R3K2R w KQ -";
+constexpr const char* BISHOP_ON_F1 = "4k3/8/8/8/8/8/8/4KB1R w K -";
+constexpr const char* SHORT_FREE = "4k3/8/8/8/8/8/8/4K2R w K -";
+constexpr const char* EN_PASSANT = "4k3/8/8/3pP3/8/8/8/4K3 w - d6";
 
-const ParseCase kParseCases[] = {
+const ParseCase parseCases[] = {
     // Every origin hint names the only knight that can go.
-    {kStart, "Nf3", "g1f3", ""},
-    {kStart, "Ngf3", "g1f3", ""},
-    {kStart, "N1f3", "g1f3", ""},
-    {kStart, "Ng1f3", "g1f3", ""},
-    {kStart, "Ng1xf3", "g1f3", ""},
-    {kStart, "Nxf3+#", "g1f3", ""},  // capture and check marks are not verified
+    {START_POSITION, "Nf3", "g1f3", ""},
+    {START_POSITION, "Ngf3", "g1f3", ""},
+    {START_POSITION, "N1f3", "g1f3", ""},
+    {START_POSITION, "Ng1f3", "g1f3", ""},
+    {START_POSITION, "Ng1xf3", "g1f3", ""},
+    {START_POSITION, "Nxf3+#", "g1f3", ""},  // capture and check marks are not verified
     // Two knights reach f3: the lower square comes first in generation order.
-    {kTwoKnights, "Nf3", "e1f3", ""},
-    {kTwoKnights, "Ngf3", "g1f3", ""},
+    {TWO_KNIGHTS, "Nf3", "e1f3", ""},
+    {TWO_KNIGHTS, "Ngf3", "g1f3", ""},
     // A full origin square reads in both notations.
-    {kStart, "e4", "e2e4", ""},
-    {kStart, "e2e4", "e2e4", "e2e4"},
-    {kStart, "e2e4junk", "", "e2e4"},
-    {kStart, "g1f3", "", "g1f3"},  // without a letter the piece is a pawn
-    {kStart, "g1-f3", "", ""},
-    {kStart, "Pe4", "", ""},
-    {kStart, "nf3", "", ""},
-    {kStart, "Nf3 ", "", ""},
-    {kStart, "Nf3\n", "", ""},
-    {kStart, "e5", "", ""},
-    {kStart, "Ke2", "", ""},
+    {START_POSITION, "e4", "e2e4", ""},
+    {START_POSITION, "e2e4", "e2e4", "e2e4"},
+    {START_POSITION, "e2e4junk", "", "e2e4"},
+    {START_POSITION, "g1f3", "", "g1f3"},  // without a letter the piece is a pawn
+    {START_POSITION, "g1-f3", "", ""},
+    {START_POSITION, "Pe4", "", ""},
+    {START_POSITION, "nf3", "", ""},
+    {START_POSITION, "Nf3 ", "", ""},
+    {START_POSITION, "Nf3\n", "", ""},
+    {START_POSITION, "e5", "", ""},
+    {START_POSITION, "Ke2", "", ""},
     // Promotions: queen by default in algebraic text, never by default in coordinates.
-    {kPawnOnE7, "e8", "e7e8q", ""},
-    {kPawnOnE7, "e7e8", "e7e8q", ""},
-    {kPawnOnE7, "e8=N", "e7e8n", ""},
-    {kPawnOnE7, "e8=R+", "e7e8r", ""},
-    {kPawnOnE7, "e8=n", "", ""},
-    {kPawnOnE7, "e8=", "", ""},
-    {kPawnOnE7, "e8=K", "", ""},
-    {kPawnOnE7, "e7e8n", "", "e7e8n"},
-    {kPawnOnE7, "e7e8N", "", "e7e8n"},  // N names a knight as the mover
-    {kPawnOnE7, "e7e8q", "", "e7e8q"},
-    {kPawnOnE7, "e7e8b", "", "e7e8b"},  // b is a file: the text asks for b8
-    {kPawnOnE7, "e7e8x", "e7e8q", ""},
-    {kPawnOnE7, "e7e8k", "", ""},
-    {kPawnOnE7, "Ka2=Q", "", ""},
+    {PAWN_ON_E7, "e8", "e7e8q", ""},
+    {PAWN_ON_E7, "e7e8", "e7e8q", ""},
+    {PAWN_ON_E7, "e8=N", "e7e8n", ""},
+    {PAWN_ON_E7, "e8=R+", "e7e8r", ""},
+    {PAWN_ON_E7, "e8=n", "", ""},
+    {PAWN_ON_E7, "e8=", "", ""},
+    {PAWN_ON_E7, "e8=K", "", ""},
+    {PAWN_ON_E7, "e7e8n", "", "e7e8n"},
+    {PAWN_ON_E7, "e7e8N", "", "e7e8n"},  // N names a knight as the mover
+    {PAWN_ON_E7, "e7e8q", "", "e7e8q"},
+    {PAWN_ON_E7, "e7e8b", "", "e7e8b"},  // b is a file: the text asks for b8
+    {PAWN_ON_E7, "e7e8x", "e7e8q", ""},
+    {PAWN_ON_E7, "e7e8k", "", ""},
+    {PAWN_ON_E7, "Ka2=Q", "", ""},
     // Pawn-capture shorthand takes the capture generated first (victim on the lower square).
-    {kPawnCaptures, "ed", "e3d4", ""},
-    {kPawnCaptures, "exd5", "e4d5", ""},
-    {kPawnCaptures, "ef", "", ""},
-    {kEnPassant, "ed", "e5d6", ""},
-    {kEnPassant, "exd6", "e5d6", ""},
-    {kEnPassant, "e5d6", "e5d6", "e5d6"},
+    {PAWN_CAPTURES, "ed", "e3d4", ""},
+    {PAWN_CAPTURES, "exd5", "e4d5", ""},
+    {PAWN_CAPTURES, "ef", "", ""},
+    {EN_PASSANT, "ed", "e5d6", ""},
+    {EN_PASSANT, "exd6", "e5d6", ""},
+    {EN_PASSANT, "e5d6", "e5d6", "e5d6"},
     // Castling texts.
-    {kLongAttacked, "O-O-O", "", ""},
-    {kLongAttacked, "0-0-0", "", ""},
-    {kLongAttacked, "O-O", "e1g1", "e1g1"},
-    {kLongAttacked, "o-o+", "e1g1", "e1g1"},
-    {kLongAttacked, "0-0", "e1g1", "e1g1"},
-    {kLongAttacked, "e1c1", "", ""},
-    {kLongAttacked, "e1g1", "", "e1g1"},
-    {kBishopOnF1, "Kg1", "", ""},
-    {kBishopOnF1, "O-O", "", ""},
-    {kShortFree, "Kg1", "e1g1", ""},
+    {LONG_ATTACKED, "O-O-O", "", ""},
+    {LONG_ATTACKED, "0-0-0", "", ""},
+    {LONG_ATTACKED, "O-O", "e1g1", "e1g1"},
+    {LONG_ATTACKED, "o-o+", "e1g1", "e1g1"},
+    {LONG_ATTACKED, "0-0", "e1g1", "e1g1"},
+    {LONG_ATTACKED, "e1c1", "", ""},
+    {LONG_ATTACKED, "e1g1", "", "e1g1"},
+    {BISHOP_ON_F1, "Kg1", "", ""},
+    {BISHOP_ON_F1, "O-O", "", ""},
+    {SHORT_FREE, "Kg1", "e1g1", ""},
     // Texts that are no move at all.
-    {kStart, "", "", ""},
-    {kStart, "e", "", ""},
-    {kStart, "e2", "", ""},
-    {kStart, "e2e", "", ""},
-    {kStart, "N", "", ""},
-    {kStart, "=Q", "", ""},
-    {kStart, "E2E4", "", ""},
-    {kStart, "a9a1", "", ""},  // would alias a1-b1 if the characters went unchecked
-    {kStart, "h0a2", "", ""},
-    {kStart, "i2i4", "", ""},
-    {kStart, "new", "", ""},
-    {kStart, "quit", "", ""},
+    {START_POSITION, "", "", ""},
+    {START_POSITION, "e", "", ""},
+    {START_POSITION, "e2", "", ""},
+    {START_POSITION, "e2e", "", ""},
+    {START_POSITION, "N", "", ""},
+    {START_POSITION, "=Q", "", ""},
+    {START_POSITION, "E2E4", "", ""},
+    {START_POSITION, "a9a1", "", ""},  // would alias a1-b1 if the characters went unchecked
+    {START_POSITION, "h0a2", "", ""},
+    {START_POSITION, "i2i4", "", ""},
+    {START_POSITION, "new", "", ""},
+    {START_POSITION, "quit", "", ""},
 };
 
 TEST(ParseMove, ReadsAlgebraicAndCoordinateTexts) {
-    for (const ParseCase& c : kParseCases) {
+    for (const ParseCase& c : parseCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(Text(ParseSanMove(*board, c.text)), c.san) << c.fen << " | " << c.text;
@@ -115,18 +115,18 @@ TEST(ParseMove, ReadsAlgebraicAndCoordinateTexts) {
 }
 
 TEST(ParseMove, ReturnsTheGeneratedMoveWord) {
-    Board castle(kShortFree);
+    Board castle(SHORT_FREE);
     EXPECT_EQ(ParseSanMove(*castle, "O-O"), castleShortMove[WHITE]);
     EXPECT_EQ(ParseCoordinateMove(*castle, "e1g1"), castleShortMove[WHITE]);
-    Board ep(kEnPassant);
+    Board ep(EN_PASSANT);
     EXPECT_EQ(ParseSanMove(*ep, "exd6"), LegalMove(*ep, "e5d6"));
     EXPECT_NE(ParseSanMove(*ep, "exd6") & MOVE_EN_PASSANT, 0u);
-    Board start(kStart);
+    Board start(START_POSITION);
     EXPECT_EQ(ParseCoordinateMove(*start, "e2e4"), MakeMoveWord(12, 28, MOVE_DOUBLE_PUSH));
 }
 
 TEST(ParseMove, SurvivesVeryLongTexts) {
-    Board board(kStart);
+    Board board(START_POSITION);
     const std::string texts[] = {
         std::string(10000, 'e'),         std::string(10000, '+'),          std::string(10000, '='),
         "Nf3" + std::string(10000, '+'), "e2e4" + std::string(10000, 'x'),
@@ -140,7 +140,7 @@ TEST(ParseMove, SurvivesVeryLongTexts) {
 }
 
 TEST(ParseMove, GivesNothingWhenTheHistoryIsFull) {
-    Board board(kStart);
+    Board board(START_POSITION);
     Position& pos = *board;
     const char* cycle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     Move knights[4];
@@ -158,7 +158,7 @@ TEST(ParseMove, GivesNothingWhenTheHistoryIsFull) {
 // One text for both protocols; the promotion letter in lower case, as the protocols' clients
 // read it (they refuse e7e8N).
 TEST(CoordinateText, WritesProtocolForms) {
-    Board board(kPawnOnE7);
+    Board board(PAWN_ON_E7);
     const Move knightPromotion = LegalMove(*board, "e7e8n");
     ASSERT_NE(knightPromotion, 0u);
     const struct {
@@ -179,17 +179,17 @@ struct SanCase {
     const char* san;
 };
 
-const SanCase kSanCases[] = {
-    {kStart, "g1f3", "Nf3"},
-    {kStart, "e2e4", "e4"},
-    {kShortFree, "e1g1", "O-O"},
+const SanCase sanCases[] = {
+    {START_POSITION, "g1f3", "Nf3"},
+    {START_POSITION, "e2e4", "e4"},
+    {SHORT_FREE, "e1g1", "O-O"},
     {"5k2/8/8/8/8/8/8/4K2R w K -", "e1g1", "O-O+"},
     {"4k3/8/8/8/8/8/8/R3K3 w Q -", "e1c1", "O-O-O"},
     {"r3k3/8/8/8/8/8/8/4K3 b q -", "e8c8", "O-O-O"},
-    {kEnPassant, "e5d6", "exd6"},
-    {kPawnCaptures, "e4d5", "exd5"},
-    {kPawnOnE7, "e7e8q", "e8=Q+"},
-    {kPawnOnE7, "e7e8n", "e8=N"},
+    {EN_PASSANT, "e5d6", "exd6"},
+    {PAWN_CAPTURES, "e4d5", "exd5"},
+    {PAWN_ON_E7, "e7e8q", "e8=Q+"},
+    {PAWN_ON_E7, "e7e8n", "e8=N"},
     {"r3k3/1P6/8/8/8/8/8/4K3 w - -", "b7a8n", "bxa8=N"},
     {"4k3/8/8/4p3/8/5N2/8/4K3 w - -", "f3e5", "Nxe5"},
     // Disambiguation by file, by rank, by both; a pinned rival does not count.
@@ -200,7 +200,7 @@ const SanCase kSanCases[] = {
     {"4k3/8/8/8/8/Q7/8/Q1Q1K3 w - -", "a1b2", "Qa1b2"},
     {"4k3/8/8/8/8/Q7/8/Q1Q1K3 w - -", "c1b2", "Qcb2"},
     {"4k3/8/8/7K/8/5N2/4b3/1N6 w - -", "b1d2", "Nd2"},
-    {kTwoKnights, "e1f3", "Nef3"},
+    {TWO_KNIGHTS, "e1f3", "Nef3"},
     // Check and mate marks.
     {"4k3/8/8/8/8/8/8/R3K3 w - -", "a1a8", "Ra8+"},
     {"6k1/5ppp/8/8/8/8/8/R3K3 w - -", "a1a8", "Ra8#"},
@@ -213,7 +213,7 @@ const SanCase kSanCases[] = {
 };
 
 TEST(MoveToSan, WritesStandardAlgebraicNotation) {
-    for (const SanCase& c : kSanCases) {
+    for (const SanCase& c : sanCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         Move move = LegalMove(*board, c.move);

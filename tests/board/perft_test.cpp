@@ -36,7 +36,7 @@ std::vector<PerftLine> ReadPerftFile() {
 }
 
 // Deep counts belong to `varnok-tool perft`; the suite stops where a count passes this.
-constexpr std::uint64_t kNodeBudget = 250000;
+constexpr std::uint64_t NODE_BUDGET = 250000;
 
 TEST(Perft, MatchesPublishedCounts) {
     const std::vector<PerftLine> lines = ReadPerftFile();
@@ -44,7 +44,7 @@ TEST(Perft, MatchesPublishedCounts) {
     for (const PerftLine& line : lines) {
         Board board(line.fen.c_str());
         ASSERT_NE(board.get(), nullptr) << line.fen;
-        for (std::size_t d = 1; d <= line.counts.size() && line.counts[d - 1] <= kNodeBudget; ++d)
+        for (std::size_t d = 1; d <= line.counts.size() && line.counts[d - 1] <= NODE_BUDGET; ++d)
             EXPECT_EQ(Perft(*board, static_cast<int>(d)), line.counts[d - 1])
                 << line.fen << " depth " << d;
     }

@@ -12,7 +12,7 @@ struct CastlingCase {
     bool allowed;
 };
 
-const CastlingCase kCastlingCases[] = {
+const CastlingCase castlingCases[] = {
     {"4k3/8/b7/8/8/8/8/4K2R w K -", castleShortMove[WHITE], false},  // bishop a6 hits f1
     {"4k3/8/8/8/8/8/8/4K2R w K -", castleShortMove[WHITE], true},
     {"1r2k3/8/8/8/8/8/8/R3K3 w Q -", castleLongMove[WHITE], true},    // b1 may be attacked
@@ -26,7 +26,7 @@ const CastlingCase kCastlingCases[] = {
 };
 
 TEST(Rules, CastlingAllowed) {
-    for (const CastlingCase& c : kCastlingCases) {
+    for (const CastlingCase& c : castlingCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(CastlingAllowed(*board, c.move), c.allowed) << c.fen;
@@ -39,26 +39,26 @@ struct ValidityCase {
     bool valid;
 };
 
-constexpr const char* kValidity = "4k3/8/8/8/2n5/8/4P3/4K2R w K -";
-constexpr const char* kBlocked = "4k3/8/8/8/8/4n3/4P3/4K3 w - -";
-constexpr const char* kPromotion = "4k3/1P6/8/8/8/8/8/4K3 w - -";
+constexpr const char* VALIDITY = "4k3/8/8/8/2n5/8/4P3/4K2R w K -";
+constexpr const char* BLOCKED = "4k3/8/8/8/8/4n3/4P3/4K3 w - -";
+constexpr const char* PROMOTION = "4k3/1P6/8/8/8/8/8/4K3 w - -";
 
-const ValidityCase kValidityCases[] = {
-    {kValidity, MakeMoveWord(Square("e2"), Square("e4"), MOVE_DOUBLE_PUSH), true},
-    {kValidity, MakeMoveWord(Square("e2"), Square("e3")), true},
-    {kValidity, MakeMoveWord(Square("c4"), Square("e3")), false},                // Black's knight
-    {kValidity, MakeMoveWord(Square("h1"), Square("h7"), MOVE_CAPTURE), false},  // empty target
-    {kValidity, MakeMoveWord(Square("e1"), Square("e2")), false},                // occupied
-    {kValidity, MakeMoveWord(Square("h1"), Square("h5")), true},
-    {kValidity, MakeMoveWord(Square("h1"), Square("h5"), MOVE_DOUBLE_PUSH), false},
-    {kValidity, MakeMoveWord(Square("h1"), Square("a8")), false},  // not a rook line
-    {kValidity, MakeMoveWord(Square("h1"), Square("h5"), MOVE_PROMO_QUEEN), false},
-    {kValidity, castleShortMove[WHITE], true},
-    {kValidity, 0, false},
-    {kValidity, MOVE_NULL, false},
-    {kBlocked, MakeMoveWord(Square("e2"), Square("e4"), MOVE_DOUBLE_PUSH), false},
-    {kPromotion, MakeMoveWord(Square("b7"), Square("b8")), false},  // no promotion bit
-    {kPromotion, MakeMoveWord(Square("b7"), Square("b8"), MOVE_PROMO_ROOK), true},
+const ValidityCase validityCases[] = {
+    {VALIDITY, MakeMoveWord(Square("e2"), Square("e4"), MOVE_DOUBLE_PUSH), true},
+    {VALIDITY, MakeMoveWord(Square("e2"), Square("e3")), true},
+    {VALIDITY, MakeMoveWord(Square("c4"), Square("e3")), false},                // Black's knight
+    {VALIDITY, MakeMoveWord(Square("h1"), Square("h7"), MOVE_CAPTURE), false},  // empty target
+    {VALIDITY, MakeMoveWord(Square("e1"), Square("e2")), false},                // occupied
+    {VALIDITY, MakeMoveWord(Square("h1"), Square("h5")), true},
+    {VALIDITY, MakeMoveWord(Square("h1"), Square("h5"), MOVE_DOUBLE_PUSH), false},
+    {VALIDITY, MakeMoveWord(Square("h1"), Square("a8")), false},  // not a rook line
+    {VALIDITY, MakeMoveWord(Square("h1"), Square("h5"), MOVE_PROMO_QUEEN), false},
+    {VALIDITY, castleShortMove[WHITE], true},
+    {VALIDITY, 0, false},
+    {VALIDITY, MOVE_NULL, false},
+    {BLOCKED, MakeMoveWord(Square("e2"), Square("e4"), MOVE_DOUBLE_PUSH), false},
+    {PROMOTION, MakeMoveWord(Square("b7"), Square("b8")), false},  // no promotion bit
+    {PROMOTION, MakeMoveWord(Square("b7"), Square("b8"), MOVE_PROMO_ROOK), true},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", MakeMoveWord(Square("e5"), Square("d6"), MOVE_EN_PASSANT),
      true},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - -", MakeMoveWord(Square("e5"), Square("d6"), MOVE_EN_PASSANT),
@@ -66,7 +66,7 @@ const ValidityCase kValidityCases[] = {
 };
 
 TEST(Rules, IsMoveValid) {
-    for (const ValidityCase& c : kValidityCases) {
+    for (const ValidityCase& c : validityCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(IsMoveValid(*board, c.move), c.valid) << c.fen << " " << MoveToText(c.move);
@@ -79,7 +79,7 @@ struct CheckCase {
     bool check;
 };
 
-const CheckCase kCheckCases[] = {
+const CheckCase checkCases[] = {
     {"4k3/8/8/8/p7/8/8/7K b - -", "a4a3", false},
     {"4k3/8/8/8/p7/8/1K6/8 b - -", "a4a3", true},
     {"k7/8/8/7P/8/8/8/4K3 w - -", "h5h6", false},   // never across the board's edge
@@ -93,7 +93,7 @@ const CheckCase kCheckCases[] = {
 };
 
 TEST(Rules, GivesCheck) {
-    for (const CheckCase& c : kCheckCases) {
+    for (const CheckCase& c : checkCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         const Move move = LegalMove(*board, c.move);

@@ -13,7 +13,7 @@ struct SeeCase {
     int expected;
 };
 
-constexpr SeeCase kSeeCases[] = {
+constexpr SeeCase seeCases[] = {
     // A pawn takes an undefended knight.
     {"4k3/8/8/3n4/4P3/8/8/4K3 w - -", "e4d5", 300},
     // A queen takes a pawn defended by a pawn.
@@ -48,7 +48,7 @@ constexpr SeeCase kSeeCases[] = {
 };
 
 TEST(StaticExchange, MatchesHandComputedBalances) {
-    for (const SeeCase& c : kSeeCases) {
+    for (const SeeCase& c : seeCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         const Move move = LegalMove(*board, c.move);

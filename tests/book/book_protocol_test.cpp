@@ -11,7 +11,7 @@
 namespace {
 
 // White wins one game and Black the other, so that each side's book move has a win.
-const std::string kGames =
+const std::string GAMES_PGN =
     "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n\n[Result \"0-1\"]\n\n1. e4 e5 2. Nf3 0-1\n";
 
 // Runs the binary with the arguments in the directory and returns its output lines.
@@ -27,7 +27,7 @@ std::vector<std::string> RunToEnd(const TempDirectory& directory,
 
 TEST(BookCommandLine, MakebookAndPrefbookDoTheirWorkAndExit) {
     TempDirectory directory;
-    directory.Write("games.pgn", kGames);
+    directory.Write("games.pgn", GAMES_PGN);
     int status = -1;
     const std::vector<std::string> built = RunToEnd(directory, {"makebook", "games.pgn"}, status);
     EXPECT_EQ(status, 0);
@@ -77,7 +77,7 @@ std::string ReadUntilPrefix(EngineProcess& engine, const std::string& prefix,
 
 TEST(BookInXboard, BookMovesAreAnnouncedWithoutASearch) {
     TempDirectory directory;
-    directory.Write("games.pgn", kGames);
+    directory.Write("games.pgn", GAMES_PGN);
     directory.Write("varnok.cfg", "USEBOOK=ON\n");
     {
         EngineProcess builder(VARNOK_BINARY, {"makebook", "games.pgn"}, directory.Path());
@@ -135,7 +135,7 @@ TEST(BookInXboard, BookMovesAreAnnouncedWithoutASearch) {
 
 TEST(BookInUci, GoAnswersBookMovesAtOnce) {
     TempDirectory directory;
-    directory.Write("games.pgn", kGames);
+    directory.Write("games.pgn", GAMES_PGN);
     {
         EngineProcess builder(VARNOK_BINARY, {"makebook", "games.pgn"}, directory.Path());
         ASSERT_EQ(builder.Wait(), 0);

@@ -49,7 +49,7 @@ class LearnTest : public BookTest {
 };
 
 // 30 plies that shuffle the knights, so that no position repeats within them.
-const std::vector<const char*> kLongGame = {"Nf3", "Nf6", "Nc3", "Nc6", "e3",  "e6",  "d3",  "d6",
+const std::vector<const char*> LONG_GAME = {"Nf3", "Nf6", "Nc3", "Nc6", "e3",  "e6",  "d3",  "d6",
                                             "Be2", "Be7", "O-O", "O-O", "a3",  "a6",  "b3",  "b6",
                                             "h3",  "h6",  "g3",  "g6",  "Kh2", "Kh7", "Kg2", "Kg7",
                                             "Rh1", "Rh8", "Rb1", "Rb8", "Ra1", "Ra8"};
@@ -58,22 +58,22 @@ TEST_F(LearnTest, AWinRaisesTheEnginesPliesThreeToTwenty) {
     settings.learningMode = true;
     std::vector<BookRecord> records;
     for (int ply = 1; ply <= 30; ++ply)
-        records.push_back(Record(KeyAfterPlies(kLongGame, ply), 1, 0, 0));
+        records.push_back(Record(KeyAfterPlies(LONG_GAME, ply), 1, 0, 0));
     WriteBook(records);
-    Position& game = Game(kLongGame);
+    Position& game = Game(LONG_GAME);
     const std::uint64_t before = game.hashKey;
     LearnFromGame(game, WHITE, 1);
     EXPECT_EQ(game.hashKey, before);
     EXPECT_EQ(game.ply, 30);
     for (int ply = 1; ply <= 30; ++ply) {
         const bool raised = ply >= 3 && ply <= 20 && ply % 2 == 1;
-        EXPECT_EQ(LearnOf(KeyAfterPlies(kLongGame, ply)), raised ? 55 : 50) << "ply " << ply;
+        EXPECT_EQ(LearnOf(KeyAfterPlies(LONG_GAME, ply)), raised ? 55 : 50) << "ply " << ply;
     }
     // A loss as Black lowers Black's plies 4 to 20.
     LearnFromGame(game, BLACK, 0);
     for (int ply = 1; ply <= 30; ++ply) {
         const int expected = ply >= 3 && ply <= 20 ? (ply % 2 == 1 ? 55 : 45) : 50;
-        EXPECT_EQ(LearnOf(KeyAfterPlies(kLongGame, ply)), expected) << "ply " << ply;
+        EXPECT_EQ(LearnOf(KeyAfterPlies(LONG_GAME, ply)), expected) << "ply " << ply;
     }
     // Each run appends the game's first 20 plies to the learning file.
     const std::string learned = ReadFile(LEARN_FILE_NAME);

@@ -23,10 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kTables = "/usr/share/gaviotatb/gtb4";
-const std::string kHuffmanKqk = "/usr/share/gaviotatb/gtb1/kqk.gtb.cp1";
+const std::string TABLES_PATH = "/usr/share/gaviotatb/gtb4";
+const std::string HUFFMAN_KQK = "/usr/share/gaviotatb/gtb1/kqk.gtb.cp1";
 
-enum Outcome { Win, Loss, Draw };
+enum Outcome { OutcomeWin, OutcomeLoss, OutcomeDraw };
 
 // The distances the tables hold for these positions are the known ones (the longest mates of
 // KQK, KRK and KPK are 10, 16 and 28 moves); the engine's own search confirms the short ones
@@ -37,42 +37,42 @@ struct ValueCase {
     int moves;
 };
 
-const ValueCase kValues[] = {
-    {"8/8/8/5k2/8/8/1Q6/K7 w - - 0 1", Win, 10},    // KQK, the longest mate
-    {"8/8/8/8/8/2k5/1R6/K7 w - - 0 1", Win, 16},    // KRK, the longest mate
-    {"8/8/8/8/8/8/1Rk5/K7 b - - 0 1", Loss, 16},    // KRK, the longest defence
-    {"8/8/8/1k6/8/8/K5P1/8 w - - 0 1", Win, 28},    // KPK, the longest mate
-    {"8/8/8/k7/8/K7/6P1/8 b - - 0 1", Loss, 28},    // KPK, the longest defence
-    {"8/8/8/8/3Q4/k7/8/1K6 w - - 0 1", Win, 2},     // a quiet first move
-    {"8/8/8/8/8/8/8/k1K1R3 w - - 0 1", Win, 3},     //
-    {"8/8/1P6/8/8/8/8/k1K5 w - - 0 1", Win, 4},     // through a promotion
-    {"8/8/8/1Q6/8/8/1k1K4/8 b - - 0 1", Loss, 2},   //
-    {"8/8/8/8/8/3R4/1k1K4/8 b - - 0 1", Loss, 3},   //
-    {"8/4P3/8/8/8/8/3K4/k7 b - - 0 1", Loss, 4},    //
-    {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", Loss, 0},    // mated on the board
-    {"k7/P7/1K6/8/8/8/8/8 b - - 0 1", Draw, 0},     // KPK, stalemate
-    {"4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", Win, 11},   // KPK, the king on the sixth wins
-    {"4k3/8/4K3/4P3/8/8/8/8 b - - 0 1", Loss, 12},  // whoever is to move
-    {"8/4k3/8/4K3/4P3/8/8/8 w - - 0 1", Draw, 0},   // KPK, Black holds the opposition
-    {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", Loss, 14},  // and loses it with Black to move
-    {"k7/8/K7/P7/8/8/8/8 w - - 0 1", Draw, 0},      // the rook pawn
-    {"k7/8/K7/P7/8/8/8/8 b - - 0 1", Draw, 0},
-    {"8/8/8/8/8/2k5/8/KB6 w - - 0 1", Draw, 0},    // KBK
-    {"8/8/8/8/8/2k5/1N6/K7 b - - 0 1", Draw, 0},   // KNK
-    {"8/8/8/4p3/8/8/8/K6k w - e6 0 1", Loss, 14},  // an en-passant square nobody can use
-    {"8/8/8/4p3/8/8/8/K6k w - - 0 1", Loss, 14},   // the same without it
-    {"8/8/8/8/8/8/1r6/K5k1 w - - 0 1", Draw, 0},   // the rook hangs
-    {"1k6/8/1K6/8/8/8/8/7R w - - 0 1", Win, 1},    //
+const ValueCase valueCases[] = {
+    {"8/8/8/5k2/8/8/1Q6/K7 w - - 0 1", OutcomeWin, 10},    // KQK, the longest mate
+    {"8/8/8/8/8/2k5/1R6/K7 w - - 0 1", OutcomeWin, 16},    // KRK, the longest mate
+    {"8/8/8/8/8/8/1Rk5/K7 b - - 0 1", OutcomeLoss, 16},    // KRK, the longest defence
+    {"8/8/8/1k6/8/8/K5P1/8 w - - 0 1", OutcomeWin, 28},    // KPK, the longest mate
+    {"8/8/8/k7/8/K7/6P1/8 b - - 0 1", OutcomeLoss, 28},    // KPK, the longest defence
+    {"8/8/8/8/3Q4/k7/8/1K6 w - - 0 1", OutcomeWin, 2},     // a quiet first move
+    {"8/8/8/8/8/8/8/k1K1R3 w - - 0 1", OutcomeWin, 3},     //
+    {"8/8/1P6/8/8/8/8/k1K5 w - - 0 1", OutcomeWin, 4},     // through a promotion
+    {"8/8/8/1Q6/8/8/1k1K4/8 b - - 0 1", OutcomeLoss, 2},   //
+    {"8/8/8/8/8/3R4/1k1K4/8 b - - 0 1", OutcomeLoss, 3},   //
+    {"8/4P3/8/8/8/8/3K4/k7 b - - 0 1", OutcomeLoss, 4},    //
+    {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", OutcomeLoss, 0},    // mated on the board
+    {"k7/P7/1K6/8/8/8/8/8 b - - 0 1", OutcomeDraw, 0},     // KPK, stalemate
+    {"4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", OutcomeWin, 11},   // KPK, the king on the sixth wins
+    {"4k3/8/4K3/4P3/8/8/8/8 b - - 0 1", OutcomeLoss, 12},  // whoever is to move
+    {"8/4k3/8/4K3/4P3/8/8/8 w - - 0 1", OutcomeDraw, 0},   // KPK, Black holds the opposition
+    {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", OutcomeLoss, 14},  // and loses it with Black to move
+    {"k7/8/K7/P7/8/8/8/8 w - - 0 1", OutcomeDraw, 0},      // the rook pawn
+    {"k7/8/K7/P7/8/8/8/8 b - - 0 1", OutcomeDraw, 0},
+    {"8/8/8/8/8/2k5/8/KB6 w - - 0 1", OutcomeDraw, 0},    // KBK
+    {"8/8/8/8/8/2k5/1N6/K7 b - - 0 1", OutcomeDraw, 0},   // KNK
+    {"8/8/8/4p3/8/8/8/K6k w - e6 0 1", OutcomeLoss, 14},  // an en-passant square nobody can use
+    {"8/8/8/4p3/8/8/8/K6k w - - 0 1", OutcomeLoss, 14},   // the same without it
+    {"8/8/8/8/8/8/1r6/K5k1 w - - 0 1", OutcomeDraw, 0},   // the rook hangs
+    {"1k6/8/1K6/8/8/8/8/7R w - - 0 1", OutcomeWin, 1},    //
 };
 
 bool TablesInstalled() {
-    return VARNOK_GAVIOTA != 0 && fs::exists(kTables + "/kqk.gtb.cp4");
+    return VARNOK_GAVIOTA != 0 && fs::exists(TABLES_PATH + "/kqk.gtb.cp4");
 }
 
 // The score TbProbe gives at the root (ply 0) for the side to move.
 int ExpectedScore(const ValueCase& c) {
-    if (c.outcome == Win) return MATE_SCORE - 2 * c.moves + 1;
-    if (c.outcome == Loss) return -MATE_SCORE + 2 * c.moves;
+    if (c.outcome == OutcomeWin) return MATE_SCORE - 2 * c.moves + 1;
+    if (c.outcome == OutcomeLoss) return -MATE_SCORE + 2 * c.moves;
     return 0;
 }
 
@@ -102,7 +102,7 @@ class GaviotaTest : public ::testing::Test {
         const fs::path directory = fs::path(scratch_.Path()) / name;
         fs::create_directories(directory);
         for (const std::string& file : files)
-            fs::copy_file(fs::path(kTables) / file, directory / file,
+            fs::copy_file(fs::path(TABLES_PATH) / file, directory / file,
                           fs::copy_options::overwrite_existing);
         return directory.string();
     }
@@ -115,15 +115,15 @@ TEST_F(GaviotaTest, EveryCompressionIsFoundFromTheFileNames) {
         TbInit(("/usr/share/gaviotatb/" + std::string(directory)).c_str(), 2);
         EXPECT_EQ(TbMaxPieces(), 3) << directory;
         int score = 0;
-        EXPECT_EQ(Probe(kValues[1].fen, score), 1) << directory;
-        EXPECT_EQ(score, ExpectedScore(kValues[1])) << directory;
+        EXPECT_EQ(Probe(valueCases[1].fen, score), 1) << directory;
+        EXPECT_EQ(score, ExpectedScore(valueCases[1])) << directory;
     }
 }
 
 TEST_F(GaviotaTest, ValuesAreTheTableDistancesForBothColours) {
-    TbInit(kTables.c_str(), 1);
+    TbInit(TABLES_PATH.c_str(), 1);
     ASSERT_EQ(TbMaxPieces(), 3);
-    for (const ValueCase& c : kValues) {
+    for (const ValueCase& c : valueCases) {
         // The mirrored position has the material on the other side: its table is found through
         // the negative identifier, and it must be worth exactly the same to the side to move.
         for (const std::string& fen : {std::string(c.fen), MirrorFen(c.fen)}) {
@@ -132,12 +132,12 @@ TEST_F(GaviotaTest, ValuesAreTheTableDistancesForBothColours) {
             EXPECT_EQ(score, ExpectedScore(c)) << fen;
         }
     }
-    EXPECT_EQ(tbStats.tbProbeCount, 2 * static_cast<std::int64_t>(std::size(kValues)));
+    EXPECT_EQ(tbStats.tbProbeCount, 2 * static_cast<std::int64_t>(std::size(valueCases)));
     EXPECT_EQ(tbStats.tbHits, tbStats.tbProbeCount);
 }
 
 TEST_F(GaviotaTest, ScoresCountFromTheRootAndDrawsTakeTheDrawValue) {
-    TbInit(kTables.c_str(), 1);
+    TbInit(TABLES_PATH.c_str(), 1);
     int score = 0;
     ASSERT_EQ(Probe("8/8/8/8/8/8/1Rk5/K7 b - - 0 1", score, 7), 1);  // lost in 16, seven down
     EXPECT_EQ(score, -MATE_SCORE + 7 + 32);
@@ -150,7 +150,7 @@ TEST_F(GaviotaTest, ScoresCountFromTheRootAndDrawsTakeTheDrawValue) {
 }
 
 TEST_F(GaviotaTest, ColourReversedMaterialHasANegativeIdentifier) {
-    TbInit(kTables.c_str(), 1);
+    TbInit(TABLES_PATH.c_str(), 1);
     const int whiteQueen[10] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
     const int blackQueen[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     const int bothQueens[10] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -174,7 +174,7 @@ TEST_F(GaviotaTest, ColourReversedMaterialHasANegativeIdentifier) {
 }
 
 TEST_F(GaviotaTest, QueriesOfImpossiblePositionsAreUnknown) {
-    TbInit(kTables.c_str(), 1);
+    TbInit(TABLES_PATH.c_str(), 1);
     const int whitePawn[10] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const int table = TbFindTable(whitePawn);
     ASSERT_GT(table, 0);
@@ -227,7 +227,8 @@ TEST_F(GaviotaTest, AMissingTableFileLeavesItsMaterialUnknown) {
 // Writes a changed copy of the KQK table: cut to keep bytes, or with bytes overwritten
 // from offset on.
 void WriteDamagedCopy(const std::string& file, std::size_t keep, std::size_t offset = 0,
-                      std::size_t bytes = 0, const std::string& source = kTables + "/kqk.gtb.cp4") {
+                      std::size_t bytes = 0,
+                      const std::string& source = TABLES_PATH + "/kqk.gtb.cp4") {
     std::ifstream in(source, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (std::size_t i = offset; i < offset + bytes && i < data.size(); ++i) data[i] = 'U';
@@ -238,7 +239,7 @@ void WriteDamagedCopy(const std::string& file, std::size_t keep, std::size_t off
 
 TEST_F(GaviotaTest, BadPathsAndDamagedTablesAnswerUnknown) {
     const std::string dir = scratch_.Path();
-    const std::size_t size = fs::file_size(kTables + "/kqk.gtb.cp4");
+    const std::size_t size = fs::file_size(TABLES_PATH + "/kqk.gtb.cp4");
     WriteDamagedCopy(dir + "/cut/kqk.gtb.cp4", size / 2);
     WriteDamagedCopy(dir + "/header/kqk.gtb.cp4", 30);
     WriteDamagedCopy(dir + "/empty/kqk.gtb.cp4", 0);
@@ -248,8 +249,8 @@ TEST_F(GaviotaTest, BadPathsAndDamagedTablesAnswerUnknown) {
     WriteDamagedCopy(dir + "/blocks/kqk.gtb.cp4", size, 76, size);
     // The Huffman decoder of the first compression stops the program on such blocks: the table
     // is tried in a child process and left out.
-    const std::size_t huffmanSize = fs::file_size(kHuffmanKqk);
-    WriteDamagedCopy(dir + "/huffman/kqk.gtb.cp1", huffmanSize, 76, huffmanSize, kHuffmanKqk);
+    const std::size_t huffmanSize = fs::file_size(HUFFMAN_KQK);
+    WriteDamagedCopy(dir + "/huffman/kqk.gtb.cp1", huffmanSize, 76, huffmanSize, HUFFMAN_KQK);
     std::string deep = dir;
     while (deep.size() < 1010) deep.append("/").append(100, 'd');
     CopyTables(deep.substr(dir.size() + 1), {"kqk.gtb.cp4"});
@@ -263,7 +264,7 @@ TEST_F(GaviotaTest, BadPathsAndDamagedTablesAnswerUnknown) {
         {"", 0},
         {",;,,;;", 0},
         {dir + "/no/such/dir;" + dir + "/neither", 0},
-        {kTables + "/kqk.gtb.cp4", 0},  // a file where a directory belongs
+        {TABLES_PATH + "/kqk.gtb.cp4", 0},  // a file where a directory belongs
         {std::string(10000, 'p'), 0},
         {std::string(10000, ';'), 0},
         {dir + "/cut", 0},
@@ -274,13 +275,13 @@ TEST_F(GaviotaTest, BadPathsAndDamagedTablesAnswerUnknown) {
         {dir + "/blocks", 3},  // registered, but every probe fails
         {dir + "/huffman", 0},
         {deep, 0},  // too long for the library to add a file name
-        {" ;; " + dir + "/nowhere, " + kTables + " ;", 3, true},
-        {kTables + ";" + std::string(10000, 'x'), 3, true},
+        {" ;; " + dir + "/nowhere, " + TABLES_PATH + " ;", 3, true},
+        {TABLES_PATH + ";" + std::string(10000, 'x'), 3, true},
     };
     for (const PathCase& c : cases) {
         TbInit(c.path.c_str(), 1);
         EXPECT_EQ(TbMaxPieces(), c.men) << c.path.substr(0, 200);
-        for (const ValueCase& v : kValues) {
+        for (const ValueCase& v : valueCases) {
             if (std::string(v.fen).find('Q') == std::string::npos) continue;  // KQK only
             int score = 0;
             const int known = Probe(v.fen, score);
@@ -314,14 +315,14 @@ TEST_F(GaviotaTest, TheFirstDirectoryWithTablesChoosesTheCompression) {
 
 TEST_F(GaviotaTest, ANewInitialisationReplacesTheTablesAndTheCache) {
     for (int round = 0; round < 3; ++round) {
-        TbInit(kTables.c_str(), round + 1);
+        TbInit(TABLES_PATH.c_str(), round + 1);
         EXPECT_EQ(TbMaxPieces(), 3);
         int score = 0;
-        EXPECT_EQ(Probe(kValues[3].fen, score), 1);
-        EXPECT_EQ(score, ExpectedScore(kValues[3]));
+        EXPECT_EQ(Probe(valueCases[3].fen, score), 1);
+        EXPECT_EQ(score, ExpectedScore(valueCases[3]));
         TbInit("", 0);
         EXPECT_EQ(TbMaxPieces(), 0);
-        EXPECT_EQ(Probe(kValues[3].fen, score), 0);
+        EXPECT_EQ(Probe(valueCases[3].fen, score), 0);
     }
 }
 
@@ -397,8 +398,8 @@ class GaviotaEngineTest : public GaviotaTest {
 };
 
 std::string PrintedScore(const ValueCase& c) {
-    if (c.outcome == Draw) return "cp 0";
-    return "mate " + std::to_string(c.outcome == Win ? c.moves : -c.moves);
+    if (c.outcome == OutcomeDraw) return "cp 0";
+    return "mate " + std::to_string(c.outcome == OutcomeWin ? c.moves : -c.moves);
 }
 
 // Positions where the side to move has a choice: a single reply is played without a score.
@@ -409,9 +410,9 @@ bool HasChoice(const std::string& fen) {
 }
 
 TEST_F(GaviotaEngineTest, ADepthTwoSearchPrintsTheTableDistance) {
-    Start(kTables, 4);
+    Start(TABLES_PATH, 4);
     int searched = 0;
-    for (const ValueCase& c : kValues) {
+    for (const ValueCase& c : valueCases) {
         for (const std::string& fen : {std::string(c.fen), MirrorFen(c.fen)}) {
             if (!HasChoice(fen)) continue;
             std::string score;
@@ -424,8 +425,8 @@ TEST_F(GaviotaEngineTest, ADepthTwoSearchPrintsTheTableDistance) {
 }
 
 TEST_F(GaviotaEngineTest, EngineSearchFindsTheSameMatesWithoutTables) {
-    for (const ValueCase& c : kValues) {
-        if (c.outcome == Draw || c.moves > 4) continue;
+    for (const ValueCase& c : valueCases) {
+        if (c.outcome == OutcomeDraw || c.moves > 4) continue;
         for (const std::string& fen : {std::string(c.fen), MirrorFen(c.fen)}) {
             if (!HasChoice(fen)) continue;
             // A fresh engine each time: what earlier searches left in the hash table can make
@@ -451,7 +452,7 @@ TEST_F(GaviotaEngineTest, WithTablesTheLongestRookMateIsPlayedOutAtDepthTwo) {
     EXPECT_EQ(engine_->Wait(), 0);
 
     // Both sides play the table's best moves: the mate comes on the 31st ply exactly.
-    Start(kTables);
+    Start(TABLES_PATH);
     Board board(fen.c_str());
     std::string moves;
     for (int ply = 0; ply < 31; ++ply) {
@@ -473,7 +474,7 @@ TEST_F(GaviotaEngineTest, WithTablesTheLongestRookMateIsPlayedOutAtDepthTwo) {
 TEST_F(GaviotaEngineTest, BadPathsLeaveTheSearchWorking) {
     const std::string cut = scratch_.Path() + "/cut";
     WriteDamagedCopy(cut + "/krk.gtb.cp4", 5000);
-    const std::string paths[] = {std::string(10000, 'p'), cut, ";;,", kTables + "/krk.gtb.cp4",
+    const std::string paths[] = {std::string(10000, 'p'), cut, ";;,", TABLES_PATH + "/krk.gtb.cp4",
                                  "/no/such/dir"};
     for (const std::string& path : paths) {
         Start(path);
@@ -489,7 +490,7 @@ TEST_F(GaviotaEngineTest, BadPathsLeaveTheSearchWorking) {
 }
 
 TEST_F(GaviotaEngineTest, TheConfigurationPathReachesTheXboardBanner) {
-    scratch_.Write("varnok.cfg", "TBPATH=" + kTables + "\nTBCACHE=2\n");
+    scratch_.Write("varnok.cfg", "TBPATH=" + TABLES_PATH + "\nTBCACHE=2\n");
     EngineProcess engine(VARNOK_BINARY, {"xb"}, scratch_.Path());
     EXPECT_TRUE(engine.ReadUntil(" EGTB = 3"));
     engine.Send("quit");
@@ -497,7 +498,7 @@ TEST_F(GaviotaEngineTest, TheConfigurationPathReachesTheXboardBanner) {
 }
 
 TEST_F(GaviotaEngineTest, TheLogShowsTheTablesAndTheShareOfAnsweredProbes) {
-    scratch_.Write("varnok.cfg", "TBPATH=" + kTables + "\nUSELOGDEBUG=ON\n");
+    scratch_.Write("varnok.cfg", "TBPATH=" + TABLES_PATH + "\nUSELOGDEBUG=ON\n");
     Start("");
     std::string score;
     Search("position fen 8/8/8/8/8/2k5/1R6/K7 w - - 0 1", 4, score);

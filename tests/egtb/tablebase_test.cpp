@@ -52,7 +52,7 @@ struct ValueCase {
     int score;
 };
 
-constexpr ValueCase kValues[] = {
+constexpr ValueCase valueCases[] = {
     {32766, 0, -40, MATE_SCORE - 1},                 // mate in one: mated on ply one
     {32767 - 7, 5, 40, MATE_SCORE - 5 - 2 * 7 + 1},  // mate in seven, five plies down
     {-32766, 4, -40, -MATE_SCORE + 4},               // mated on the board
@@ -62,7 +62,7 @@ constexpr ValueCase kValues[] = {
 };
 
 TEST(TbValueToScore, MatesCountFromTheRootAndDrawsUseTheDrawValue) {
-    for (const ValueCase& c : kValues) {
+    for (const ValueCase& c : valueCases) {
         EXPECT_EQ(TbValueToScore(c.value, c.ply, c.drawScore), c.score) << c.value << " " << c.ply;
     }
     // Every table mate is a mate score, and a longer mate scores lower.

@@ -58,7 +58,7 @@ struct EstimateCase {
 };
 
 // Balance plus correction, worked out by hand; each comment names the case of the correction.
-constexpr EstimateCase kEstimateCases[] = {
+constexpr EstimateCase estimateCases[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},            // all equal
     {"rnbqkb1r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3000 + 1500},  // minors differ
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/1NBQKBNR w Kkq - 0 1", -5000 - 1500},  // majors differ
@@ -80,7 +80,7 @@ constexpr EstimateCase kEstimateCases[] = {
 };
 
 TEST_F(Evaluation, FastEstimateImbalanceCases) {
-    for (const EstimateCase& c : kEstimateCases) {
+    for (const EstimateCase& c : estimateCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(FastEstimate(*board), c.expected) << c.fen;
@@ -121,7 +121,7 @@ struct ScalingCase {
     bool scaled;
 };
 
-constexpr ScalingCase kScalingCases[] = {
+constexpr ScalingCase scalingCases[] = {
     {"4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1", true},       // dark against light
     {"4k3/p1p2b2/1p6/8/8/8/P1P2B2/4K3 b - - 0 1", true},        // the same, Black a pawn up
     {"4k3/2p1b3/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1", false},      // both dark
@@ -132,7 +132,7 @@ constexpr ScalingCase kScalingCases[] = {
 };
 
 TEST_F(Evaluation, OppositeColouredBishopsScaleTheScore) {
-    for (const ScalingCase& c : kScalingCases) {
+    for (const ScalingCase& c : scalingCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         const int sum = TermSum(*board);
@@ -143,10 +143,10 @@ TEST_F(Evaluation, OppositeColouredBishopsScaleTheScore) {
 }
 
 TEST(Quantisation, NearestMultipleOf16WithTiesDown) {
-    constexpr std::pair<int, int> kCases[] = {
+    constexpr std::pair<int, int> cases[] = {
         {0, 0},   {7, 0},   {8, 0},   {9, 16},    {-7, 0},    {-8, -16},  {-9, -16},
         {23, 16}, {24, 16}, {25, 32}, {-24, -32}, {-25, -32}, {800, 800}, {1000, 992}};
-    for (const auto& [raw, quantised] : kCases) EXPECT_EQ(QuantiseScore(raw), quantised) << raw;
+    for (const auto& [raw, quantised] : cases) EXPECT_EQ(QuantiseScore(raw), quantised) << raw;
 }
 
 TEST_F(Evaluation, MarginDecaysTowardStartOrGrowsToTheMiss) {
@@ -160,11 +160,11 @@ TEST_F(Evaluation, MarginDecaysTowardStartOrGrowsToTheMiss) {
         int before;
         int after;
     };
-    constexpr MarginCase kCases[] = {
+    constexpr MarginCase cases[] = {
         {off150, 2000, 2000}, {off150, 3000, 2968}, {off150, 150, 207}, {off150, 60, 160},
         {off150, 40, 150},    {off150, 0, 150},     {level, 100, 159},  {level, 0, 62},
     };
-    for (const MarginCase& c : kCases) {
+    for (const MarginCase& c : cases) {
         Board board(c.fen);
         ClearEvalTables();
         positionalMargin = c.before;
@@ -199,7 +199,7 @@ TEST_F(Evaluation, CacheAnswersRepeatedPositions) {
 
 // Positions without passed pawns: the evaluation of such a position and of its colour mirror
 // agree term by term.
-constexpr const char* kSymmetryFens[] = {
+constexpr const char* symmetryFens[] = {
     START_FEN,
     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
     "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2",
@@ -233,7 +233,7 @@ constexpr const char* kSymmetryFens[] = {
 };
 
 TEST_F(Evaluation, DriverSumsEveryTerm) {
-    for (const char* fen : kSymmetryFens) {
+    for (const char* fen : symmetryFens) {
         Board board(fen);
         PrepareEvaluation(*board, settings.playStyle);
         const int sum = TermSum(*board);
@@ -253,7 +253,7 @@ TEST_F(Evaluation, StartPositionIsLevelForEitherSide) {
 }
 
 TEST_F(Evaluation, SideToMoveSeesItsOwnScore) {
-    for (const char* fen : kSymmetryFens) {
+    for (const char* fen : symmetryFens) {
         Board board(fen);
         ASSERT_NE(board.get(), nullptr) << fen;
         const int white = EvaluateWhite(*board, -MATE_BOUND, MATE_BOUND);
@@ -265,7 +265,7 @@ TEST_F(Evaluation, SideToMoveSeesItsOwnScore) {
 }
 
 TEST_F(Evaluation, ColourMirrorGivesTheSameScore) {
-    for (const char* fen : kSymmetryFens) {
+    for (const char* fen : symmetryFens) {
         const std::string mirror = MirrorFen(fen);
         Board board(fen);
         Board mirrored(mirror.c_str());
@@ -290,7 +290,7 @@ struct DevelopmentCase {
     int off;
 };
 
-constexpr DevelopmentCase kDevelopmentCases[] = {
+constexpr DevelopmentCase developmentCases[] = {
     {START_FEN, false, 0},
     // 34 pawns' worth of pieces: too few to care about development, castled or not.
     {"rn1qk3/pppppppp/8/8/8/8/PPPPPPPP/R2QK1N1 w - - 0 1", false, 1},
@@ -302,7 +302,7 @@ constexpr DevelopmentCase kDevelopmentCases[] = {
 };
 
 TEST_F(Evaluation, PrepareDecidesDevelopmentAndResetsMargin) {
-    for (const DevelopmentCase& c : kDevelopmentCases) {
+    for (const DevelopmentCase& c : developmentCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         if (c.bothCastled) board->castling |= CASTLED_WHITE | CASTLED_BLACK;

@@ -62,7 +62,7 @@ struct DangerCase {
 
 // Worked out by hand: index = base square + shelter byte (+1 for a fianchetto without its
 // bishop), halved without the enemy queen; score = dangerScale x dangerCurve / 16 per king.
-constexpr DangerCase kDangerCases[] = {
+constexpr DangerCase dangerCases[] = {
     // Both kings on g behind unmoved pawns: nothing.
     {"3qr1k1/5ppp/8/8/8/8/5PPP/3QR1K1 w - - 0 1", {0, 0, 0}},
     // g3 is one shelter defect, and f2-g3-h2 lacks its bishop: 2; Q+R is index 14, scale 7:
@@ -86,7 +86,7 @@ constexpr DangerCase kDangerCases[] = {
 };
 
 TEST_F(KingTerms, DangerFromShelterAndQueens) {
-    for (const DangerCase& c : kDangerCases) {
+    for (const DangerCase& c : dangerCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         const DangerResult got = Danger(*board);
@@ -114,7 +114,7 @@ struct AttackCase {
 
 // attackCurve at 70 %: 0, 14, 28, 35, 42, 49, 70, 105, 175, 280, 385, 490, 595, 630, 735, then
 // 840; the multiplier belongs to the danger of the king under attack.
-constexpr AttackCase kAttackCases[] = {
+constexpr AttackCase attackCases[] = {
     {0, 0, 0, 0, 0},
     {1, 0, 0, 0, 14},
     {3, 0, 0, 3, 35 * 20 / 16},
@@ -131,7 +131,7 @@ constexpr AttackCase kAttackCases[] = {
 };
 
 TEST_F(KingTerms, AttackThroughCurveAndMultiplier) {
-    for (const AttackCase& c : kAttackCases) {
+    for (const AttackCase& c : attackCases) {
         const KingAttackUnits units{{c.whiteUnits, c.blackUnits}};
         EXPECT_EQ(KingAttack(units, c.whiteDanger, c.blackDanger), c.expected)
             << c.whiteUnits << "/" << c.blackUnits << " at " << c.whiteDanger << "/"
@@ -156,24 +156,24 @@ int AttackOf(const Position& pos, KingAttackUnits& attack, DangerResult& danger)
 // Knight e5 (2), rook g1 (4) and queen g3 (6) against the king on g8: 12 units; g8 has the
 // g7 pawn, two open files and one without White pawns: 3 + 14 = 17. White's king on e1 reads
 // 3 + 5 + 14 = 22, halved without a Black queen.
-constexpr const char* kAttackFen = "6k1/6p1/8/4N3/8/6Q1/8/4K1R1 w - - 0 1";
+constexpr const char* ATTACK_FEN = "6k1/6p1/8/4N3/8/6Q1/8/4K1R1 w - - 0 1";
 
 struct StyleCase {
     int style;
     int attackCurve1;
     int attackCurve63;
-    int attack;  // attackCurve[12] x 32 / 16 on kAttackFen
+    int attack;  // attackCurve[12] x 32 / 16 on ATTACK_FEN
 };
 
 // Solid 40 %, Normal 70 %, Active 100 %; anything else plays Normal.
-constexpr StyleCase kStyleCases[] = {
+constexpr StyleCase styleCases[] = {
     {0, 8, 480, 340 * 2},  {1, 14, 840, 595 * 2},  {2, 20, 1200, 850 * 2},
     {3, 14, 840, 595 * 2}, {-1, 14, 840, 595 * 2},
 };
 
 TEST_F(KingTerms, PlayStyleScalesTheAttackCurve) {
-    Board board(kAttackFen);
-    for (const StyleCase& c : kStyleCases) {
+    Board board(ATTACK_FEN);
+    for (const StyleCase& c : styleCases) {
         settings.playStyle = c.style;
         KingAttackUnits attack{};
         DangerResult danger{};
@@ -191,21 +191,21 @@ TEST_F(KingTerms, PlayStyleScalesTheAttackCurve) {
         EXPECT_EQ(danger.blackDanger, 17);
         EXPECT_EQ(score, c.attack) << c.style;
 
-        Board mirrored(MirrorFen(kAttackFen).c_str());
+        Board mirrored(MirrorFen(ATTACK_FEN).c_str());
         EXPECT_EQ(AttackOf(*mirrored, attack, danger), -c.attack) << c.style;
         EXPECT_EQ(attack.units[BLACK], 12);
     }
 }
 
 TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
-    Board board(kAttackFen);
+    Board board(ATTACK_FEN);
     // Through the UCI option.
-    const std::pair<const char*, int> kOptions[] = {
+    const std::pair<const char*, int> styleOptions[] = {
         {"setoption name PlayStyle value Solid", 8},
         {"setoption name PlayStyle value Active", 20},
         {"setoption name PlayStyle value Normal", 14},
     };
-    for (const auto& [text, curve1] : kOptions) {
+    for (const auto& [text, curve1] : styleOptions) {
         std::vector<char> line(text, text + std::string(text).size() + 1);
         const ParsedLine* parsed = ParseUciLine(line.data());
         ASSERT_NE(parsed, nullptr) << text;
@@ -215,9 +215,9 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
     }
     // Through the configuration file.
     const std::string path = ::testing::TempDir() + "king_test_style.cfg";
-    const std::pair<const char*, int> kKeys[] = {{"PLAYSTYLE=SOLID\n", 8},
-                                                 {"PLAYSTYLE=active\n", 20}};
-    for (const auto& [text, curve1] : kKeys) {
+    const std::pair<const char*, int> KEY_COUNT[] = {{"PLAYSTYLE=SOLID\n", 8},
+                                                     {"PLAYSTYLE=active\n", 20}};
+    for (const auto& [text, curve1] : KEY_COUNT) {
         std::FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_NE(file, nullptr);
         std::fputs(text, file);
@@ -247,7 +247,7 @@ struct PlacementCase {
 
 // Tables read from the king's own side; the scale by the opponent's index falls from 16 at
 // 13 to 0 at 23, and the division by 16 rounds toward minus infinity.
-constexpr PlacementCase kPlacementCases[] = {
+constexpr PlacementCase placementCases[] = {
     // Pawnless: the central table.
     {"4k3/8/8/8/8/8/8/3K4 w - - 0 1", WHITE, 0, -300},
     {"4k3/8/8/8/8/8/8/3K4 w - - 0 1", BLACK, 0, 300},
@@ -276,7 +276,7 @@ constexpr PlacementCase kPlacementCases[] = {
 };
 
 TEST_F(KingTerms, PlacementFollowsThePawns) {
-    for (const PlacementCase& c : kPlacementCases) {
+    for (const PlacementCase& c : placementCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PawnInfo info;

@@ -12,7 +12,7 @@ struct MateThreatCase {
     bool expected;
 };
 
-constexpr MateThreatCase kCases[] = {
+constexpr MateThreatCase cases[] = {
     // Back rank: Ra8 with the rank empty and no guard on b8 to f8.
     {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", WHITE, true},
     {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", BLACK, false},
@@ -38,7 +38,7 @@ constexpr MateThreatCase kCases[] = {
 };
 
 TEST(MateThreat, PatternsAndRefutations) {
-    for (const MateThreatCase& c : kCases) {
+    for (const MateThreatCase& c : cases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(MateThreat(*board, c.attacker), c.expected)

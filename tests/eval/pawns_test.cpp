@@ -44,7 +44,7 @@ struct StructureCase {
 };
 
 // Worked out by hand; the comments list the terms from White's point of view.
-constexpr StructureCase kStructureCases[] = {
+constexpr StructureCase structureCases[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, "", ""},
     // Tripled e-pawn: the two rear pawns doubled (-140), all three isolated (-300).
     {"4k3/8/8/8/4P3/4P3/4P3/4K3 w - - 0 1", -440, "e2 e3 e4", ""},
@@ -67,7 +67,7 @@ constexpr StructureCase kStructureCases[] = {
 };
 
 TEST_F(PawnTerms, StructureScoresAndPassers) {
-    for (const StructureCase& c : kStructureCases) {
+    for (const StructureCase& c : structureCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PawnInfo info;
@@ -88,7 +88,7 @@ struct ShelterCase {
     std::uint32_t flags;
 };
 
-constexpr ShelterCase kShelterCases[] = {
+constexpr ShelterCase shelterCases[] = {
     // No pawns: every wing open for both.
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", {16, 16, 16, 16}, 0},
     // King side f only White's, g and h both (3 | 5); queen side only White's (7 | 9).
@@ -102,7 +102,7 @@ constexpr ShelterCase kShelterCases[] = {
 };
 
 TEST_F(PawnTerms, ShelterBytesAndFlags) {
-    for (const ShelterCase& c : kShelterCases) {
+    for (const ShelterCase& c : shelterCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PawnInfo info;
@@ -128,7 +128,7 @@ struct PassedCase {
 };
 
 // Passed-pawn scores worked out by hand.
-constexpr PassedCase kPassedCases[] = {
+constexpr PassedCase passedCases[] = {
     {"7k/8/8/4P3/8/8/8/K7 w - - 0 1", 600},          // free on the fifth, king in square
     {"8/8/8/4P3/8/8/8/K5k1 w - - 0 1", 600 + 6000},  // king outside the square
     {"8/8/8/4P3/7k/8/8/K7 w - - 0 1", 600 + 6000},   // h4 is 4 from e8: one too many
@@ -156,7 +156,7 @@ constexpr PassedCase kPassedCases[] = {
 };
 
 TEST_F(PawnTerms, PassedPawnScores) {
-    for (const PassedCase& c : kPassedCases) {
+    for (const PassedCase& c : passedCases) {
         for (const bool mirror : {false, true}) {
             const std::string fen = mirror ? MirrorFen(c.fen) : std::string(c.fen);
             Board board(fen.c_str());
@@ -199,13 +199,13 @@ class PawnHashTerms : public PawnTerms {
 };
 
 TEST_F(PawnHashTerms, HashGivesWhatTheStructureComputes) {
-    constexpr const char* kFens[] = {
+    constexpr const char* benchFens[] = {
         START_FEN,
         "4k3/6pp/7p/8/8/8/PPP2PPP/4K3 w - - 0 1",
         "4k3/p1p5/1p6/3p4/3P4/1P4P1/P1P2P1P/4K3 w - - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     };
-    for (const char* fen : kFens) {
+    for (const char* fen : benchFens) {
         Board board(fen);
         PawnInfo direct, first, second;
         const int expected = PawnStructure(*board, direct);

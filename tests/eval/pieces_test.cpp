@@ -66,7 +66,7 @@ struct TermCase {
 };
 
 // Worked out by hand; "mob" is (attacked squares - 7) x weight, "trop" (4 - distance) x weight.
-constexpr TermCase kTermCases[] = {
+constexpr TermCase termCases[] = {
     // Knights: square, outpost, tropism, the c3 knight in front of c2 with d4/d5 locked.
     {"7k/8/8/8/8/8/8/N3K3 w - - 0 1", TermKnights, WHITE, -400 - 21},
     {"4k3/8/8/4N3/8/8/8/4K3 w - - 0 1", TermKnights, WHITE, 80 + 100 + 7},
@@ -133,7 +133,7 @@ class PieceTerms : public ::testing::Test {
 };
 
 TEST_F(PieceTerms, TermsOnIsolatingPositions) {
-    for (const TermCase& c : kTermCases) {
+    for (const TermCase& c : termCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(TermValue(*board, c.term, c.colour), c.expected) << c.fen;
@@ -162,7 +162,7 @@ struct UnitsCase {
 };
 
 // Units against the kings of the root position, which is the position itself here.
-constexpr UnitsCase kUnitsCases[] = {
+constexpr UnitsCase unitsCases[] = {
     // Knight e5 three steps from g8 (2), rook g1 on the king's file (4), queen a1 six files
     // away: its 0 is added, then everything halved.
     {"6k1/6p1/8/4N3/8/8/8/Q3K1R1 w - - 0 1", 3, 0},
@@ -173,7 +173,7 @@ constexpr UnitsCase kUnitsCases[] = {
 };
 
 TEST_F(PieceTerms, AttackUnitsFollowTheWalk) {
-    for (const UnitsCase& c : kUnitsCases) {
+    for (const UnitsCase& c : unitsCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PrepareEvaluation(*board, settings.playStyle);

@@ -20,7 +20,7 @@ struct RecognizerCase {
     int score;  // checked unless code is RECOGNIZER_NONE
 };
 
-constexpr RecognizerCase kCases[] = {
+constexpr RecognizerCase cases[] = {
     // Bare kings: the draw value of the side to move.
     {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", RECOGNIZER_EXACT, DW},
     {"8/8/8/4k3/8/8/8/4K3 b - - 0 1", RECOGNIZER_EXACT, DB},
@@ -124,14 +124,14 @@ class Recognizers : public ::testing::Test {
 TEST_F(Recognizers, AnswerTheExamplePositions) {
     drawValue[WHITE] = DW;
     drawValue[BLACK] = DB;
-    for (const RecognizerCase& c : kCases) Check(c.fen, c);
+    for (const RecognizerCase& c : cases) Check(c.fen, c);
 }
 
 // The mirrored position with the draw values exchanged must give the very same answer.
 TEST_F(Recognizers, AnswerMirroredPositionsAlike) {
     drawValue[WHITE] = DB;
     drawValue[BLACK] = DW;
-    for (const RecognizerCase& c : kCases) Check(MirrorFen(c.fen), c);
+    for (const RecognizerCase& c : cases) Check(MirrorFen(c.fen), c);
 }
 
 // With bishops of both colours the light one picks the corner: mirroring exchanges the colours

@@ -27,7 +27,7 @@ struct PawnValueCase {
 // File index i = file with the own king on e-h, 7 - file otherwise; advance a = ranks moved.
 // withRights -10, -10, 5, 10, 10, -20, -50, -50; castled -10, -10, 5, 10, 10, -5, -15, -20;
 // ending 10 everywhere.
-constexpr PawnValueCase kPawnValueCases[] = {
+constexpr PawnValueCase pawnValueCases[] = {
     // Initial position: every right kept, kings on e.
     {START_FEN, WHITE, "g4", -50 * 2},
     {START_FEN, WHITE, "d2", -160},
@@ -86,7 +86,7 @@ constexpr PawnValueCase kPawnValueCases[] = {
 };
 
 TEST_F(PreparedTables, PawnAdvanceValues) {
-    for (const PawnValueCase& c : kPawnValueCases) {
+    for (const PawnValueCase& c : pawnValueCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PrepareEvaluation(*board, settings.playStyle);
@@ -102,7 +102,7 @@ struct WeightCase {
     int knight, bishop, rook, queen;
 };
 
-constexpr WeightCase kWeightCases[] = {
+constexpr WeightCase weightCases[] = {
     // Against e8: f6 is two steps away and its file is next to e, with no White pawn above.
     {START_FEN, WHITE, "f6", 2, 2, 4, 6},
     {START_FEN, WHITE, "b5", 2, 2, 0, 0},  // three steps
@@ -122,7 +122,7 @@ constexpr WeightCase kWeightCases[] = {
 };
 
 TEST_F(PreparedTables, AttackWeightsFromTheRootKings) {
-    for (const WeightCase& c : kWeightCases) {
+    for (const WeightCase& c : weightCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PrepareEvaluation(*board, settings.playStyle);

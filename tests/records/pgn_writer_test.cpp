@@ -71,8 +71,8 @@ class PgnFileTest : public ShellTest {
     TempDirectory dir_;
 };
 
-constexpr const char* kScholarsMate[] = {"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6", "Qxf7"};
-const std::vector<std::string> kThirtyPlies = {
+constexpr const char* scholarsMate[] = {"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6", "Qxf7"};
+const std::vector<std::string> thirtyPlies = {
     "e4",    "d6",  "Nf3", "Nc6", "Nc3",  "e5",   "d4",   "exd4", "Nxd4", "Be7",
     "Be3",   "Nf6", "f3",  "O-O", "Nxc6", "bxc6", "Bc4",  "a5",   "Qd2",  "Nd7",
     "O-O-O", "Nb6", "Be2", "f5",  "g4",   "fxe4", "fxe4", "Qd7",  "Bxb6", "cxb6"};
@@ -87,12 +87,12 @@ TEST_F(PgnFileTest, SavesThreeMovesInEitherNotation) {
 }
 
 TEST_F(PgnFileTest, SavesAMate) {
-    Play({std::begin(kScholarsMate), std::end(kScholarsMate)});
+    Play({std::begin(scholarsMate), std::end(scholarsMate)});
     ExpectSaved("", "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# \n1-0 {White mates}\n\n", "1-0");
 }
 
 TEST_F(PgnFileTest, BreaksLinesByTheColumnRule) {
-    Play(kThirtyPlies);
+    Play(thirtyPlies);
     ExpectSaved("",
                 "1. e4 d6 2. Nf3 Nc6 3. Nc3 e5 4. d4 exd4 5. Nxd4 Be7 6. Be3 Nf6 7. f3 \n"
                 "O-O 8. Nxc6 bxc6 9. Bc4 a5 10. Qd2 Nd7 11. O-O-O Nb6 12. Be2 f5 13. g4 \n"
@@ -228,7 +228,7 @@ TEST_F(PgnFileTest, SaveToAFileThatCannotBeOpened) {
 }
 
 TEST_F(PgnFileTest, LearnGameShowsTwentyPlies) {
-    Play(kThirtyPlies);
+    Play(thirtyPlies);
     for (int side : {WHITE, BLACK}) {
         searchResult.rootSide = side;
         const std::string name = dir_.File(side == WHITE ? "white.lrn" : "black.lrn");

@@ -70,7 +70,7 @@ struct FieldCase {
     std::uint32_t epSquare;
 };
 
-const FieldCase kFieldCases[] = {
+const FieldCase fieldCases[] = {
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", WHITE, 15, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2R w Qk -", WHITE, 6, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2R b - -", BLACK, 0, 0},
@@ -104,7 +104,7 @@ const FieldCase kFieldCases[] = {
 };
 
 TEST_F(Setup, ReadsSideCastlingAndEnPassantFields) {
-    for (const FieldCase& c : kFieldCases) {
+    for (const FieldCase& c : fieldCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(board->side, c.side) << c.fen;
@@ -126,7 +126,7 @@ struct PlacementCase {
     int code;
 };
 
-const PlacementCase kPlacementCases[] = {
+const PlacementCase placementCases[] = {
     // A dash is one empty square.
     {"r-bqkbnr/8/8/8/8/8/8/4K3 w - -", "a8", -ROOK},
     {"r-bqkbnr/8/8/8/8/8/8/4K3 w - -", "b8", 0},
@@ -135,7 +135,7 @@ const PlacementCase kPlacementCases[] = {
 };
 
 TEST_F(Setup, PlacesPieces) {
-    for (const PlacementCase& c : kPlacementCases) {
+    for (const PlacementCase& c : placementCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(board->board[Square(c.square)], c.code) << c.fen << " " << c.square;
@@ -223,7 +223,7 @@ struct EpdCase {
     const char* avoid;  // the same for EpdAvoidMoves
 };
 
-const EpdCase kEpdCases[] = {
+const EpdCase epdCases[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm Nf3 Nc3; id \"start\";", "g1f3 b1c3",
      ""},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - am e4; bm d4;", "d2d4", "e2e4"},
@@ -248,7 +248,7 @@ const EpdCase kEpdCases[] = {
 };
 
 TEST_F(Setup, ReadsEpdMoveLists) {
-    for (const EpdCase& c : kEpdCases) {
+    for (const EpdCase& c : epdCases) {
         Board board(c.text);
         ASSERT_NE(board.get(), nullptr) << c.text;
         EXPECT_EQ(ListText(EpdBestMoves), c.best) << c.text;
@@ -321,7 +321,7 @@ struct ResultCase {
     const char* result;  // nullptr: the game goes on
 };
 
-const ResultCase kResultCases[] = {
+const ResultCase resultCases[] = {
     {"7k/5Q2/6K1/8/8/8/8/8 b - -", "1/2-1/2 {Draw stalemate}"},
     {"8/8/8/8/8/6k1/5q2/7K w - -", "1/2-1/2 {Draw stalemate}"},
     {"7k/6Q1/6K1/8/8/8/8/8 b - -", "1-0 {White mates}"},
@@ -333,7 +333,7 @@ const ResultCase kResultCases[] = {
 };
 
 TEST_F(Setup, GameResultOnTheBoard) {
-    for (const ResultCase& c : kResultCases) {
+    for (const ResultCase& c : resultCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         const char* result = GameResultText(*board);

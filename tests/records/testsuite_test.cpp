@@ -88,7 +88,7 @@ class TestSuiteRun : public ::testing::Test {
     InputPipe input_;
 };
 
-constexpr const char* kDashes = "----------------------------------------------------\n";
+constexpr const char* DASH_LINE = "----------------------------------------------------\n";
 
 TEST_F(TestSuiteRun, ReportOfEveryKindOfLine) {
     const std::string epd =
@@ -103,7 +103,7 @@ TEST_F(TestSuiteRun, ReportOfEveryKindOfLine) {
                    "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#\n"
                    "not a position\n");
     RunTestSuite(epd.c_str());
-    EXPECT_EQ(Report(), std::string(kDashes) + epd + "\n" + kDashes +
+    EXPECT_EQ(Report(), std::string(DASH_LINE) + epd + "\n" + DASH_LINE +
                             "Position 1\n   Solution\ta1a8, \n   Found\ta1a8 in (0 sec)\n\n"
                             "Position 2\n   Solution\t\n   Not Found\n\n"
                             "Position 3\n   Solution\t\n   Found\ta1a8 in (0 sec)\n\n"
@@ -111,15 +111,15 @@ TEST_F(TestSuiteRun, ReportOfEveryKindOfLine) {
                             "Position 5\n   Solution\t\n   Not Found\n\n"
                             "Position 6\n   Solution\t\n   Not Found\n\n"
                             "Position 7\n   Solution\t\n   Not Found\n\n" +
-                            kDashes + "Solved 3 on 7\nLCT2 = 1990, BS2830 = 2821\n" + kDashes +
+                            DASH_LINE + "Solved 3 on 7\nLCT2 = 1990, BS2830 = 2821\n" + DASH_LINE +
                             "\n");
 }
 
 TEST_F(TestSuiteRun, EmptySuite) {
     const std::string epd = dir_.Write("empty.epd", "");
     RunTestSuite(epd.c_str());
-    EXPECT_EQ(Report(), std::string(kDashes) + epd + "\n" + kDashes + kDashes +
-                            "Solved 0 on 0\nLCT2 = 1900, BS2830 = 2830\n" + kDashes + "\n");
+    EXPECT_EQ(Report(), std::string(DASH_LINE) + epd + "\n" + DASH_LINE + DASH_LINE +
+                            "Solved 0 on 0\nLCT2 = 1900, BS2830 = 2830\n" + DASH_LINE + "\n");
 }
 
 TEST_F(TestSuiteRun, SuiteThatCannotBeRead) {
@@ -167,10 +167,10 @@ TEST_F(TestSuiteRun, BratkoKopecReportIsWellFormed) {
     }
     EXPECT_EQ(positions, 24);
     const std::string summary =
-        std::string(kDashes) + "Solved " + std::to_string(solved) +
+        std::string(DASH_LINE) + "Solved " + std::to_string(solved) +
         " on 24\nLCT2 = " + std::to_string(1900 + 30 * solved) + ", BS2830 = " +
         std::to_string(2830 - (900 * (24 - solved) / 1020) * (900 * (24 - solved) / 1020)) + "\n" +
-        kDashes + "\n";
+        DASH_LINE + "\n";
     EXPECT_EQ(report.substr(report.size() - summary.size()), summary);
 }
 

@@ -20,7 +20,7 @@ struct SizeCase {
     int ttBits, pawnBits, evalBits, kilobytes;
 };
 
-constexpr SizeCase kSizeCases[] = {
+constexpr SizeCase sizeCases[] = {
     {"8", 18, 16, 18, 8192},
     {"4", 17, 15, 17, 4096},
     {"1", 15, 13, 15, 1024},
@@ -40,7 +40,7 @@ constexpr SizeCase kSizeCases[] = {
 };
 
 TEST(SizeHashTables, SplitsTheBudgetIntoPowersOfTwo) {
-    for (const SizeCase& c : kSizeCases) {
+    for (const SizeCase& c : sizeCases) {
         SizeHashTables(c.text);
         EXPECT_EQ(hashTables.ttBits, c.ttBits) << '"' << c.text << '"';
         EXPECT_EQ(hashTables.pawnBits, c.pawnBits) << '"' << c.text << '"';
@@ -85,7 +85,7 @@ TEST_F(HashTables, StoreThenProbeGivesScoreMoveBoundAndFlags) {
         int score, alpha, beta, answer;
         std::uint16_t bound;
     };
-    constexpr BoundCase kBounds[] = {
+    constexpr BoundCase boundCases[] = {
         {50, 0, 100, HashExact, HASH_EXACT},        // strictly inside the window
         {0, 0, 100, HashUpperBound, HASH_UPPER},    // at alpha
         {-30, 0, 100, HashUpperBound, HASH_UPPER},  // below alpha
@@ -93,7 +93,7 @@ TEST_F(HashTables, StoreThenProbeGivesScoreMoveBoundAndFlags) {
         {400, 0, 100, HashLowerBound, HASH_LOWER},  // above beta
     };
     hashTables.tableGeneration = 5;
-    for (const BoundCase& c : kBounds) {
+    for (const BoundCase& c : boundCases) {
         const std::uint64_t key = Key(0x12345678, 0x9abcdef0);
         HashStore(key, c.score, c.alpha, c.beta, 0x2A1C, 48, 0, 0);
         int score = 0, threat = -1;
@@ -197,7 +197,7 @@ TEST_F(HashTables, MateScoresCountFromTheNode) {
     struct MateCase {
         int score, storePly, stored, probePly, probed;
     };
-    constexpr MateCase kMates[] = {
+    constexpr MateCase mateScoreCases[] = {
         {MATE_SCORE - 9, 5, MATE_SCORE - 4, 3, MATE_SCORE - 7},
         {-(MATE_SCORE - 9), 5, -(MATE_SCORE - 4), 3, -(MATE_SCORE - 7)},
         {MATE_SCORE - 4, 2, MATE_SCORE - 2, 9, MATE_SCORE - 11},
@@ -205,7 +205,7 @@ TEST_F(HashTables, MateScoresCountFromTheNode) {
         {-MATE_BOUND, 5, -MATE_BOUND, 3, -MATE_BOUND},
         {MATE_BOUND + 1, 5, MATE_BOUND + 6, 3, MATE_BOUND + 3},
     };
-    for (const MateCase& c : kMates) {
+    for (const MateCase& c : mateScoreCases) {
         const std::uint64_t key = Key(300, 42);
         // The window holds the unadjusted score, so the bound must be exact.
         HashStore(key, c.score, c.score - 1, c.score + 1, 0, 16, 0, c.storePly);
@@ -269,12 +269,12 @@ TEST(HashTablesAtStartUp, TheXboardBannerShowsTheirSize) {
         const char* config;
         const char* line;
     };
-    constexpr BannerCase kBanners[] = {
+    constexpr BannerCase banners[] = {
         {"", " HT = 8192 KB"},
         {"HASHSIZE=1\n", " HT = 1024 KB"},
         {"HASHSIZE=letters\n", " HT = 64 KB"},
     };
-    for (const BannerCase& c : kBanners) {
+    for (const BannerCase& c : banners) {
         TempDirectory directory;
         directory.Write("varnok.cfg", c.config);
         EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());

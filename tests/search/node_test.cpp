@@ -243,7 +243,7 @@ struct CheckReplyCase {
     int extension;
 };
 
-constexpr CheckReplyCase kCheckReplyCases[] = {
+constexpr CheckReplyCase checkReplyCases[] = {
     {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", nullptr, 12},     // no escape, no answer
     {"4k3/8/8/8/8/8/8/4R1K1 b - - 0 1", nullptr, 0},        // two free king steps
     {"4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1", "e2c3", 4},       // discovered, two escapes
@@ -260,7 +260,7 @@ constexpr CheckReplyCase kCheckReplyCases[] = {
 };
 
 TEST(CheckReplyExtension, CountsRepliesCheaply) {
-    for (const CheckReplyCase& c : kCheckReplyCases) {
+    for (const CheckReplyCase& c : checkReplyCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         if (c.move != nullptr) {

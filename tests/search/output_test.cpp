@@ -21,7 +21,7 @@ struct ScoreCase {
     const char* text;
 };
 
-constexpr ScoreCase kScoreCases[] = {
+constexpr ScoreCase scoreCases[] = {
     {327679, "+MATE1"},
     {327677, "+MATE2"},
     {-327678, "-MATE1"},
@@ -39,7 +39,7 @@ constexpr ScoreCase kScoreCases[] = {
 };
 
 TEST(ScoreText, MatesInMovesAndCentipawnsTruncated) {
-    for (const ScoreCase& c : kScoreCases) EXPECT_STREQ(ScoreText(c.score), c.text) << c.score;
+    for (const ScoreCase& c : scoreCases) EXPECT_STREQ(ScoreText(c.score), c.text) << c.score;
 }
 
 struct TimeCase {
@@ -47,14 +47,14 @@ struct TimeCase {
     const char* text;
 };
 
-constexpr TimeCase kTimeCases[] = {
+constexpr TimeCase timeCases[] = {
     {0, "   0.0"},      {123, "   1.2"},    {5999, "  59.9"},
     {6000, "  1:00"},   {59999, "  9:59"},  {60000, " 10:00"},
     {599999, " 99:59"}, {600000, "100:00"}, {0xFFFFFFFFu, "715827:52"},  // taken as unsigned
 };
 
 TEST(TimeText, SecondsWithTenthsThenMinutes) {
-    for (const TimeCase& c : kTimeCases)
+    for (const TimeCase& c : timeCases)
         EXPECT_STREQ(TimeText(c.centiseconds), c.text) << c.centiseconds;
 }
 

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3";
-constexpr const char* kWhiteMated = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -";
+constexpr const char* AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3";
+constexpr const char* WHITE_MATED = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -";
 
 // The game position in xboard mode, a quiet console and an input pipe the test fills before
 // the search starts, so that the first poll (at the first node) reads it. A depth limit keeps a
@@ -66,7 +66,7 @@ class PlayTest : public ShellTest {
 };
 
 TEST_F(PlayTest, PlayMovePlaysTheSearchedMoveAndChargesTheClock) {
-    SetGame(kAfterE4);
+    SetGame(AFTER_E4);
     PlayMove(Game());
     EXPECT_EQ(searchLimits.searchMode, ModeThink);
     EXPECT_EQ(Game().ply, 1);
@@ -78,12 +78,12 @@ TEST_F(PlayTest, PlayMovePlaysTheSearchedMoveAndChargesTheClock) {
 }
 
 TEST_F(PlayTest, PlayMovePlaysNothingWithoutAMoveOrAfterAStoppingCommand) {
-    SetGame(kWhiteMated);
+    SetGame(WHITE_MATED);
     PlayMove(Game());
     EXPECT_EQ(Game().ply, 0);
     EXPECT_EQ(searchLimits.movesToGo[WHITE], 40);
 
-    SetGame(kAfterE4);
+    SetGame(AFTER_E4);
     Input("undo\n");  // nothing to take back: only the stop remains
     PlayMove(Game());
     EXPECT_EQ(searchLimits.searchMode, ModeStopped);
@@ -140,20 +140,20 @@ TEST_F(PlayTest, PonderPlaysNothingWhenStoppedOrWhenTheGameIsOver) {
     EXPECT_EQ(Ponder(Game()), 0);
     EXPECT_EQ(Game().ply, 0);  // the new game
 
-    SetGame(kWhiteMated);
+    SetGame(WHITE_MATED);
     searchResult.ponderMove = 0;
     EXPECT_EQ(Ponder(Game()), 0);
     EXPECT_EQ(Game().ply, 0);
 }
 
 TEST_F(PlayTest, AnalyseSearchesACopyAndAMoveTypedMeanwhileIsPlayed) {
-    SetGame(kAfterE4);
+    SetGame(AFTER_E4);
     Input("e7e5\n");
     EXPECT_NE(Analyse(Game()), 0u);
     EXPECT_EQ(searchLimits.searchMode, ModeAnalyse);
     EXPECT_EQ(LastMove(), "e7e5");
 
-    SetGame(kWhiteMated);
+    SetGame(WHITE_MATED);
     EXPECT_EQ(Analyse(Game()), 0u);  // nothing to search: the loop then waits for input
 }
 

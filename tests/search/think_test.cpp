@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char* START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // Fixed-depth searches from a cleared hash table, quiet, with a clock that never runs out and an
 // idle standard input, so that nothing but the position decides the result.
@@ -134,14 +134,14 @@ TEST_F(ThinkTest, SingleLegalMoveIsReturnedAtOnceOutsideAnalysis) {
 }
 
 TEST_F(ThinkTest, DepthLimitOneReturnsTheFirstLegalMoveWithoutSearching) {
-    Board board(kStart);
+    Board board(START_POSITION);
     searchLimits.depthLimit = 1;
     EXPECT_EQ(Search(*board), MoveToText(FirstLegalMove(*board)));
     EXPECT_EQ(searchStats.nodes + searchStats.qnodes, 0);
 }
 
 TEST_F(ThinkTest, DepthLimitRunsIterationsBelowIt) {
-    Board board(kStart);
+    Board board(START_POSITION);
     for (const int limit : {2, 4}) {
         searchLimits.depthLimit = limit;
         int iteration = 0;
@@ -153,7 +153,7 @@ TEST_F(ThinkTest, DepthLimitRunsIterationsBelowIt) {
 }
 
 TEST_F(ThinkTest, ResignCountdownGivesUpAtTheFourthLostSearch) {
-    Board board(kStart);
+    Board board(START_POSITION);
     searchLimits.depthLimit = 1;
     for (const int expected : {3, 2, 1}) {
         searchResult.lastScore = -settings.resignThreshold;
@@ -196,7 +196,7 @@ struct MateCase {
     const char* text;
 };
 
-constexpr MateCase kMateCases[] = {
+constexpr MateCase mateCases[] = {
     {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, "a1a8", "+MATE1"},
     {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 3, "", "+MATE2"},
     {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", 3, "a1a6", "+MATE2"},
@@ -205,7 +205,7 @@ constexpr MateCase kMateCases[] = {
 
 TEST_F(ThinkTest, FindsMatesWithTheirDistance) {
     searchLimits.depthLimit = 7;
-    for (const MateCase& c : kMateCases) {
+    for (const MateCase& c : mateCases) {
         Board board(c.fen);
         const std::string move = Search(*board);
         const int expected = c.plies % 2 == 1 ? MATE_SCORE - c.plies : -(MATE_SCORE - c.plies);
@@ -225,17 +225,17 @@ struct StopCase {
     int iteration;  // the iteration the search stops in, with the depth limit at 8
 };
 
-constexpr StopCase kStopCases[] = {
+constexpr StopCase stopCases[] = {
     {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", ModeThink, 4},    // the mate confirmed after iteration 3
     {"7k/R7/8/2p5/8/8/8/1R4K1 b - - 0 1", ModeThink, 4},    // mated: likewise
     {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", ModeAnalyse, 8},  // analysis goes on to the limit
     {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", ModePredict, 5},  // a prediction does five at most
-    {kStart, ModePredict, 5},
+    {START_POSITION, ModePredict, 5},
 };
 
 TEST_F(ThinkTest, MateAndPredictionRulesEndTheIterations) {
     searchLimits.depthLimit = 8;
-    for (const StopCase& c : kStopCases) {
+    for (const StopCase& c : stopCases) {
         Board board(c.fen);
         searchLimits.searchMode = c.mode;
         int iteration = 0;
@@ -260,7 +260,7 @@ TEST_F(ThinkTest, StalemateScoresTheDrawValue) {
 
 TEST_F(ThinkTest, RepetitionScoresTheDrawValue) {
     // After the knights went out and back, Nf3 repeats a position of the game.
-    Board board(kStart);
+    Board board(START_POSITION);
     Play(*board, "g1f3 g8f6 f3g1 f6g8");
     searchLimits.depthLimit = 4;
     for (const int draw : {2000, 2500}) {
@@ -289,7 +289,7 @@ TEST_F(ThinkTest, FixedDepthSearchIsDeterministic) {
 }
 
 TEST_F(ThinkTest, NearlyFullHistoryLimitsTheIterations) {
-    Board board(kStart);
+    Board board(START_POSITION);
     // Knight moves that leave room for three more moves in the record.
     for (int i = 0; i < (HISTORY_SIZE - 4) / 4; ++i) Play(*board, "g1f3 g8f6 f3g1 f6g8");
     ASSERT_EQ(board->ply, HISTORY_SIZE - 4);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kBlackToMove = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
+constexpr const char* BLACK_TO_MOVE = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
 
 struct AllocationCase {
     int movesPerPeriod;
@@ -32,7 +32,7 @@ struct AllocationCase {
     int maximum;
 };
 
-constexpr AllocationCase kAllocations[] = {
+constexpr AllocationCase allocations[] = {
     {40, 40, 30000, 30000, 0, 0, 656, 2624},    // the defaults: 7/8 of an even share of the clock
     {40, 10, 30000, 30000, 0, 0, 1218, 4872},   // 13/8 of an even share of the period
     {40, 1, 30000, 1000, 0, 0, 333, 500},       // capped at half the clock, target 2/3 of that
@@ -58,8 +58,8 @@ class ClockTest : public ::testing::Test {
 };
 
 TEST_F(ClockTest, AllocateTimeFollowsTheClockOfTheSideToMove) {
-    Board black(kBlackToMove);
-    for (const AllocationCase& c : kAllocations) {
+    Board black(BLACK_TO_MOVE);
+    for (const AllocationCase& c : allocations) {
         searchLimits.movesPerPeriod = c.movesPerPeriod;
         searchLimits.movesToGo[WHITE] = 40;
         searchLimits.movesToGo[BLACK] = c.movesToGo;
@@ -85,7 +85,7 @@ struct ClockCase {
     int timeLeftAfter;
 };
 
-constexpr ClockCase kClocks[] = {
+constexpr ClockCase clockCases[] = {
     {40, 30000, 0, 700, 39, 29300},
     {1, 500, 0, 300, 40, 30200},    // the 40th move: the clock is reloaded with the period
     {0, 9000, 200, 500, 0, 8700},   // no period: only the increment and the time used
@@ -94,7 +94,7 @@ constexpr ClockCase kClocks[] = {
 
 TEST_F(ClockTest, UpdateClockChargesTheSideToMoveAndReloadsAtThePeriodEnd) {
     Board white(START_FEN);
-    for (const ClockCase& c : kClocks) {
+    for (const ClockCase& c : clockCases) {
         searchLimits.movesToGo[WHITE] = c.movesToGo;
         searchLimits.timeLeft[WHITE] = c.timeLeft;
         searchLimits.increment = c.increment;
@@ -212,12 +212,12 @@ TEST_F(PollTest, CommandsThatEndTheSearchLeaveItStopped) {
         int plyAfter;
         int loopStateAfter;
     };
-    constexpr EndCase kEnds[] = {
+    constexpr EndCase endCases[] = {
         {"new\n", 0, LoopIdle},
         {"undo\n", 1, LoopThink},
         {"exit\n", 2, LoopIdle},
     };
-    for (const EndCase& c : kEnds) {
+    for (const EndCase& c : endCases) {
         FreePosition(shell.gamePosition);
         shell.gamePosition = NewGamePosition();
         ASSERT_TRUE(Run("e2e4"));
@@ -349,7 +349,7 @@ struct StopCase {
     int stop;
 };
 
-constexpr StopCase kStops[] = {
+constexpr StopCase clockStopCases[] = {
     {"before the target", ModeThink, 3, 500, 5000, 0, 0, 0, 0},
     {"past the target", ModeThink, 3, 1500, 5000, 0, 0, 0, 1},
     {"past 90% with the first move pending", ModeThink, 3, 950, 5000, 1, 0, 0, 1},
@@ -368,7 +368,7 @@ constexpr StopCase kStops[] = {
 };
 
 TEST_F(PollTest, TheClockRulesOfATimedSearch) {
-    for (const StopCase& c : kStops) {
+    for (const StopCase& c : clockStopCases) {
         searchLimits.searchMode = c.mode;
         thread_->iteration = c.iteration;
         MarkTimes(c.ago, 1000, c.maximum);

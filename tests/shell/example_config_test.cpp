@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kExample = std::string(VARNOK_TEST_DATA) + "/../../doc/varnok.cfg";
+const std::string EXAMPLE = std::string(VARNOK_TEST_DATA) + "/../../doc/varnok.cfg";
 
 class ExampleConfigTest : public ShellTest {
   protected:
@@ -25,8 +25,8 @@ class ExampleConfigTest : public ShellTest {
 };
 
 TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
-    std::ifstream in(kExample);
-    ASSERT_TRUE(in) << kExample;
+    std::ifstream in(EXAMPLE);
+    ASSERT_TRUE(in) << EXAMPLE;
     // The commented-out settings, made active: "&KEY=VALUE" becomes "KEY=VALUE".
     std::ostringstream active;
     std::set<std::string> keys;
@@ -66,7 +66,7 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
 }
 
 TEST_F(ExampleConfigTest, AsShippedChangesNothing) {
-    std::ifstream in(kExample);
+    std::ifstream in(EXAMPLE);
     ASSERT_TRUE(in);
     std::string line;
     while (std::getline(in, line)) EXPECT_TRUE(line.empty() || line[0] == '&') << line;

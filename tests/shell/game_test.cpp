@@ -17,9 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMaxEngineMoves = 30;
+constexpr int MAX_ENGINE_MOVES = 30;
 // Every wait for an answer ends by then, even when the engine keeps talking about other things.
-constexpr auto kPatience = std::chrono::seconds(15);
+constexpr auto PATIENCE = std::chrono::seconds(15);
 
 // The next output line, waiting no later than deadline.
 bool NextLine(EngineProcess& engine, std::string& line, Clock::time_point deadline) {
@@ -38,7 +38,7 @@ bool IsResultLine(const std::string& line) {
 
 // Reads until a line that starts with prefix and returns the rest of it; empty when none comes.
 std::string ReadUntilPrefix(EngineProcess& engine, const std::string& prefix) {
-    const Clock::time_point deadline = Clock::now() + kPatience;
+    const Clock::time_point deadline = Clock::now() + PATIENCE;
     std::string line;
     while (NextLine(engine, line, deadline)) {
         if (StartsWith(line, prefix)) return line.substr(prefix.size());
@@ -61,7 +61,7 @@ std::vector<std::string> ThinkingPv(const std::string& line) {
 
 // Reads until the next thinking line; false when none comes by the deadline.
 bool ReadThinking(EngineProcess& engine, std::vector<std::string>& pv,
-                  Clock::time_point deadline = Clock::now() + kPatience) {
+                  Clock::time_point deadline = Clock::now() + PATIENCE) {
     std::string line;
     while (NextLine(engine, line, deadline)) {
         pv = ThinkingPv(line);
@@ -83,7 +83,7 @@ TEST(XboardGame, EveryAnnouncedMoveIsLegalUntilTheGameEnds) {
     std::string expected;
     int engineMoves = 0;
     bool over = false;
-    for (int ply = 0; engineMoves < kMaxEngineMoves && !over; ply += 2) {
+    for (int ply = 0; engineMoves < MAX_ENGINE_MOVES && !over; ply += 2) {
         Move list[MAX_MOVES];
         const int count = GenerateLegalMoves(*game, list);
         over = count == 0 || GameResultText(*game) != nullptr;
@@ -100,7 +100,7 @@ TEST(XboardGame, EveryAnnouncedMoveIsLegalUntilTheGameEnds) {
         std::string line;
         std::string announced;
         std::vector<std::string> lastPv;
-        const Clock::time_point deadline = Clock::now() + kPatience;
+        const Clock::time_point deadline = Clock::now() + PATIENCE;
         while (announced.empty() && NextLine(engine, line, deadline)) {
             if (StartsWith(line, "move ")) {
                 announced = line.substr(5);
@@ -120,7 +120,7 @@ TEST(XboardGame, EveryAnnouncedMoveIsLegalUntilTheGameEnds) {
         expected = lastPv.size() >= 2 && lastPv[0] == announced ? lastPv[1] : "";
     }
     // Only the end of the game or the move limit ends it.
-    EXPECT_TRUE(over || engineMoves == kMaxEngineMoves) << engineMoves;
+    EXPECT_TRUE(over || engineMoves == MAX_ENGINE_MOVES) << engineMoves;
     EXPECT_GE(engineMoves, 2);
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
@@ -142,7 +142,7 @@ TEST(XboardAnalysis, AnalysisRestartsAfterAMoveAndEndsWithExit) {
     Board afterE4(NewGamePosition());
     MakeMove(*afterE4, LegalMove(*afterE4, "e2e4"));
     bool blackLine = false;
-    const Clock::time_point deadline = Clock::now() + kPatience;
+    const Clock::time_point deadline = Clock::now() + PATIENCE;
     while (!blackLine && ReadThinking(engine, pv, deadline)) {
         blackLine = ParseCoordinateMove(*afterE4, pv[0].c_str()) != 0;
     }

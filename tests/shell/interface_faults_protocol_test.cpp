@@ -18,8 +18,8 @@
 namespace {
 
 // K and P against k and p: every capture promotes, and the capture trees outgrow any clock.
-const std::string kExplosive = "K7/PPPPPPPP/8/8/8/8/pppppppp/k7 w - - 0 1";
-const char* const kShuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+const std::string EXPLOSIVE = "K7/PPPPPPPP/8/8/8/8/pppppppp/k7 w - - 0 1";
+const char* const shuffleMoves[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -70,7 +70,7 @@ bool IsLegalBestmove(const std::string& line, const std::vector<std::string>& mo
 // again with White to move.
 std::vector<std::string> Shuffle(int plies) {
     std::vector<std::string> moves;
-    for (int i = 0; i < plies; ++i) moves.push_back(kShuffle[i % 4]);
+    for (int i = 0; i < plies; ++i) moves.push_back(shuffleMoves[i % 4]);
     return moves;
 }
 
@@ -121,14 +121,14 @@ TEST(InterfaceFaults, UciSearchesEndOnTimeAndOnStop) {
         EXPECT_EQ(engine.Wait(), 0) << c.go;
     }
     EngineProcess engine(VARNOK_BINARY, {});
-    engine.Send("position fen " + kExplosive);
+    engine.Send("position fen " + EXPLOSIVE);
     engine.Send("go infinite");
     engine.Send("isready");
     std::vector<std::string> before;
     EXPECT_TRUE(engine.ReadUntil("readyok", &before, 8000));
     for (const std::string& line : before) EXPECT_FALSE(StartsWith(line, "bestmove")) << line;
     engine.Send("stop");
-    EXPECT_TRUE(IsLegalBestmove(ReadPrefixed(engine, "bestmove", 8000), {}, kExplosive.c_str()));
+    EXPECT_TRUE(IsLegalBestmove(ReadPrefixed(engine, "bestmove", 8000), {}, EXPLOSIVE.c_str()));
 }
 
 // After a go with increments, a go without any has none: the second search takes its share of
@@ -256,14 +256,14 @@ TEST(InterfaceFaults, XboardReadsCoordinateWordsAsCoordinates) {
 // white and black: no en-passant capture survives a flip, a flip that leaves the side not to
 // move in check is refused, and a take-back after a flip leaves the board as it is.
 TEST(InterfaceFaults, XboardSideFlipsKeepTheBoardSound) {
-    const std::string kIllegal = "tellusererror Illegal position";
+    const std::string ILLEGAL = "tellusererror Illegal position";
     EngineProcess engine(VARNOK_BINARY, {"xb"});
     engine.Send("force");
     engine.Send("sd 4");
     // The white king stands in check from the pawn: Black may not be to move.
     engine.Send("setboard 4k3/8/8/8/8/8/3p4/4K3 w - - 0 1");
     engine.Send("black");
-    EXPECT_EQ(ReadPrefixed(engine, "tellusererror"), kIllegal);
+    EXPECT_EQ(ReadPrefixed(engine, "tellusererror"), ILLEGAL);
     engine.Send("go");
     Board checked("4k3/8/8/8/8/8/3p4/4K3 w - - 0 1");
     const std::string reply = ReadPrefixed(engine, "move ");
@@ -296,7 +296,7 @@ TEST(InterfaceFaults, XboardSideFlipsKeepTheBoardSound) {
 // While the engine ponders or analyses, the interface sends what the user does meanwhile: it is
 // done, and an analysis goes on with the new position. A ping there is answered at once.
 TEST(InterfaceFaults, XboardCommandsDuringPonderOrAnalysisAreDone) {
-    const char* kRook = "4k3/8/8/8/8/8/8/1R2K3 w - - 0 1";
+    const char* ROOK_FEN = "4k3/8/8/8/8/8/8/1R2K3 w - - 0 1";
     // A take-back while pondering.
     {
         EngineProcess engine(VARNOK_BINARY, {"xb"});
@@ -319,7 +319,7 @@ TEST(InterfaceFaults, XboardCommandsDuringPonderOrAnalysisAreDone) {
     }
     // A new position in analysis, by setboard and by edit.
     const std::vector<std::vector<std::string>> scripts = {
-        {std::string("setboard ") + kRook},
+        {std::string("setboard ") + ROOK_FEN},
         {"edit", "#", "Ke1", "Rb1", "c", "Ke8", "."},
     };
     for (const std::vector<std::string>& script : scripts) {
@@ -333,7 +333,7 @@ TEST(InterfaceFaults, XboardCommandsDuringPonderOrAnalysisAreDone) {
         engine.Send("ping 9");
         EXPECT_FALSE(ReadPrefixed(engine, "pong 9").empty()) << script[0];
         // The analysis goes on, on the new position.
-        Board rook(kRook);
+        Board rook(ROOK_FEN);
         std::string line;
         bool onNewPosition = false;
         while (!onNewPosition && engine.ReadLine(line)) {
@@ -380,13 +380,13 @@ TEST(InterfaceFaults, XboardClocksStAndSd) {
 
 // Under UCI a lost position is played on: a legal move every time, and no xboard result line.
 TEST(InterfaceFaults, UciNeverResigns) {
-    const char* kLost = "8/8/1Q6/8/8/k7/8/7K b - - 0 1";
+    const char* LOST_FEN = "8/8/1Q6/8/8/k7/8/7K b - - 0 1";
     EngineProcess engine(VARNOK_BINARY, {});
     for (int i = 0; i < 6; ++i) {
-        engine.Send(std::string("position fen ") + kLost);
+        engine.Send(std::string("position fen ") + LOST_FEN);
         engine.Send("go depth 3");
         std::vector<std::string> before;
-        EXPECT_TRUE(IsLegalBestmove(ReadPrefixed(engine, "bestmove", 10000, &before), {}, kLost))
+        EXPECT_TRUE(IsLegalBestmove(ReadPrefixed(engine, "bestmove", 10000, &before), {}, LOST_FEN))
             << i;
         for (const std::string& line : before) {
             EXPECT_FALSE(StartsWith(line, "1-0") || StartsWith(line, "0-1")) << line;

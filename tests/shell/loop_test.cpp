@@ -20,7 +20,7 @@ struct TokenCase {
     const char* rest;  // what the cursor holds afterwards
 };
 
-constexpr TokenCase kTokenCases[] = {
+constexpr TokenCase tokenCases[] = {
     {"level 40 5 0\n", " \t\n\r", "level", "40 5 0\n"},
     {"  \t go", " \t\n\r", "go", ""},
     {"go\n", " \t\n\r", "go", ""},
@@ -32,7 +32,7 @@ constexpr TokenCase kTokenCases[] = {
 };
 
 TEST(NextToken, CutsWordsInPlace) {
-    for (const TokenCase& c : kTokenCases) {
+    for (const TokenCase& c : tokenCases) {
         std::string text = c.text;
         char* cursor = text.data();
         char* word = NextToken(&cursor, c.delimiters);

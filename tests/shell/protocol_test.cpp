@@ -9,12 +9,12 @@
 
 namespace {
 
-const std::string kFileLine = "          a   b   c   d   e   f   g   h";
+const std::string FILE_LINE = "          a   b   c   d   e   f   g   h";
 
 // Reads one board display and returns its eight rank lines, rank 8 first.
 std::vector<std::string> ReadBoard(EngineProcess& engine) {
     std::vector<std::string> lines;
-    EXPECT_TRUE(engine.ReadUntil(kFileLine, &lines));
+    EXPECT_TRUE(engine.ReadUntil(FILE_LINE, &lines));
     std::vector<std::string> ranks;
     for (const std::string& line : lines) {
         if (line.size() > 8 && line[6] >= '1' && line[6] <= '8' && line[8] == '!')

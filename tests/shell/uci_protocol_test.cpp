@@ -14,9 +14,9 @@
 namespace {
 
 // White mates with e7e8q (e7e8r mates too: the queen comes first).
-const std::string kPromotionLine = "position fen 1k6/8/1K2P3/8/8/8/8/8 w - - 0 1 moves e6e7 b8a8";
-const std::string kMated = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - -";
-const std::string kStatisticsRule(74, '=');
+const std::string PROMOTION_LINE = "position fen 1k6/8/1K2P3/8/8/8/8/8 w - - 0 1 moves e6e7 b8a8";
+const std::string MATED = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - -";
+const std::string STATISTICS_RULE(74, '=');
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
@@ -149,7 +149,7 @@ TEST(UciProtocol, Handshake) {
 // written e7e8q: the engine's older text had a capital letter there, which clients refuse.
 TEST(UciProtocol, FirstGoSaysReadyokAndAPromotionIsWrittenInLowerCase) {
     EngineProcess engine(VARNOK_BINARY, {});
-    engine.Send(kPromotionLine);
+    engine.Send(PROMOTION_LINE);
     engine.Send("go depth 5");
     std::vector<std::string> lines;
     EXPECT_EQ(ReadBestmove(engine, &lines), "bestmove e7e8q");
@@ -187,10 +187,10 @@ TEST(UciProtocol, AnInfiniteOrPonderSearchThatEndsHoldsItsAnswer) {
     const std::pair<const char*, const char*> cases[] = {{"go depth 5 infinite", "stop"},
                                                          {"go depth 5 ponder", "ponderhit"}};
     for (const auto& [go, release] : cases) {
-        engine.Send(kPromotionLine);
+        engine.Send(PROMOTION_LINE);
         engine.Send(go);
         std::vector<std::string> lines;
-        ASSERT_TRUE(engine.ReadUntil(kStatisticsRule, &lines)) << go;
+        ASSERT_TRUE(engine.ReadUntil(STATISTICS_RULE, &lines)) << go;
         std::vector<std::string> info;
         for (const std::string& line : lines) {
             if (line.rfind("info depth", 0) == 0) info.push_back(Masked(line));
@@ -214,7 +214,7 @@ TEST(UciProtocol, AnInfiniteOrPonderSearchThatEndsHoldsItsAnswer) {
 
 TEST(UciProtocol, NoMoveIsAnsweredWithTheNullMove) {
     EngineProcess engine(VARNOK_BINARY, {});
-    engine.Send(kMated);
+    engine.Send(MATED);
     engine.Send("go depth 3");
     EXPECT_EQ(ReadBestmove(engine), "bestmove 0000");
     // Infinite: nothing to search, and still no answer before the stop.
@@ -323,7 +323,7 @@ TEST(UciProtocol, TheEndOfInputEndsTheProgramCleanly) {
         {"position startpos", "go infinite"},
         {"position startpos", "go wtime 30000 btime 30000"},  // gives its move first
         {"position startpos", "go ponder"},
-        {kMated, "go infinite"},  // waiting for the stop
+        {MATED, "go infinite"},  // waiting for the stop
     };
     for (const auto& lines : cases) {
         EngineProcess engine(VARNOK_BINARY, {});

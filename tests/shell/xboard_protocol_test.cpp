@@ -76,7 +76,7 @@ struct BadInput {
     std::vector<std::string> expected;
 };
 
-const std::string kIllegal = "tellusererror Illegal position";
+const std::string ILLEGAL = "tellusererror Illegal position";
 
 std::vector<BadInput> BadInputCases() {
     const std::string longWord(10000, 'x');
@@ -110,7 +110,7 @@ std::vector<BadInput> BadInputCases() {
           "setboard 4k3/8/8/8/8/8/8/4K2P w - -",  // a pawn on the first rank
           "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",  // seven ranks
           "setboard \xff\xfe\x01", "setboard"},
-         {kIllegal, kIllegal, kIllegal, kIllegal, kIllegal, kIllegal}},
+         {ILLEGAL, ILLEGAL, ILLEGAL, ILLEGAL, ILLEGAL, ILLEGAL}},
         {"undo and remove past the start",
          {},
          {"e2e4", "undo", "undo", "remove", "e2e4", "e7e5", "remove", "remove", "undo"},
