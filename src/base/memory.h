@@ -6,3 +6,7 @@
 [[noreturn]] void ExitOutOfMemory();
 // Zero-filled memory for count objects of size bytes, or ExitOutOfMemory; release with free.
 void* AllocateOrExit(std::size_t count, std::size_t size);
+// Zero-filled memory for a large table probed at random, on huge pages where the system offers
+// them: each probe then costs no address-translation walk. nullptr when memory is short; release
+// with free.
+void* AllocateTable(std::size_t bytes);

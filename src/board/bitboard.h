@@ -65,6 +65,14 @@ inline int PopFirstSquare(Bitboard& bb) {
     return sq;
 }
 
+// Some square of a non-empty set, taken off it: the cheapest one to find, for loops whose result
+// does not depend on the order of the squares.
+inline int PopAnySquare(Bitboard& bb) {
+    const int sq = 63 - std::countr_zero(bb);
+    bb &= bb - 1;
+    return sq;
+}
+
 inline int PopCount(Bitboard bb) {
     return std::popcount(bb);
 }

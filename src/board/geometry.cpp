@@ -120,6 +120,8 @@ constexpr GeometryTables BuildGeometry() {
             }
         }
     }
+    for (int a = 0; a < 64; ++a)
+        for (int b = 0; b < 64; ++b) g.squareDistance[a][b] = std::int8_t(StepDistance(a, b));
     for (int f = 0; f < 8; ++f) {
         g.fileMask[f] = 0;
         for (int r = 0; r < 8; ++r) g.fileMask[f] |= g.setMask[r * 8 + f];

@@ -1,5 +1,7 @@
 // board/geometry.h: the tables of board geometry.
 #pragma once
+#include <type_traits>
+
 #include "board/bitboard.h"
 
 // One link of a next-square chain: where to go when the square is empty, and when occupied.
@@ -23,6 +25,7 @@ struct GeometryTables {
     Bitboard adjacentFilesMask[8];
     NextSquare nextSquare[7][64][64];  // indexed by KNIGHT..KING
     std::int8_t lineNext[64][64];
+    std::int8_t squareDistance[64][64];
 };
 
 // Built by the compiler, so that no code can change it and none can read it too early; the
@@ -44,10 +47,16 @@ inline const auto& adjacentFilesMask = geometry.adjacentFilesMask;
 inline const auto& nextSquare = geometry.nextSquare;
 inline const auto& lineNext = geometry.lineNext;
 
-constexpr int Distance(int a, int b) {
+// King steps from a to b.
+constexpr int StepDistance(int a, int b) {
     const int files = FileOf(a) > FileOf(b) ? FileOf(a) - FileOf(b) : FileOf(b) - FileOf(a);
     const int ranks = RankOf(a) > RankOf(b) ? RankOf(a) - RankOf(b) : RankOf(b) - RankOf(a);
     return files > ranks ? files : ranks;
+}
+// The same from the table where it runs in the engine: one load instead of a dozen steps.
+constexpr int Distance(int a, int b) {
+    if (std::is_constant_evaluated()) return StepDistance(a, b);
+    return geometry.squareDistance[a][b];
 }
 // 0 only in the corners, 3 on the d- and e-files and the fourth and fifth ranks.
 constexpr int EdgeDistance(int sq) {

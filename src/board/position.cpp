@@ -21,7 +21,7 @@ void AddPieceAttacks(Position& pos, int type, int colour, int sq) {
     if (type == PAWN || type == KNIGHT || type == KING) {
         Bitboard targets = type == PAWN ? pawnAttacks[colour][sq] : LeaperTargets(type, sq);
         pos.attacksFrom[sq] = targets;
-        while (targets) pos.attacksTo[PopFirstSquare(targets)] |= bit;
+        while (targets) pos.attacksTo[PopAnySquare(targets)] |= bit;
         return;
     }
     // The squares the chain walk would visit, found from the rays at once: each occupied square
@@ -31,9 +31,9 @@ void AddPieceAttacks(Position& pos, int type, int colour, int sq) {
                                          : queenRays[sq];
     Bitboard from = rays;
     for (Bitboard blockers = rays & Occupied(pos); blockers;)
-        from &= ~beyond[sq][PopFirstSquare(blockers)];
+        from &= ~beyond[sq][PopAnySquare(blockers)];
     pos.attacksFrom[sq] = from;
-    while (from) pos.attacksTo[PopFirstSquare(from)] |= bit;
+    while (from) pos.attacksTo[PopAnySquare(from)] |= bit;
 }
 
 void RemovePieceAttacks(Position& pos, int sq) {
@@ -42,7 +42,7 @@ void RemovePieceAttacks(Position& pos, int sq) {
     const Bitboard clear = clearMask[sq];
     Bitboard targets = pos.attacksFrom[sq];
     pos.attacksFrom[sq] = 0;
-    while (targets) pos.attacksTo[PopFirstSquare(targets)] &= clear;
+    while (targets) pos.attacksTo[PopAnySquare(targets)] &= clear;
 }
 
 void ExtendRaysThrough(Position& pos, int sq) {

@@ -2,14 +2,16 @@
 
 #include <cstdlib>
 
+#include "base/memory.h"
+
 EvalCaches evalCaches;
 
 bool AllocateEvalCaches(int pawnBits, int evalBits) {
     FreeEvalCaches();
-    evalCaches.pawnHashTable =
-        static_cast<PawnHashEntry*>(std::calloc(std::size_t{1} << pawnBits, sizeof(PawnHashEntry)));
+    evalCaches.pawnHashTable = static_cast<PawnHashEntry*>(
+        AllocateTable((std::size_t{1} << pawnBits) * sizeof(PawnHashEntry)));
     evalCaches.evalCache = static_cast<EvalCacheEntry*>(
-        std::calloc(std::size_t{1} << evalBits, sizeof(EvalCacheEntry)));
+        AllocateTable((std::size_t{1} << evalBits) * sizeof(EvalCacheEntry)));
     if (evalCaches.pawnHashTable == nullptr || evalCaches.evalCache == nullptr) {
         FreeEvalCaches();
         return false;

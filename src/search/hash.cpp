@@ -46,7 +46,7 @@ std::uint64_t PhysicalMemory() {
 
 template <typename Entry>
 Entry* NewTable(int bits) {
-    return static_cast<Entry*>(std::calloc(std::size_t{1} << bits, sizeof(Entry)));
+    return static_cast<Entry*>(AllocateTable((std::size_t{1} << bits) * sizeof(Entry)));
 }
 
 // All three tables at the current exponents, or none of them.

@@ -212,13 +212,13 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
             PrefetchEvalCache(KeyAfterMove(pos, move));
         else
             PrefetchHashEntry(KeyAfterMove(pos, move));
-        MakeMove(pos, move);
-        if (InCheck(pos, side)) {
-            UnmakeMove(pos, move);
+        const Position& child = MakeMoveOnCopy(thread, move);
+        if (InCheck(child, side)) {
+            TakeBackCopy(thread, pos);
             continue;
         }
         // Check extension of the child.
-        if (pos.material[side ^ 1] > 0 && InCheck(pos, side ^ 1))
+        if (child.material[side ^ 1] > 0 && InCheck(child, side ^ 1))
             newDepth += deep ? ONE_PLY / 2 : ONE_PLY;
 
         // Search the child.
@@ -233,7 +233,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
             v = -NodeSearch(thread, -beta, -alpha2, newDepth, childType);
         }
         // Unmake.
-        UnmakeMove(pos, move);
+        TakeBackCopy(thread, pos);
         if (searchControl.abortSearch) return best;
 
         // Cut-off.

@@ -248,11 +248,18 @@ Move PickStaged(SearchThread& thread) {
             [[fallthrough]];
         case StageQuietMoves:
             while (f.quietStart < f.end) {
+                // The scores are read afresh at every pick: the searches of the earlier moves
+                // change them.
+                const auto& history = thread.historyScore[s];
                 int best = f.quietStart;
-                for (int i = f.quietStart + 1; i < f.end; ++i)
-                    if (thread.historyScore[s][thread.moves[i] & 0xFFF] >
-                        thread.historyScore[s][thread.moves[best] & 0xFFF])
+                auto bestScore = history[thread.moves[best] & 0xFFF];
+                for (int i = f.quietStart + 1; i < f.end; ++i) {
+                    const auto score = history[thread.moves[i] & 0xFFF];
+                    if (score > bestScore) {
                         best = i;
+                        bestScore = score;
+                    }
+                }
                 const Move move = thread.moves[best];
                 thread.moves[best] = thread.moves[--f.end];
                 if (move != f.hashMove && move != f.triedKiller1 && move != f.triedKiller2 &&

@@ -68,13 +68,13 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
         if (move == 0) break;
         ++searchStats.qnodes;
         PrefetchEvalCache(KeyAfterMove(pos, move));
-        MakeMove(pos, move);
-        if (InCheck(pos, side)) {
-            UnmakeMove(pos, move);
+        const Position& child = MakeMoveOnCopy(thread, move);
+        if (InCheck(child, side)) {
+            TakeBackCopy(thread, pos);
             continue;
         }
         v = -Quiesce(thread, -beta, -alpha2);
-        UnmakeMove(pos, move);
+        TakeBackCopy(thread, pos);
         if (searchControl.abortSearch) return best;
         if (v >= beta) return v;
         if (v > best) {

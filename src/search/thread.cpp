@@ -11,6 +11,7 @@ SearchThread* AllocSearchThread(Position* position) {
     thread->moves = static_cast<Move*>(AllocateOrExit(MOVE_STACK_SIZE, sizeof(Move)));
     thread->moveScores =
         static_cast<std::int32_t*>(AllocateOrExit(MOVE_STACK_SIZE, sizeof(std::int32_t)));
+    thread->copies = static_cast<Position*>(AllocateOrExit(PLY_FRAMES, sizeof(Position)));
     thread->position = position;
     thread->frame = thread->frames;
     thread->killers = thread->killerSlots;
@@ -23,5 +24,6 @@ void FreeSearchThread(SearchThread* thread) {
     std::free(thread->killerSlots);
     std::free(thread->moves);
     std::free(thread->moveScores);
+    std::free(thread->copies);
     std::free(thread);
 }

@@ -58,6 +58,9 @@ struct SearchThread {
     KillerSlot* killerSlots;
     Move* moves;
     std::int32_t* moveScores;
+    // The position of each ply below the root: a move is made on a copy of the position before
+    // it, so that taking it back costs nothing (see MakeMoveOnCopy).
+    Position* copies;
     Move counterMove[2][4096];
     std::int32_t historyScore[2][4096];
     Move plyBestMove[PLY_FRAMES];
@@ -90,6 +93,21 @@ inline void PopPly(SearchThread& thread) {
     --thread.frame;
     --thread.killers;
     --thread.searchPly;
+}
+
+// Makes move on a copy of the current position, which becomes the current one. The position
+// before the move stays as it was: returning to it (TakeBackCopy) takes the move back, at less
+// cost than undoing the attack maps square by square.
+inline Position& MakeMoveOnCopy(SearchThread& thread, Move move) {
+    Position& copy = thread.copies[thread.searchPly + 1];
+    copy = *thread.position;
+    MakeMove(copy, move);
+    thread.position = &copy;
+    return copy;
+}
+
+inline void TakeBackCopy(SearchThread& thread, Position& before) {
+    thread.position = &before;
 }
 
 // Whether count more moves fit above the current frame's end.
