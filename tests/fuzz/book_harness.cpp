@@ -17,15 +17,6 @@ namespace {
 
 constexpr int WALK_PLIES = 24;
 
-bool IsLegal(Position& pos, Move move) {
-    Move moves[MAX_MOVES];
-    const int count = GenerateLegalMoves(pos, moves);
-    for (int i = 0; i < count; ++i) {
-        if (moves[i] == move) return true;
-    }
-    return false;
-}
-
 std::uint64_t Games(const BookRecord& record) {
     return static_cast<std::uint64_t>(record.wins) + record.losses + record.draws;
 }

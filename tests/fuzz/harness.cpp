@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "board/movegen.h"
+
 const FuzzHarness fuzzHarnesses[] = {
     {"position", FuzzPosition},
     {"movetext", FuzzMoveText},
@@ -58,6 +60,15 @@ void Rewind(int fd) {
 }
 
 }  // namespace
+
+bool IsLegal(Position& pos, Move move) {
+    Move moves[MAX_MOVES];
+    const int count = GenerateLegalMoves(pos, moves);
+    for (int i = 0; i < count; ++i) {
+        if (moves[i] == move) return true;
+    }
+    return false;
+}
 
 const FuzzHarness* FindFuzzHarness(const char* name) {
     for (const FuzzHarness* harness = fuzzHarnesses; harness->name != nullptr; ++harness) {

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "board/move.h"
+#include "board/position.h"
+
 using FuzzEntry = void (*)(const std::uint8_t* data, std::size_t size);
 
 struct FuzzHarness {
@@ -28,6 +31,9 @@ extern const FuzzHarness fuzzHarnesses[];
 
 // The harness of that name, or nullptr.
 const FuzzHarness* FindFuzzHarness(const char* name);
+
+// Whether the move is one of the position's legal moves (found by making them).
+bool IsLegal(Position& pos, Move move);
 
 // Reports the broken invariant on standard error and aborts.
 [[noreturn]] void FuzzFailure(const char* what);

@@ -21,15 +21,6 @@ namespace {
 constexpr const char* PGN_NAME = "fuzz.pgn";
 constexpr const char* SAVED_NAME = "saved.pgn";
 
-bool IsLegal(Position& pos, Move move) {
-    Move moves[MAX_MOVES];
-    const int count = GenerateLegalMoves(pos, moves);
-    for (int i = 0; i < count; ++i) {
-        if (moves[i] == move) return true;
-    }
-    return false;
-}
-
 // The moves of the game on pos since its setup, which pos is taken back to.
 std::vector<Move> TakeBackAll(Position& pos) {
     std::vector<Move> line;
