@@ -53,10 +53,9 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
         m = 90;
         if (m > left / 3) m = std::max<std::int64_t>(left / 3, 1);
         if (t > m * 2 / 3) t = m * 2 / 3;
-        // In a period the clock must last until its reload: 30 for each of 40 moves in a
-        // five-second period would lose on time, so the clock's own share is kept there.
-        if (searchLimits.movesPerPeriod > 0 && searchLimits.movesToGo[s] > 0 && t > share)
-            t = std::max<std::int64_t>(share, 0);
+        // Never more than the clock's own share, though: 30 for each of 40 moves in a
+        // five-second period, or a third of a one-second clock move after move, loses on time.
+        if (t > share) t = std::max<std::int64_t>(share, 0);
     }
     // Fixed move time.
     if (searchLimits.fixedMoveTime != 0) t = m = searchLimits.fixedMoveTime;

@@ -39,10 +39,12 @@ constexpr AllocationCase allocations[] = {
     {40, 0, 30000, 30000, 0, 0, 750, 3000},     // no reload: the smaller of 1/30 and 1/40
     {0, 0, 30000, 60000, 200, 0, 1650, 6600},   // sudden death with increment
     {0, 0, 0, 50, 100, 0, 10, 16},              // an increment never buys more than the clock
-    {0, 0, 30000, 1000, 0, 0, 30, 90},          // below 50: a short search all the same
+    {0, 0, 30000, 1800, 0, 0, 30, 90},          // below 50: a short search all the same
+    {0, 0, 30000, 1000, 0, 0, 25, 90},          // but not above the clock's share
+    {0, 0, 30000, 100, 1, 0, 2, 33},            // a one-second game: the share, not a third
     {40, 40, 500, 500, 0, 0, 10, 90},           // but a period's clock must last to its reload
     {40, 3, 500, 60, 0, 0, 13, 20},             // near the reload: a third of what is left at most
-    {0, 0, 0, 94, 0, 0, 20, 31},                // under a second left: a third of it at most
+    {0, 0, 0, 94, 0, 0, 2, 31},                 // under a second left: a third of it at most
     {40, 40, 30000, -500, 0, 0, 0, 1},          // an overdrawn clock: iterations 1 and 2 only
     {40, 40, 30000, 30000, 0, 500, 500, 500},   // a fixed time, whatever the clocks say
     {0, 0, 30000, 100, 0, 700, 700, 700},       // a fixed time also beats the short-search rule
