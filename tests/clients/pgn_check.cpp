@@ -126,8 +126,12 @@ std::vector<std::string> CheckGame(const Game& game, int& moves) {
             faults.push_back("abnormal end: {" + lastComment + "}");
             break;
         }
-        // A mate claimed or adjudicated must be a mate on the board as the engine sees it.
-        if (reason.find("mate") != std::string::npos) {
+        // A mate claimed or adjudicated must be a mate on the board as the engine sees it
+        // ("insufficient mating material" is no claim of mate, though it holds the letters).
+        std::string mateWords = reason;
+        for (std::size_t at; (at = mateWords.find("material")) != std::string::npos;)
+            mateWords.erase(at, 8);
+        if (mateWords.find("mate") != std::string::npos) {
             const char* end = GameResultText(*pos);
             const std::string expected = result == "1/2-1/2" ? "1/2-1/2 {Draw stalemate}"
                                          : result == "1-0"   ? "1-0 {White mates}"
