@@ -63,6 +63,11 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
     maximum = ClampToInt(m, 0, LONGEST_THINK);
 }
 
+int FixedTimeWithMargin(int time) {
+    if (time <= 0) return 0;
+    return std::max(time - std::max(10, time / 20), std::max(time / 2, 1));
+}
+
 int PollInput(SearchThread& thread) {
     // Not yet time to poll.
     if (searchStats.nodes + searchStats.qnodes <= searchControl.nextPollAt) return 0;

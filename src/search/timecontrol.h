@@ -13,6 +13,11 @@ constexpr int INPUT_LINE_SIZE = 6 * HISTORY_SIZE + 1024;
 
 // Target and maximum thinking time for the side to move of pos.
 void AllocateTime(const Position& pos, int& target, int& maximum);
+
+// A fixed time a move (centiseconds) as the search may spend it: interfaces flag a move that
+// reaches them after the fixed time, and it must still be sent and taken after the search ends,
+// so a twentieth and at least 10 cs are kept for that (but never more than half the time).
+int FixedTimeWithMargin(int time);
 // Called on entry to every full-width node; 1 when the search must stop. Reads the clock and
 // the input only every pollInterval nodes, and hands each line to the pollLineHandler.
 int PollInput(SearchThread& thread);

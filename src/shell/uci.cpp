@@ -280,7 +280,7 @@ void ReadGoParameters(char* argument, int side) {
             // Below one centisecond is still a time limit, the shortest there is: 0 would mean
             // none, and the clock would take over.
             if (ReadGoValue(&cursor, value, unread))
-                searchLimits.fixedMoveTime = value < 10 ? 1 : value / 10;
+                searchLimits.fixedMoveTime = FixedTimeWithMargin(value < 10 ? 1 : value / 10);
         }
         // SEARCHMOVES and its moves, NODES, MATE and every other word are ignored.
         word = unread;

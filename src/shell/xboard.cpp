@@ -376,14 +376,12 @@ void Otim(char* argument) {
     SetClock(argument, false);
 }
 
-// A fixed time a move, in seconds, in place of the time control. The interface flags a move
-// that comes later than that, and the move must still be read, sent and taken after the search
-// ends: the search keeps a twentieth of the time, and at least 10 cs, for it.
+// A fixed time a move, in seconds, in place of the time control.
 void St(char* argument) {
     int seconds = 0;
     if (argument == nullptr || !ReadInteger(argument, seconds)) return;
-    const int time = Centiseconds(std::clamp(seconds, 0, MAX_FIXED_SECONDS), 100);
-    searchLimits.fixedMoveTime = time == 0 ? 0 : std::max(time - std::max(10, time / 20), 1);
+    searchLimits.fixedMoveTime =
+        FixedTimeWithMargin(Centiseconds(std::clamp(seconds, 0, MAX_FIXED_SECONDS), 100));
 }
 
 // A depth limit, counted as UCI's go depth counts it, until the next new.

@@ -272,8 +272,8 @@ TEST_F(UciGoTest, IncrementMovesToGoAndMoveTime) {
     EXPECT_EQ(searchLimits.movesPerPeriod, 10);
     EXPECT_EQ(searchLimits.movesToGo[WHITE], 10);
     EXPECT_EQ(searchLimits.movesToGo[BLACK], 10);
-    EXPECT_EQ(searchLimits.fixedMoveTime, 100);
-    Run("go movetime 5 depth 4");  // below a centisecond: the shortest limit, not none
+    EXPECT_EQ(searchLimits.fixedMoveTime, 90);  // a margin for sending the move in time
+    Run("go movetime 5 depth 4");               // below a centisecond: the shortest limit, not none
     EXPECT_EQ(searchLimits.fixedMoveTime, 1);
     Run("go movestogo 0 depth 4");
     EXPECT_EQ(searchLimits.movesPerPeriod, 40);
