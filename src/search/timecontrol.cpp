@@ -18,6 +18,9 @@ constexpr int LONGEST_THINK = 24 * 60 * 60 * 100;
 // analysis is longer than any short buffer, and its pieces would be read as other commands.
 char pollLine[INPUT_LINE_SIZE];
 
+// The most lines one poll reads.
+constexpr int POLL_LINES = 16;
+
 }  // namespace
 
 void AllocateTime(const Position& pos, int& target, int& maximum) {
@@ -79,8 +82,13 @@ int PollInput(SearchThread& thread) {
     // Poll mark; thinking output from iteration 3 on.
     searchControl.lastPollTime = now;
     if (now > searchControl.searchStart && thread.iteration >= 3) searchControl.showOutput = 1;
-    // Input.
-    if (searchControl.pollLineHandler != nullptr && InputWaiting() != 0) {
+    // Input: every line already waiting, not one a poll. An xboard move comes after its time
+    // and otim lines, and reading them a poll apiece left a missed ponder running for three
+    // poll intervals, which a one-second game could not pay. The count is bounded so that a
+    // flood of input cannot hold the clock checks below back for long.
+    for (int lines = 0;
+         lines < POLL_LINES && searchControl.pollLineHandler != nullptr && InputWaiting() != 0;
+         ++lines) {
         bool truncated = false;
         const bool read = ReadWholeLine(pollLine, INPUT_LINE_SIZE, truncated) != 0;
         // Part of a line is not what the interface meant: it is dropped.
@@ -88,6 +96,7 @@ int PollInput(SearchThread& thread) {
             const int answer = searchControl.pollLineHandler(read ? pollLine : nullptr, now);
             if (answer >= 0) return answer;
         }
+        if (!read) break;
     }
     if (searchControl.nodeLimit != 0 &&
         searchStats.nodes + searchStats.qnodes >= searchControl.nodeLimit)
