@@ -43,7 +43,7 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
                          inc34 + (left * 7 / searchLimits.movesToGo[s]) / 8);
         }
     }
-    // The clock caps every allocation, also the incremental one: an searchLimits.increment only
+    // The clock caps every allocation, also the incremental one: an increment only
     // arrives after the move, so a large one must not buy more time than the clock holds.
     m = 4 * t;
     if (m > left) m = left / 2;

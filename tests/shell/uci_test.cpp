@@ -260,7 +260,7 @@ TEST_F(UciGoTest, DepthIsRaisedToFourAndInfiniteBeforeItMeansNoLimit) {
 TEST_F(UciGoTest, IncrementMovesToGoAndMoveTime) {
     Run("go winc 2000 binc 0 depth 4");
     EXPECT_EQ(searchLimits.increment, 200);
-    Run("go depth 4");  // every go sets all of its clock: no searchLimits.increment is none
+    Run("go depth 4");  // every go sets all of its clock: no increment is none
     EXPECT_EQ(searchLimits.increment, 0);
     Run("go winc 3000 binc 1000 depth 4");
     EXPECT_EQ(searchLimits.increment, 300);  // White's own, White being to move
