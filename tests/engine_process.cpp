@@ -104,6 +104,29 @@ bool EngineProcess::ReadLine(std::string& line, int timeoutMs) {
     }
 }
 
+bool EngineProcess::ReadChunk(std::string& bytes, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (pending_.empty() && output_ >= 0) {
+        pollfd ready{output_, POLLIN, 0};
+        int waiting = poll(&ready, 1, MillisecondsLeft(deadline));
+        if (waiting < 0 && errno == EINTR) continue;
+        if (waiting <= 0) return false;
+        char buffer[4096];
+        ssize_t n = read(output_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(output_);
+            output_ = -1;
+            break;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (pending_.empty()) return false;
+    bytes.swap(pending_);
+    pending_.clear();
+    return true;
+}
+
 bool EngineProcess::ReadUntil(const std::string& text, std::vector<std::string>* before,
                               int timeoutMs) {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -23,6 +23,10 @@ class EngineProcess {
     // The next output line without its newline; false at the end of output or when none
     // arrives within the time limit.
     bool ReadLine(std::string& line, int timeoutMs = 10000);
+    // What the engine has written but no ReadLine took yet, or else what a single read
+    // returns once output arrives: text written in one write arrives whole. False at the end of
+    // output or when nothing arrives within the time limit.
+    bool ReadChunk(std::string& bytes, int timeoutMs = 10000);
     // Reads until a line equal to text; the lines before it (not the line itself) are appended
     // to before when given. False if the output ends or stalls first.
     bool ReadUntil(const std::string& text, std::vector<std::string>* before = nullptr,

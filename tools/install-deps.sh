@@ -47,6 +47,8 @@ if [ "$target" != run ]; then
     need optional polyglot has_file /usr/games/polyglot
     need optional xvfb has_command xvfb-run
     need optional xauth has_command xauth
+    # Seeing the engine's writes one by one (a move and its result go out together).
+    need optional strace has_command strace
     # Endgame tablebases: the probing library and Debian's 3-man tables.
     need optional libgaviotatb-dev has_file /usr/include/gtb-probe.h
     need optional gaviotatb has_file '/usr/share/gaviotatb/gtb4/*'

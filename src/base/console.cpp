@@ -14,28 +14,53 @@ std::FILE* logFile = nullptr;
 
 }  // namespace
 
-void Print(int level, const char* format, ...) {
-    std::va_list args;
+namespace {
+
+void PrintTo(bool toLog, bool flush, int level, const char* format, std::va_list args) {
     if (level < outputLevel) {
-        va_start(args, format);
-        std::vfprintf(stdout, format, args);
-        va_end(args);
-        std::fflush(stdout);
+        std::va_list copy;
+        va_copy(copy, args);
+        std::vfprintf(stdout, format, copy);
+        va_end(copy);
+        if (flush) std::fflush(stdout);
     }
-    if (logFile != nullptr) {
-        va_start(args, format);
+    if (toLog && logFile != nullptr) {
         std::vfprintf(logFile, format, args);
-        va_end(args);
         std::fflush(logFile);
     }
 }
 
-void PrintConsole(int level, const char* format, ...) {
-    if (level >= outputLevel) return;
+}  // namespace
+
+void Print(int level, const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(stdout, format, args);
+    PrintTo(true, true, level, format, args);
     va_end(args);
+}
+
+void PrintConsole(int level, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    PrintTo(false, true, level, format, args);
+    va_end(args);
+}
+
+void PrintHeld(int level, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    PrintTo(true, false, level, format, args);
+    va_end(args);
+}
+
+void PrintConsoleHeld(int level, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    PrintTo(false, false, level, format, args);
+    va_end(args);
+}
+
+void FlushConsole() {
     std::fflush(stdout);
 }
 

@@ -10,6 +10,13 @@ extern int outputLevel;
 [[gnu::format(printf, 2, 3)]] void Print(int level, const char* format, ...);
 // As Print, but never to the log file.
 [[gnu::format(printf, 2, 3)]] void PrintConsole(int level, const char* format, ...);
+// As Print and PrintConsole, but the console text waits in the output buffer for the next
+// flushing print or FlushConsole. Lines that must reach the reader together go out in one
+// write: an interface that reads the opponent's answer between a move and the game end that
+// move makes would judge the claim on the wrong position.
+[[gnu::format(printf, 2, 3)]] void PrintHeld(int level, const char* format, ...);
+[[gnu::format(printf, 2, 3)]] void PrintConsoleHeld(int level, const char* format, ...);
+void FlushConsole();
 
 // Closes an open log, then opens name truncated as the log; logging stays off if that fails.
 void OpenLog(const char* name);

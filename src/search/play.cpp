@@ -56,7 +56,8 @@ void PlayMove(Position& game) {
     }
     UpdateClock(game, static_cast<int>(searchControl.lastPollTime - searchControl.searchStart));
     // Announce.
-    if (!protocol.uciMode && protocol.xboardMode) Print(0, "move %s\n", MoveToText(move));
+    // The command loop flushes the move with the game end it may make.
+    if (!protocol.uciMode && protocol.xboardMode) PrintHeld(0, "move %s\n", MoveToText(move));
     // Play.
     MakeMove(game, move);
 }
@@ -101,7 +102,7 @@ int Ponder(Position& game) {
         UpdateClock(game,
                     static_cast<int>(searchControl.lastPollTime - searchControl.ponderHitTime));
         if (!protocol.uciMode && protocol.xboardMode)
-            PrintConsole(0, "move %s\n", MoveToText(reply));
+            PrintConsoleHeld(0, "move %s\n", MoveToText(reply));
         MakeMove(game, reply);
         return 2;
     }

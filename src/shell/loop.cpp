@@ -301,6 +301,8 @@ void CommandLoopStep() {
         if (result == nullptr) result = ResignationText(*shell.gamePosition);
         if (result != nullptr) Print(0, "%s\n", result);
     }
+    // A move the step printed went out with its result, or goes out now.
+    FlushConsole();
     AnswerPendingPing();
 }
 

@@ -2,6 +2,11 @@
 // binary runs as a child process and its output lines are compared exactly where they are fixed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -240,6 +245,75 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
     EXPECT_TRUE(Sync(engine, 6).empty());
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
+}
+
+// True when strace can follow a child here (it needs ptrace, which a container may refuse).
+bool CanTraceWrites() {
+    static const bool usable = std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
+    return usable;
+}
+
+// A move that ends the game and its result line reach the interface in one write. Were they
+// apart, an interface could pass the move on and read the opponent's answer first, and would
+// then judge the claim against the position after that answer. Under strace the engine's writes
+// are seen one by one; without it only what a read returns is checked, which rarely shows a
+// split.
+TEST(XboardProtocol, AGameEndingMoveArrivesTogetherWithItsResult) {
+    struct Case {
+        const char* fen;
+        std::vector<std::string> forced;
+        std::string expected;
+        std::string written;  // as strace prints the write
+    };
+    // The repetition: each king has one legal square to go to and back (the rook holds the
+    // f-file, the pawn on h6 holds g7), and the engine's move brings the start position back
+    // for the fourth time.
+    const std::vector<std::string> shuffle = {"a1b1", "h8g8", "b1a1", "g8h8", "a1b1", "h8g8",
+                                              "b1a1", "g8h8", "a1b1", "h8g8", "b1a1"};
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1",
+         {},
+         "move a1a8\n1-0 {White mates}\n",
+         R"(write(1, "move a1a8\n1-0 {White mates}\n")"},
+        {"7k/7p/6pP/6P1/8/8/8/K4R2 w - - 0 1", shuffle, "move g8h8\n1/2-1/2 {Draw by repetition}\n",
+         R"(write(1, "move g8h8\n1/2-1/2 {Draw by repetition}\n")"},
+    };
+    if (!CanTraceWrites()) std::cout << "strace cannot trace here: reads are checked only\n";
+    for (const Case& test : cases) {
+        TempDirectory directory;
+        const std::string trace = directory.File("writes.txt");
+        std::unique_ptr<EngineProcess> process;
+        if (CanTraceWrites()) {
+            process = std::make_unique<EngineProcess>(
+                "/usr/bin/strace",
+                std::vector<std::string>{"-qq", "-e", "trace=write", "-e", "signal=none", "-s",
+                                         "200", "-o", trace, VARNOK_BINARY, "xb"},
+                directory.Path());
+        } else {
+            process = std::make_unique<EngineProcess>(VARNOK_BINARY, std::vector<std::string>{"xb"},
+                                                      directory.Path());
+        }
+        EngineProcess& engine = *process;
+        engine.Send("xboard");
+        Sync(engine, 1);  // past the greeting
+        for (const char* line : {"new", "force", "nopost", "sd 3"}) engine.Send(line);
+        engine.Send(std::string("setboard ") + test.fen);
+        for (const std::string& move : test.forced) engine.Send(move);
+        EXPECT_TRUE(Sync(engine, 2).empty()) << test.fen;
+        engine.Send("go");
+        std::string bytes;
+        ASSERT_TRUE(engine.ReadChunk(bytes)) << test.fen;
+        // The result is printed again after every later step, so more may follow.
+        EXPECT_TRUE(StartsWith(bytes, test.expected)) << bytes;
+        engine.Send("quit");
+        EXPECT_EQ(engine.Wait(), 0);
+        if (CanTraceWrites()) {
+            std::ifstream file(trace);
+            const std::string writes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+            EXPECT_NE(writes.find(test.written), std::string::npos) << writes;
+        }
+    }
 }
 
 // A ping that arrives while the engine thinks is answered once it is idle again, after its move.
