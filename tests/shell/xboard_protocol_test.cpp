@@ -253,6 +253,14 @@ bool CanTraceWrites() {
     return usable;
 }
 
+// The leak checker of a sanitizer build cannot run under ptrace and fails the traced engine's
+// exit; the other checks stay on.
+std::string NoLeakCheck() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+    return "ASAN_OPTIONS=" + value + "detect_leaks=0";
+}
+
 // A move that ends the game and its result line reach the interface in one write. Were they
 // apart, an interface could pass the move on and read the opponent's answer first, and would
 // then judge the claim against the position after that answer. Under strace the engine's writes
@@ -287,7 +295,8 @@ TEST(XboardProtocol, AGameEndingMoveArrivesTogetherWithItsResult) {
             process = std::make_unique<EngineProcess>(
                 "/usr/bin/strace",
                 std::vector<std::string>{"-qq", "-e", "trace=write", "-e", "signal=none", "-s",
-                                         "200", "-o", trace, VARNOK_BINARY, "xb"},
+                                         "200", "-o", trace, "-E", NoLeakCheck(), VARNOK_BINARY,
+                                         "xb"},
                 directory.Path());
         } else {
             process = std::make_unique<EngineProcess>(VARNOK_BINARY, std::vector<std::string>{"xb"},
