@@ -78,6 +78,27 @@ void EngineProcess::CloseInput() {
     input_ = -1;
 }
 
+bool EngineProcess::ReadMore(int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (output_ >= 0) {
+        pollfd ready{output_, POLLIN, 0};
+        int waiting = poll(&ready, 1, MillisecondsLeft(deadline));
+        if (waiting < 0 && errno == EINTR) continue;
+        if (waiting <= 0) return false;
+        char buffer[4096];
+        ssize_t n = read(output_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(output_);
+            output_ = -1;
+            return false;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+    return false;
+}
+
 bool EngineProcess::ReadLine(std::string& line, int timeoutMs) {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -87,41 +108,12 @@ bool EngineProcess::ReadLine(std::string& line, int timeoutMs) {
             pending_.erase(0, end + 1);
             return true;
         }
-        if (output_ < 0) return false;
-        pollfd ready{output_, POLLIN, 0};
-        int waiting = poll(&ready, 1, MillisecondsLeft(deadline));
-        if (waiting < 0 && errno == EINTR) continue;
-        if (waiting <= 0) return false;
-        char buffer[4096];
-        ssize_t n = read(output_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            close(output_);
-            output_ = -1;
-            continue;
-        }
-        pending_.append(buffer, static_cast<std::size_t>(n));
+        if (!ReadMore(MillisecondsLeft(deadline))) return false;
     }
 }
 
 bool EngineProcess::ReadChunk(std::string& bytes, int timeoutMs) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (pending_.empty() && output_ >= 0) {
-        pollfd ready{output_, POLLIN, 0};
-        int waiting = poll(&ready, 1, MillisecondsLeft(deadline));
-        if (waiting < 0 && errno == EINTR) continue;
-        if (waiting <= 0) return false;
-        char buffer[4096];
-        ssize_t n = read(output_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            close(output_);
-            output_ = -1;
-            break;
-        }
-        pending_.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (pending_.empty()) return false;
+    if (pending_.empty() && !ReadMore(timeoutMs)) return false;
     bytes.swap(pending_);
     pending_.clear();
     return true;

@@ -36,6 +36,8 @@ class EngineProcess {
     int Wait(int timeoutMs = 10000);
 
   private:
+    // One read of output into pending_; false when the output ended or stayed silent.
+    bool ReadMore(int timeoutMs);
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
