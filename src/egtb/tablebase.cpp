@@ -9,8 +9,6 @@
 #include "board/bitboard.h"
 #include "egtb/component.h"
 
-TbStats tbStats;
-
 namespace {
 
 constexpr int TB_PATH_SIZE = 1024;
@@ -51,9 +49,9 @@ int TbMaxPieces() {
     return tbMaxPieces;
 }
 
-int TbProbe(const Position& pos, int& score, int ply, int drawScore) {
+int TbProbe(const Position& pos, int& score, int ply, int drawScore, TbStats& stats) {
     if (PopCount(Occupied(pos)) > tbMaxPieces) return 0;
-    ++tbStats.tbProbeCount;
+    ++stats.tbProbeCount;
     int counts[10] = {};
     int squares[2][TB_SQUARE_SLOTS] = {};
     FillSquares(pos, WHITE, counts, squares[WHITE]);
@@ -78,7 +76,7 @@ int TbProbe(const Position& pos, int& score, int ply, int drawScore) {
     const int value = TbReadValue(table, side, index);
     if (value == TB_UNKNOWN) return 0;
     score = TbValueToScore(value, ply, drawScore);
-    ++tbStats.tbHits;
+    ++stats.tbHits;
     return 1;
 }
 
