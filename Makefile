@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test debug-test deps-run deps-test fuzz install clean pgo
+.PHONY: all build run test debug-test tsan-test deps-run deps-test fuzz install clean pgo
 
 all: build
 
@@ -36,6 +36,21 @@ debug-test: deps-test
 	cmake -S . -B $(BUILD)-debug -DCMAKE_BUILD_TYPE=Debug -DVARNOK_TESTS=ON
 	cmake --build $(BUILD)-debug -j $(JOBS)
 	ctest --test-dir $(BUILD)-debug --output-on-failure -j $(JOBS) -LE slow
+
+# The search threads under ThreadSanitizer: the tests of the threads, the search and the protocols,
+# every search with two threads where the test does not set its own count. Any report, from the
+# test program or from an engine it starts, fails the run.
+TSAN_TESTS = Thread|Helper|SharedHash|TestSuiteRun|Think|NodeSearch|Quiesce|Poll|Uci|Xboard|Protocol
+tsan-test: deps-test
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_TESTS=ON -DVARNOK_TSAN=ON
+	cmake --build $(BUILD)-tsan -j $(JOBS) --target varnok varnok-tool varnok-tests
+	rm -rf $(BUILD)-tsan/reports && mkdir -p $(BUILD)-tsan/reports/config/varnok
+	echo THREADS=2 > $(BUILD)-tsan/reports/config/varnok/varnok.cfg
+	VARNOK_TEST_THREADS=2 XDG_CONFIG_HOME=$(CURDIR)/$(BUILD)-tsan/reports/config \
+	TSAN_OPTIONS="log_path=$(CURDIR)/$(BUILD)-tsan/reports/tsan second_deadlock_stack=1" \
+		ctest --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) -LE slow -R '$(TSAN_TESTS)'
+	@if ls $(BUILD)-tsan/reports/tsan* >/dev/null 2>&1; then \
+		cat $(BUILD)-tsan/reports/tsan*; echo "ThreadSanitizer reported the races above" >&2; exit 1; fi
 
 # The libFuzzer targets of tests/fuzz, built by clang with the sanitizers in a configuration of
 # their own; `tools/fuzz-ci.sh` builds and runs them. The normal build needs no clang.

@@ -8,5 +8,6 @@
 void* AllocateOrExit(std::size_t count, std::size_t size);
 // Zero-filled memory for a large table probed at random, on huge pages where the system offers
 // them: each probe then costs no address-translation walk. nullptr when memory is short; release
-// with free.
+// with ReleaseTable and the same size.
 void* AllocateTable(std::size_t bytes);
+void ReleaseTable(void* table, std::size_t bytes);

@@ -2,8 +2,10 @@
 // every floor and written by the shell.
 #pragma once
 
-// The most search threads a setting can ask for.
+// The most search threads a setting can ask for, and the most principal variations.
 constexpr int MAX_THREADS = 256;
+constexpr int MAX_MULTI_PV = 256;
+constexpr int MAX_MOVE_OVERHEAD = 5000;  // milliseconds
 
 // The play styles, in the order of their option words.
 enum PlayStyle : int { StyleSolid = 0, StyleNormal = 1, StyleActive = 2 };
@@ -20,7 +22,9 @@ struct Settings {
     bool useBook = false;
     bool useLearnBook = false;
     bool learningMode = false;
-    int threads = 1;  // search threads, 1 to MAX_THREADS; read when a search starts
+    int threads = 1;        // search threads, 1 to MAX_THREADS; read when a search starts
+    int multiPv = 1;        // principal variations searched and shown, 1 to MAX_MULTI_PV
+    int moveOverhead = 10;  // milliseconds kept back from every clock for the move's transfer
 };
 
 // The protocol of the console. Written by the command line, the configuration file and the

@@ -6,24 +6,25 @@
 
 bool AllocateEvalCaches(EvalCaches& caches, int pawnBits, int evalBits) {
     FreeEvalCaches(caches);
+    // The counts go with the tables at once: the release needs them, also after a failure.
     caches.pawnHashTable = static_cast<PawnHashEntry*>(
         AllocateTable((std::size_t{1} << pawnBits) * sizeof(PawnHashEntry)));
+    if (caches.pawnHashTable != nullptr) caches.pawnHashCount = std::size_t{1} << pawnBits;
     caches.evalCache = static_cast<EvalCacheEntry*>(
         AllocateTable((std::size_t{1} << evalBits) * sizeof(EvalCacheEntry)));
+    if (caches.evalCache != nullptr) caches.evalCacheCount = std::size_t{1} << evalBits;
     if (caches.pawnHashTable == nullptr || caches.evalCache == nullptr) {
         FreeEvalCaches(caches);
         return false;
     }
-    caches.pawnHashCount = std::size_t{1} << pawnBits;
     caches.pawnHashMask = static_cast<std::uint32_t>(caches.pawnHashCount - 1);
-    caches.evalCacheCount = std::size_t{1} << evalBits;
     caches.evalCacheMask = static_cast<std::uint32_t>(caches.evalCacheCount - 1);
     return true;
 }
 
 void FreeEvalCaches(EvalCaches& caches) {
-    std::free(caches.pawnHashTable);
-    std::free(caches.evalCache);
+    ReleaseTable(caches.pawnHashTable, caches.pawnHashCount * sizeof(PawnHashEntry));
+    ReleaseTable(caches.evalCache, caches.evalCacheCount * sizeof(EvalCacheEntry));
     caches = EvalCaches{};
 }
 

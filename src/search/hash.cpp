@@ -9,6 +9,7 @@
 
 #include "base/console.h"
 #include "base/memory.h"
+#include "base/settings.h"
 #include "base/text.h"
 #include "search/helpers.h"
 #include "search/searchstate.h"
@@ -19,6 +20,10 @@ namespace {
 
 // The sizing rule names table exponents from 1 to 31 only.
 constexpr int MAX_TABLE_BITS = 31;
+// Every search empties the pawn hash and the evaluation cache first: past 4 MB each, a larger
+// table costs more in that emptying (seconds at a hash size of gigabytes) than it saves.
+constexpr int MAX_PAWN_BITS = 17;
+constexpr int MAX_EVAL_BITS = 19;
 constexpr std::int64_t MIN_TABLES_BYTES = 65536;
 
 bool freeRegistered = false;
@@ -78,12 +83,13 @@ Entry* NewTable(int bits) {
 bool TryAllocateTables() {
     if (TablesBytes() > PhysicalMemory()) return false;
     hashTables.hashTable = NewTable<HashEntry>(hashTables.ttBits);
+    hashTables.hashCount =
+        hashTables.hashTable != nullptr ? std::size_t{1} << hashTables.ttBits : 0;
     if (hashTables.hashTable == nullptr ||
         !AllocateEvalCaches(hashTables.evalCaches, hashTables.pawnBits, hashTables.evalBits)) {
         FreeHashTables();
         return false;
     }
-    hashTables.hashCount = std::size_t{1} << hashTables.ttBits;
     hashTables.hashMask = static_cast<std::uint32_t>(hashTables.hashCount - 1);
     return true;
 }
@@ -121,13 +127,13 @@ void SizeHashTables(const char* text) {
     // The largest pawn hash that fits into half the rest.
     const std::int64_t rest = total - (std::int64_t{16} << hashTables.ttBits);
     hashTables.pawnBits = 1;
-    while (hashTables.pawnBits < MAX_TABLE_BITS &&
+    while (hashTables.pawnBits < MAX_PAWN_BITS &&
            (std::int64_t{32} << (hashTables.pawnBits + 1)) <= rest / 2)
         ++hashTables.pawnBits;
     // The largest evaluation cache that fits into what remains.
     const std::int64_t rest2 = rest - (std::int64_t{32} << hashTables.pawnBits);
     hashTables.evalBits = 1;
-    while (hashTables.evalBits < MAX_TABLE_BITS &&
+    while (hashTables.evalBits < MAX_EVAL_BITS &&
            (std::int64_t{8} << (hashTables.evalBits + 1)) <= rest2)
         ++hashTables.evalBits;
 }
@@ -148,16 +154,18 @@ void AllocateHashTables() {
         hashTables.evalBits = std::max(hashTables.evalBits - 1, 1);
         reduced = true;
     }
+    // An interface shows what an engine says in an info string; any other line it may take for
+    // a protocol error.
     if (reduced)
-        Print(0, "Not enough memory for hash tables of %d KB, using %d KB\n", requestedKB,
-              HashTablesKB());
+        Print(0, "%sNot enough memory for hash tables of %d KB, using %d KB\n",
+              protocol.uciMode ? "info string " : "", requestedKB, HashTablesKB());
     // Every search clears these two first; done here as well, their pages are in place before
     // the first search, which would otherwise spend tens of milliseconds of its clock on them.
     ClearEvalTables(hashTables.evalCaches);
 }
 
 void FreeHashTables() {
-    std::free(hashTables.hashTable);
+    ReleaseTable(hashTables.hashTable, hashTables.hashCount * sizeof(HashEntry));
     hashTables.hashTable = nullptr;
     hashTables.hashCount = 0;
     hashTables.hashMask = 0;

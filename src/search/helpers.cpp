@@ -47,9 +47,9 @@ struct HelperPool {
 
 HelperPool pool;
 
-void HelperLoop(int index) {
+// seen is the search the helper was created after: it waits for the next one.
+void HelperLoop(int index, unsigned seen) {
     Helper& helper = pool.helpers[static_cast<std::size_t>(index)];
-    unsigned seen = 0;
     for (;;) {
         int depthLimit = 0;
         {
@@ -109,7 +109,7 @@ void ProvideHelpers() {
         pool.helpers.push_back(std::move(helper));
     }
     for (std::size_t i = 0; i < pool.helpers.size(); ++i)
-        pool.helpers[i].thread = std::thread(HelperLoop, static_cast<int>(i));
+        pool.helpers[i].thread = std::thread(HelperLoop, static_cast<int>(i), pool.searchId);
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ constexpr int PV_COLUMN = 28;        // where the principal variation starts in 
 constexpr int PV_LINE_END = 75;      // a word that would reach this column goes to a new line
 
 // The UCI info line of a principal variation (or of a fail-high or fail-low move).
-void PrintUciLine(int iteration, int time, int score, const char* pv, std::int64_t nodeTotal) {
-    std::int64_t seconds = time / 100;
-    if (seconds < 2) seconds = 1;
-    const long long nps = static_cast<long long>(nodeTotal / seconds);
+void PrintUciLine(int iteration, int time, int score, const char* pv, std::int64_t nodeTotal,
+                  const UciLineExtras& extras) {
+    // Nodes per second of the time elapsed, which the clock gives in centiseconds.
+    const long long nps = static_cast<long long>(nodeTotal * 100 / (time > 0 ? time : 1));
     const char* kind = "cp";
     int value = score / 10;
     if (score >= MATE_BOUND) {
@@ -33,19 +33,25 @@ void PrintUciLine(int iteration, int time, int score, const char* pv, std::int64
         kind = "mate";
         value = -(score + MATE_SCORE) / 2;
     }
-    PrintConsole(0, "info depth %d seldepth %d score %s %d time %d nodes %lld nps %lld pv %s\n",
-                 iteration, 2 * iteration, kind, value, time * 10,
-                 static_cast<long long>(nodeTotal), nps, pv);
+    // The principal variation's words end with a space each: the last one goes.
+    const int pvLength = static_cast<int>(std::strlen(pv));
+    const int shown = pvLength > 0 && pv[pvLength - 1] == ' ' ? pvLength - 1 : pvLength;
+    PrintConsole(0,
+                 "info depth %d seldepth %d multipv %d score %s %d%s nodes %lld nps %lld hashfull "
+                 "%d tbhits %lld time %d pv %.*s\n",
+                 iteration, extras.selDepth, extras.multiPv, kind, value, extras.bound,
+                 static_cast<long long>(nodeTotal), nps, HashFull(),
+                 static_cast<long long>(extras.tbHits), time * 10, shown, pv);
 }
 
-// Appends text to pvText; false (and pvText unchanged) when it does not fit.
-bool AppendPv(const char* text) {
-    const std::size_t used = std::strlen(searchResult.pvText);
+// Appends text to pv (PV_TEXT_SIZE characters); false (and pv unchanged) when it does not fit.
+bool AppendPv(char* pv, const char* text) {
+    const std::size_t used = std::strlen(pv);
     const std::size_t length = std::strlen(text);
-    if (used + length + 2 > sizeof(searchResult.pvText)) return false;
-    std::memcpy(searchResult.pvText + used, text, length);
-    searchResult.pvText[used + length] = ' ';
-    searchResult.pvText[used + length + 1] = '\0';
+    if (used + length + 2 > PV_TEXT_SIZE) return false;
+    std::memcpy(pv + used, text, length);
+    pv[used + length] = ' ';
+    pv[used + length + 1] = '\0';
     return true;
 }
 
@@ -60,16 +66,20 @@ void PrintPvHeader() {
     Print(1, "\nPly==Score======Time======PV===============================================\n");
 }
 
-void PrintPvLine(int iteration, int time, int score, const char* pv, std::int64_t nodeTotal) {
+void PrintPvLine(int iteration, int time, int score, const char* pv, std::int64_t nodeTotal,
+                 const UciLineExtras& extras) {
     // Console table.
-    Print(1, "%2d %7s %7s      ", iteration, ScoreText(score), TimeText(time));
-    PrintPvWords(pv);
+    if (extras.multiPv == 1) {
+        Print(1, "%2d %7s %7s      ", iteration, ScoreText(score), TimeText(time));
+        PrintPvWords(pv);
+    }
     // Xboard thinking line.
     if (protocol.post && !protocol.uciMode)
         PrintConsole(0, "%2d %7d %7d %8lld %.*s\n", iteration, score / 10, time,
                      static_cast<long long>(nodeTotal), PV_POST_LIMIT, pv);
     // UCI.
-    if (protocol.uciMode) PrintUciLine(iteration, time, score, pv, nodeTotal);
+    if (protocol.uciMode) PrintUciLine(iteration, time, score, pv, nodeTotal, extras);
+    ++searchControl.linesShown;
 }
 
 void PrintPvWords(const char* pv) {
@@ -94,7 +104,7 @@ void PrintPvWords(const char* pv) {
 }
 
 void PrintFailLine(int iteration, int time, int score, int kind, const char* moveText,
-                   std::int64_t nodeTotal) {
+                   std::int64_t nodeTotal, int bound, const UciLineExtras& extras) {
     // Console table.
     Print(1, kind == FailHigh ? "%2d %7s %7s      %s(!)\n" : "%2d %7s %7s      %s\n", iteration,
           ScoreText(score), TimeText(time), moveText);
@@ -103,8 +113,13 @@ void PrintFailLine(int iteration, int time, int score, int kind, const char* mov
         PrintConsole(0,
                      kind == FailHigh ? "%2d %7d %7d %8lld %s:++\n" : "%2d %7d %7d %8lld %s:--\n",
                      iteration, score / 10, time, static_cast<long long>(nodeTotal), moveText);
-    // UCI.
-    if (protocol.uciMode) PrintUciLine(iteration, time, score, moveText, nodeTotal);
+    // UCI: the bound the move reached, marked, so that an interface does not take it for the
+    // line's value.
+    if (protocol.uciMode) {
+        UciLineExtras marked = extras;
+        marked.bound = kind == FailHigh ? " lowerbound" : " upperbound";
+        PrintUciLine(iteration, time, bound, moveText, nodeTotal, marked);
+    }
 }
 
 const char* ScoreText(int score) {
@@ -138,9 +153,13 @@ const char* TimeText(std::uint32_t centiseconds) {
 }
 
 void BuildPvText(Position& pos, Move rootMove) {
+    BuildPvInto(pos, rootMove, searchResult.pvText, &searchResult.ponderMove);
+}
+
+void BuildPvInto(Position& pos, Move rootMove, char* text, Move* ponder) {
     // The root move.
-    searchResult.pvText[0] = '\0';
-    AppendPv(MoveToText(rootMove));
+    text[0] = '\0';
+    AppendPv(text, MoveToText(rootMove));
     if (!HistoryHasRoom(pos)) return;
 
     // The walk, made iteratively: the moves made stay on a stack so that they can be taken
@@ -162,12 +181,21 @@ void BuildPvText(Position& pos, Move rootMove) {
         const bool illegal = InCheck(pos, side);
         UnmakeMove(pos, m);
         if (illegal) break;
-        if (!AppendPv(MoveToText(m))) break;
-        if (made == 1) searchResult.ponderMove = m;
+        if (!AppendPv(text, MoveToText(m))) break;
+        if (made == 1 && ponder != nullptr) *ponder = m;
         MakeMove(pos, m);
         line[made++] = m;
     }
     while (made > 0) UnmakeMove(pos, line[--made]);
+}
+
+void PrintUciStatus(const SearchTotals& totals, int time) {
+    if (!protocol.uciMode) return;
+    const std::int64_t nodes = totals.search.nodes + totals.search.qnodes;
+    PrintConsole(0, "info nodes %lld nps %lld hashfull %d tbhits %lld time %d\n",
+                 static_cast<long long>(nodes),
+                 static_cast<long long>(nodes * 100 / (time > 0 ? time : 1)), HashFull(),
+                 static_cast<long long>(totals.tb.tbHits), time * 10);
 }
 
 void PrintSearchStatistics(const SearchTotals& totals) {

@@ -1,6 +1,9 @@
 #include "search/root.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "base/console.h"
 #include "base/settings.h"
@@ -19,10 +22,17 @@
 namespace {
 
 // The root moves of one search, the current best first, with the full-width nodes each needed.
+// With several principal variations the first lines entries are the best moves in order, and
+// scores holds their exact values.
 struct RootList {
     Move moves[MAX_MOVES];
     std::int64_t nodeCounts[MAX_MOVES];
+    int scores[MAX_MOVES];
+    int lines;
 };
+
+// Moves searched in the first second go by too fast to be shown one by one.
+constexpr int CURRMOVE_DELAY = 100;
 
 // How many more moves the position's history can take.
 int HistoryRoom(const Position& pos) {
@@ -52,6 +62,19 @@ std::int64_t NodeTotal(const SearchThread& thread) {
     return thread.stats.nodes + thread.stats.qnodes + HelperNodes();
 }
 
+UciLineExtras LineExtras(const SearchThread& thread, int multiPv = 1) {
+    UciLineExtras extras;
+    extras.selDepth = thread.selDepth;
+    extras.multiPv = multiPv;
+    extras.tbHits = thread.tbStats.tbHits;
+    return extras;
+}
+
+void PrintCurrentMove(Move move, int number) {
+    if (searchControl.showOutput && protocol.uciMode && Elapsed() >= CURRMOVE_DELAY)
+        PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(move), number);
+}
+
 // One iteration over all root moves; score enters as the last iteration's score and leaves as
 // this one's. False when the search was aborted on the way. A helper runs the same iteration
 // without output and without touching the records that the main thread's search keeps for the
@@ -78,8 +101,7 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
         const Move m = moves[i];
         // Search the move.
         nodeCounts[i] = thread.stats.nodes;
-        if (output && protocol.uciMode)
-            PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(m), i + 1);
+        if (main) PrintCurrentMove(m, i + 1);
         int v = SearchRootMove(thread, m, alpha, beta, depth, first ? NodePV : NodeCut);
         if (Stopped(thread)) return false;
 
@@ -89,7 +111,7 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
                 searchControl.firstMovePending = 0;
                 if (output)
                     PrintFailLine(thread.iteration, Elapsed(), score, FailLow, MoveToText(moves[0]),
-                                  NodeTotal(thread));
+                                  NodeTotal(thread), v, LineExtras(thread));
                 searchControl.rootFailLow = 1;
             }
             beta = v;
@@ -123,7 +145,7 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
             }
             if (output)
                 PrintFailLine(thread.iteration, Elapsed(), score, FailHigh, MoveToText(moves[0]),
-                              NodeTotal(thread));
+                              NodeTotal(thread), v, LineExtras(thread));
             alpha = v;
             beta = v + ROOT_RESEARCH_WINDOW;
             v = SearchRootMove(thread, moves[0], alpha, beta, depth, NodePV);
@@ -148,7 +170,7 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
                 BuildPvText(pos, moves[0]);
                 if (output)
                     PrintPvLine(thread.iteration, Elapsed(), v, searchResult.pvText,
-                                NodeTotal(thread));
+                                NodeTotal(thread), LineExtras(thread));
             }
             first = 0;
             alpha = v;
@@ -163,14 +185,102 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
     return true;
 }
 
-// The legal root moves of the thread's position into list, and the starting score; false when
+// Where the move at from belongs among the first count entries, which are in score order:
+// moved there with its node count, the entries it passes one place down.
+void RaiseInOrder(RootList& list, int from, int score) {
+    const Move move = list.moves[from];
+    const std::int64_t count = list.nodeCounts[from];
+    int to = from;
+    for (; to > 0 && list.scores[to - 1] < score; --to) {
+        list.moves[to] = list.moves[to - 1];
+        list.nodeCounts[to] = list.nodeCounts[to - 1];
+        list.scores[to] = list.scores[to - 1];
+    }
+    list.moves[to] = move;
+    list.nodeCounts[to] = count;
+    list.scores[to] = score;
+}
+
+// One iteration of the main thread with several principal variations: the first list.lines moves
+// get their exact values with a full window, and every later move a null window at the value
+// of the last line, searched again with an open one when it beats it. The best list.lines moves
+// end up first, in order.
+bool SearchIterationLines(SearchThread& thread, RootList& list) {
+    const int depth = (thread.iteration - 2) * ONE_PLY;
+    searchControl.firstMovePending = 1;
+    ++thread.stats.nodes;
+    for (int i = 0; i < thread.rootMoveCount; ++i) {
+        thread.rootMoveIndex = i;
+        const Move m = list.moves[i];
+        const std::int64_t before = thread.stats.nodes;
+        PrintCurrentMove(m, i + 1);
+        int v;
+        if (i < list.lines) {
+            v = SearchRootMove(thread, m, -MATE_SCORE, MATE_SCORE, depth, NodePV);
+        } else {
+            const int last = list.scores[list.lines - 1];
+            v = SearchRootMove(thread, m, last, last + 1, depth, NodeCut);
+            if (!Stopped(thread) && v > last)
+                v = SearchRootMove(thread, m, last, MATE_SCORE, depth, NodePV);
+        }
+        if (Stopped(thread)) return false;
+        list.nodeCounts[i] = thread.stats.nodes - before;
+        if (i < list.lines) {
+            RaiseInOrder(list, i, v);
+        } else if (v > list.scores[list.lines - 1]) {
+            // The move takes the last line's place; the move it ousts goes where it was.
+            const int last = list.lines - 1;
+            std::swap(list.moves[i], list.moves[last]);
+            std::swap(list.nodeCounts[i], list.nodeCounts[last]);
+            RaiseInOrder(list, last, v);
+        }
+        searchControl.firstMovePending = 0;
+        searchResult.currentScore = list.scores[0];
+    }
+    return true;
+}
+
+// The iteration's lines, best first: the first one is also the search's principal variation.
+void PrintLines(SearchThread& thread, RootList& list) {
+    Position& pos = *thread.position;
+    BuildPvText(pos, list.moves[0]);
+    char text[PV_TEXT_SIZE];
+    for (int k = 0; k < list.lines; ++k) {
+        const char* pv = searchResult.pvText;
+        if (k > 0) {
+            BuildPvInto(pos, list.moves[k], text, nullptr);
+            pv = text;
+        }
+        PrintPvLine(thread.iteration, Elapsed(), list.scores[k], pv, NodeTotal(thread),
+                    LineExtras(thread, k + 1));
+    }
+}
+
+// The legal root moves of pos, or of them only those that the go command names when it names
+// any of them.
+int RootMoves(Position& pos, Move* moves) {
+    const int count = GenerateLegalMoves(pos, moves);
+    if (searchLimits.searchMoveCount == 0) return count;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        for (int j = 0; j < searchLimits.searchMoveCount; ++j) {
+            if (moves[i] == searchLimits.searchMoves[j]) {
+                moves[kept++] = moves[i];
+                break;
+            }
+        }
+    }
+    return kept > 0 ? kept : GenerateLegalMoves(pos, moves);
+}
+
+// The root moves of the thread's position into list, and the starting score; false when
 // there is nothing to search.
 bool StartRootList(SearchThread& thread, RootList& list, int& score, int& lastIteration) {
     Position& pos = *thread.position;
     // Finding the legal moves makes moves: a full history leaves nothing to search.
     const int room = HistoryRoom(pos);
     if (room <= 0) return false;
-    thread.rootMoveCount = GenerateLegalMoves(pos, list.moves);
+    thread.rootMoveCount = RootMoves(pos, list.moves);
     if (thread.rootMoveCount == 0) return false;
     // Starting score: the material balance.
     const int side = static_cast<int>(pos.side);
@@ -181,7 +291,14 @@ bool StartRootList(SearchThread& thread, RootList& list, int& score, int& lastIt
     // long game's history the iterations stop where that line would no longer fit. (Deeper
     // lines, extensions and captures, are cut by the node and quiescence searches themselves.)
     lastIteration = room + 1;
+    list.lines = 1;
     return true;
+}
+
+// Whether the score proves a mate in the number of moves that go mate asked for, or fewer.
+bool MateLimitReached(int score) {
+    return searchLimits.mateLimit > 0 && score > MATE_BOUND &&
+           MATE_SCORE - score <= 2 * searchLimits.mateLimit - 1;
 }
 
 // Which iterations a helper skips, so that the threads do not all walk the same tree at the
@@ -225,17 +342,38 @@ bool IterateRoot(SearchThread& thread) {
     if (!StartRootList(thread, list, score, lastIteration)) return false;
     searchResult.lastScore = score;
     searchResult.currentScore = score;
+    list.lines = std::min(std::max(settings.multiPv, 1), thread.rootMoveCount);
+    searchControl.linesShown = 0;
 
     thread.iteration = 1;
     int prevMate = 0;
+    // The last whole iteration and its line, for an interface that has not been shown one.
+    int completed = 0;
+    int completedScore = 0;
+    char completedPv[PV_TEXT_SIZE] = "";
     while (searchLimits.depthLimit > thread.iteration && thread.iteration <= lastIteration) {
         // One iteration.
-        if (!SearchIteration(thread, list, score)) break;
+        thread.selDepth = 0;
+        if (list.lines == 1) {
+            if (!SearchIteration(thread, list, score)) break;
+        } else {
+            if (!SearchIterationLines(thread, list)) break;
+            score = list.scores[0];
+            BuildPvText(*thread.position, list.moves[0]);
+        }
+        completed = thread.iteration;
+        completedScore = score;
+        std::memcpy(completedPv, searchResult.pvText, sizeof completedPv);
 
-        // Print the iteration's line.
+        // Print the iteration's lines.
         const bool mate = std::abs(score) > MATE_BOUND;
-        if (searchControl.showOutput || (thread.iteration > 3 && mate))
-            PrintPvLine(thread.iteration, Elapsed(), score, searchResult.pvText, NodeTotal(thread));
+        if (searchControl.showOutput || (thread.iteration > 3 && mate)) {
+            if (list.lines == 1)
+                PrintPvLine(thread.iteration, Elapsed(), score, searchResult.pvText,
+                            NodeTotal(thread), LineExtras(thread));
+            else
+                PrintLines(thread, list);
+        }
         // Mate found: stop when it is proven.
         if (mate) {
             bool stop = false;
@@ -254,8 +392,11 @@ bool IterateRoot(SearchThread& thread) {
         // Keep the iteration's score.
         searchResult.lastScore = score;
         searchControl.rootFailLow = 0;
-        // Order the root moves by subtree size.
-        SortRootMoves(thread.rootMoveCount, list.moves, list.nodeCounts);
+        // The mate that go mate asked for.
+        if (MateLimitReached(score)) break;
+        // Order the root moves by subtree size (after the lines, which stay in score order).
+        SortRootMoves(thread.rootMoveCount - list.lines + 1, list.moves + list.lines - 1,
+                      list.nodeCounts + list.lines - 1);
         // About a hundred polls a second from here on: at ten, the stop after the time runs
         // out or after a ponder miss came up to 0.2 s late, more than the whole increment of a
         // fast game, and the engine lost such games on time.
@@ -278,6 +419,11 @@ bool IterateRoot(SearchThread& thread) {
         ++thread.iteration;
     }
     thread.bestMove = list.moves[0];
+    // An interface shows the evaluation of the last line it read: a search that ended before
+    // its thinking output began still ends with a line.
+    if (protocol.uciMode && searchControl.linesShown == 0 && completed > 0)
+        PrintPvLine(completed, Elapsed(), completedScore, completedPv, NodeTotal(thread),
+                    LineExtras(thread));
     // The statistics' time is never zero.
     if (!(searchControl.lastPollTime > searchControl.searchStart)) --searchControl.searchStart;
     return true;

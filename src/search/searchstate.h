@@ -4,6 +4,7 @@
 
 #include "base/relaxed.h"
 #include "board/move.h"
+#include "board/movegen.h"
 
 constexpr int MATE_SCORE = 327680;  // a mate p plies from the root scores MATE_SCORE - p
 constexpr int MATE_BOUND = 163840;  // beyond this, a score is a mate score
@@ -29,6 +30,12 @@ struct SearchLimits {
     int timeLeft[2] = {30000, 30000};  // per colour, the remaining clock time
     int increment = 0;                 // added to a clock after each move
     int fixedMoveTime = 0;             // when not 0, the time of every move whatever the clocks say
+    // The limits of one UCI go: a node total (0 for none), a mate distance in moves that ends
+    // the search once proven (0 for none), and the root moves to search (none: all of them).
+    std::int64_t nodeLimit = 0;
+    int mateLimit = 0;
+    int searchMoveCount = 0;
+    Move searchMoves[MAX_MOVES] = {};
 };
 
 // The flags and clock marks of the running search. Set when a search starts and by the main
@@ -55,6 +62,7 @@ struct SearchControl {
     // do, so that no search of theirs outlasts its input, whatever clock the input sets.
     std::int64_t nodeLimit = 0;
     int drawValue[2] = {0, 0};  // what a draw is worth to each side to move, from the settings
+    int linesShown = 0;         // principal-variation lines printed by the running search
     PollLineHandler pollLineHandler = nullptr;  // while nullptr the poll reads no input
 };
 

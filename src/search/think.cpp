@@ -72,7 +72,10 @@ Move Think(Position& pos) {
     SearchTotals totals = SearchTotalsOf(*thread);
     if (helpers) AddHelperTotals(totals);
     searchResult.nodeCount = totals.search.nodes + totals.search.qnodes;
-    if (searched) PrintSearchStatistics(totals);
+    if (searched) {
+        PrintUciStatus(totals, static_cast<int>(TickCount() - searchControl.searchStart));
+        PrintSearchStatistics(totals);
+    }
     const Move best = thread->bestMove;
     FreeSearchThread(thread);
     return best;

@@ -37,6 +37,7 @@ void ResetSearchThread(SearchThread& thread) {
     thread.iteration = 0;
     thread.rootMoveCount = 0;
     thread.rootMoveIndex = 0;
+    thread.selDepth = 0;
     thread.stats = {};
     thread.eval.stats = {};
     thread.tbStats = {};

@@ -73,6 +73,7 @@ struct SearchThread {
     std::int32_t iteration;
     std::int32_t rootMoveCount;
     std::int32_t rootMoveIndex;
+    std::int32_t selDepth;  // the deepest ply the running iteration reached
     SearchStats stats;
     EvalState eval;
     TbStats tbStats;
@@ -111,6 +112,7 @@ inline void PushPly(SearchThread& thread) {
     ++thread.frame;
     ++thread.killers;
     ++thread.searchPly;
+    if (thread.searchPly > thread.selDepth) thread.selDepth = thread.searchPly;
     thread.frame->stage = StageHashMove;
     thread.frame->next = parentEnd;
     thread.frame->end = parentEnd;

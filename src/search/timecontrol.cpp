@@ -6,13 +6,11 @@
 
 #include "base/console.h"
 #include "base/numbers.h"
+#include "base/settings.h"
+#include "search/helpers.h"
 #include "search/searchstate.h"
 
 namespace {
-
-// No search is planned longer than a day: the marks of a search are derived from its times
-// with multiplications that must stay inside an int, whatever a clock from outside says.
-constexpr int LONGEST_THINK = 24 * 60 * 60 * 100;
 
 // A line read during a search is read whole, as in the idle loop: a setboard sent during an
 // analysis is longer than any short buffer, and its pieces would be read as other commands.
@@ -21,11 +19,27 @@ char pollLine[INPUT_LINE_SIZE];
 // The most lines one poll reads.
 constexpr int POLL_LINES = 16;
 
+// The first iteration always finishes: it takes microseconds in any sound position, and
+// without it even a mate in one is missed at the shortest clock. One whose capture trees explode
+// stops all the same this long after the hard limit.
+constexpr std::uint32_t FIRST_ITERATION_GRACE = 100;
+
+// The node limit in force: the go command's, or the one a harness sets, whichever is lower.
+std::int64_t NodeLimit() {
+    const std::int64_t a = searchLimits.nodeLimit, b = searchControl.nodeLimit;
+    if (a == 0) return b;
+    if (b == 0) return a;
+    return std::min(a, b);
+}
+
 }  // namespace
 
 void AllocateTime(const Position& pos, int& target, int& maximum) {
     const int s = static_cast<int>(pos.side);
-    const std::int64_t left = searchLimits.timeLeft[s];
+    // What the interface and the link take of every move is not the engine's to spend.
+    const std::int64_t overhead =
+        (std::clamp(settings.moveOverhead, 0, MAX_MOVE_OVERHEAD) + 9) / 10;
+    const std::int64_t left = std::max<std::int64_t>(searchLimits.timeLeft[s] - overhead, 0);
     const std::int64_t inc34 = static_cast<std::int64_t>(searchLimits.increment) * 3 / 4;
     std::int64_t t;
     std::int64_t m;
@@ -62,8 +76,8 @@ void AllocateTime(const Position& pos, int& target, int& maximum) {
     }
     // Fixed move time.
     if (searchLimits.fixedMoveTime != 0) t = m = searchLimits.fixedMoveTime;
-    target = ClampToInt(t, 0, LONGEST_THINK);
-    maximum = ClampToInt(m, 0, LONGEST_THINK);
+    target = ClampToInt(t, 0, LONGEST_MOVE_TIME);
+    maximum = ClampToInt(m, 0, LONGEST_MOVE_TIME);
 }
 
 int FixedTimeWithMargin(int time) {
@@ -77,9 +91,14 @@ int PollInput(SearchThread& thread) {
     // Not yet time to poll.
     const std::int64_t nodes = thread.stats.nodes + thread.stats.qnodes;
     if (nodes <= searchControl.nextPollAt) return 0;
-    // Next poll.
+    // Next poll; under a node limit no later than where the limit falls.
     const std::uint32_t now = TickCount();
     searchControl.nextPollAt = searchControl.pollInterval + nodes;
+    const std::int64_t nodeLimit = NodeLimit();
+    const std::int64_t total = nodes + HelperNodes();
+    if (nodeLimit != 0)
+        searchControl.nextPollAt = std::min(searchControl.nextPollAt,
+                                            nodes + std::max<std::int64_t>(nodeLimit - total, 0));
     // Already stopped.
     if (searchControl.abortSearch != 0) return 1;
     // Poll mark; thinking output from iteration 3 on.
@@ -101,11 +120,18 @@ int PollInput(SearchThread& thread) {
         }
         if (!read) break;
     }
+    // A harness's limit ends any search; the go command's, like the clock, lets the first
+    // iteration finish.
     if (searchControl.nodeLimit != 0 && nodes >= searchControl.nodeLimit) return 1;
+    if (searchLimits.nodeLimit != 0 && total >= searchLimits.nodeLimit && thread.iteration >= 2)
+        return 1;
     // Only a timed search stops on the clock.
     if (searchLimits.searchMode != ModeThink) return 0;
-    // Hard limit, from the first iteration: the first two can take longer than the whole clock
-    // in a position whose capture trees explode.
+    // Hard limit, from the second iteration: it can take longer than the whole clock in a
+    // position whose capture trees explode.
+    if (thread.iteration < 2 &&
+        searchControl.lastPollTime < searchControl.hardEnd + FIRST_ITERATION_GRACE)
+        return 0;
     if (searchControl.lastPollTime >= searchControl.hardEnd) return 1;
     // The first iterations otherwise finish.
     if (thread.iteration < 3) return 0;

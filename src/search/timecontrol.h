@@ -11,6 +11,11 @@
 // take, six characters a move, with a FEN before it.
 constexpr int INPUT_LINE_SIZE = 6 * HISTORY_SIZE + 1024;
 
+// No search is planned longer than a day: the marks of a search are derived from its times
+// with multiplications that must stay inside an int, whatever a clock from outside says. As a
+// fixed move time it stands for no time limit at all.
+constexpr int LONGEST_MOVE_TIME = 24 * 60 * 60 * 100;
+
 // Target and maximum thinking time for the side to move of pos.
 void AllocateTime(const Position& pos, int& target, int& maximum);
 

@@ -45,6 +45,15 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         int threads = 0;
         if (ReadInteger(value, threads)) settings.threads = std::clamp(threads, 1, MAX_THREADS);
         Print(1, "%s = %s\n", key, value);
+    } else if (std::strcmp(key, "MULTIPV") == 0) {
+        int lines = 0;
+        if (ReadInteger(value, lines)) settings.multiPv = std::clamp(lines, 1, MAX_MULTI_PV);
+        Print(1, "%s = %s\n", key, value);
+    } else if (std::strcmp(key, "MOVEOVERHEAD") == 0) {
+        int overhead = 0;
+        if (ReadInteger(value, overhead))
+            settings.moveOverhead = std::clamp(overhead, 0, MAX_MOVE_OVERHEAD);
+        Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "TBPATH") == 0) {
         CopyCut(settings.tbPath, sizeof settings.tbPath, value);
         Print(1, "%s = %s\n", key, value);

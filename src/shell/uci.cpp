@@ -10,6 +10,7 @@
 
 #include "base/console.h"
 #include "board/notation.h"
+#include "board/rules.h"
 #include "book/probe.h"
 #include "egtb/tablebase.h"
 #include "records/setup.h"
@@ -47,8 +48,11 @@ void Uci(char*) {
         "option name LearningMode type check default false",
         "option name NalimovPath type string default tb",
         "option name NalimovCache type spin default 1 min 1 max 64",
-        "option name Hash type spin default 8 min 4 max 512",
+        "option name Hash type spin default 8 min 4 max 65536",
         "option name Threads type spin default 1 min 1 max 256",
+        "option name MultiPV type spin default 1 min 1 max 256",
+        "option name Move Overhead type spin default 10 min 0 max 5000",
+        "option name Clear Hash type button",
         "option name DrawScore type spin default 0 min 0 max 900",
         "option name PlayStyle type combo default Normal var Solid var Normal var Active",
         "uciok",
@@ -61,7 +65,7 @@ void Uci(char*) {
 // hash size of terabytes, a draw score past the mate scores) would stop the engine from working,
 // so it is brought down to the maximum. Small numbers work as they are: a tiny hash size gets the
 // tables' own minimum, a cache size of 0 or less keeps the tablebase default.
-constexpr int HASH_MAX = 512;
+constexpr int HASH_MAX = 65536;
 constexpr int CACHE_MAX = 64;
 constexpr int DRAW_SCORE_MAX = 900;
 
@@ -84,6 +88,12 @@ void SetOptionValue(const char* name, char* value) {
     } else if (std::strcmp(name, "THREADS") == 0) {
         if (!ReadOptionNumber(value, 1, MAX_THREADS, number)) return;
         settings.threads = number;
+    } else if (std::strcmp(name, "MULTIPV") == 0) {
+        if (!ReadOptionNumber(value, 1, MAX_MULTI_PV, number)) return;
+        settings.multiPv = number;
+    } else if (std::strcmp(name, "MOVE OVERHEAD") == 0) {
+        if (!ReadOptionNumber(value, 0, MAX_MOVE_OVERHEAD, number)) return;
+        settings.moveOverhead = number;
     } else if (std::strcmp(name, "DRAWSCORE") == 0) {
         if (!ReadOptionNumber(value, -DRAW_SCORE_MAX, DRAW_SCORE_MAX, number)) return;
         settings.drawScore = number;
@@ -108,21 +118,40 @@ void SetOptionValue(const char* name, char* value) {
     Print(2, "%s ", value);
 }
 
+// setoption name NAME [value VALUE]: the name is every word up to "value" (Clear Hash has two),
+// the value the rest of the line without the blanks around it (a path may hold spaces).
 void SetOption(char* argument) {
     char* cursor = argument;
     char* word = NextUpperWord(&cursor);
-    if (word != nullptr && std::strcmp(word, "NAME") == 0) {
-        Print(2, "%s ", word);
-        char* name = NextUpperWord(&cursor);
-        if (name != nullptr) {
-            Print(2, "%s ", name);
-            word = NextUpperWord(&cursor);
-            char* value = nullptr;
-            if (word != nullptr && std::strcmp(word, "VALUE") == 0) {
-                Print(2, "%s ", word);
-                value = NextToken(&cursor, WORD_DELIMITERS);
-            }
-            if (value != nullptr) SetOptionValue(name, value);
+    if (word == nullptr || std::strcmp(word, "NAME") != 0) {
+        Print(2, "\n");
+        return;
+    }
+    Print(2, "%s ", word);
+    char name[INPUT_LINE_SIZE] = "";
+    char* value = nullptr;
+    while ((word = NextUpperWord(&cursor)) != nullptr) {
+        if (std::strcmp(word, "VALUE") == 0 && name[0] != '\0') {
+            Print(2, "%s ", word);
+            value = cursor;
+            break;
+        }
+        if (name[0] != '\0') std::strcat(name, " ");
+        std::strcat(name, word);
+    }
+    if (value != nullptr) {
+        value += std::strspn(value, WORD_DELIMITERS);
+        std::size_t length = std::strlen(value);
+        while (length > 0 && std::strchr(WORD_DELIMITERS, value[length - 1]) != nullptr)
+            value[--length] = '\0';
+        if (length == 0) value = nullptr;
+    }
+    if (name[0] != '\0') {
+        Print(2, "%s ", name);
+        if (value != nullptr) {
+            SetOptionValue(name, value);
+        } else if (std::strcmp(name, "CLEAR HASH") == 0) {
+            ClearHashTables();
         }
     }
     Print(2, "\n");
@@ -227,20 +256,26 @@ bool ReadGoValue(char** cursor, int& value, char*& unread) {
 }
 
 bool IsGoKeyword(const char* word) {
-    constexpr const char* keywords[] = {"SEARCHMOVES", "PONDER",  "WTIME",     "BTIME",
-                                        "WINC",        "BINC",    "MOVESTOGO", "DEPTH",
-                                        "MOVETIME",    "INFINITE"};
+    constexpr const char* keywords[] = {"SEARCHMOVES", "PONDER",   "WTIME",     "BTIME",
+                                        "WINC",        "BINC",     "MOVESTOGO", "DEPTH",
+                                        "MOVETIME",    "INFINITE", "NODES",     "MATE"};
     for (const char* keyword : keywords) {
         if (std::strcmp(word, keyword) == 0) return true;
     }
     return false;
 }
 
-// GO's parameters: the search mode, the depth and the clock variables for this move.
-void ReadGoParameters(char* argument, int side) {
+// GO's parameters: the search mode, the depth, the node and mate limits, the root moves and the
+// clock variables for this move.
+void ReadGoParameters(char* argument, Position& game) {
+    const int side = static_cast<int>(game.side);
     searchLimits.searchMode = ModeThink;
     uciState.depthLimited = 0;
     searchLimits.fixedMoveTime = 0;
+    searchLimits.nodeLimit = 0;
+    searchLimits.mateLimit = 0;
+    searchLimits.searchMoveCount = 0;
+    bool clockGiven = false;
     // The clocks start from their defaults; the parameters below set what the GUI sends.
     const SearchLimits defaults;
     searchLimits.movesPerPeriod = defaults.movesPerPeriod;
@@ -262,6 +297,7 @@ void ReadGoParameters(char* argument, int side) {
             if (ReadGoValue(&cursor, value, unread) && colour == side) {
                 searchLimits.periodTime = value / 10;
                 searchLimits.timeLeft[side] = value / 10;
+                clockGiven = true;
             }
         } else if (std::strcmp(word, "WINC") == 0 || std::strcmp(word, "BINC") == 0) {
             // The side to move's own searchLimits.increment; a go without one has none.
@@ -283,10 +319,33 @@ void ReadGoParameters(char* argument, int side) {
         } else if (std::strcmp(word, "MOVETIME") == 0) {
             // Below one centisecond is still a time limit, the shortest there is: 0 would mean
             // none, and the clock would take over.
-            if (ReadGoValue(&cursor, value, unread))
+            if (ReadGoValue(&cursor, value, unread)) {
                 searchLimits.fixedMoveTime = FixedTimeWithMargin(value < 10 ? 1 : value / 10);
+                clockGiven = true;
+            }
+        } else if (std::strcmp(word, "NODES") == 0) {
+            if (ReadGoValue(&cursor, value, unread) && value > 0) searchLimits.nodeLimit = value;
+        } else if (std::strcmp(word, "MATE") == 0) {
+            if (ReadGoValue(&cursor, value, unread) && value > 0) searchLimits.mateLimit = value;
+        } else if (std::strcmp(word, "SEARCHMOVES") == 0) {
+            // The moves up to the next keyword; words that are no legal move are passed over.
+            for (char* text = NextToken(&cursor, WORD_DELIMITERS); text != nullptr;
+                 text = NextToken(&cursor, WORD_DELIMITERS)) {
+                char upper[16] = "";
+                if (std::strlen(text) < sizeof upper) UpperCopy(upper, text);
+                if (IsGoKeyword(upper)) {
+                    unread = text;
+                    break;
+                }
+                const Move move = ParseCoordinateMove(game, text);
+                if (move != 0 && IsMoveLegal(game, move) &&
+                    searchLimits.searchMoveCount < MAX_MOVES) {
+                    searchLimits.searchMoves[searchLimits.searchMoveCount++] = move;
+                    Print(2, "%s ", text);
+                }
+            }
         }
-        // SEARCHMOVES and its moves, NODES, MATE and every other word are ignored.
+        // Every other word is ignored.
         word = unread;
         unread = nullptr;
         if (word != nullptr) {
@@ -295,6 +354,11 @@ void ReadGoParameters(char* argument, int side) {
             word = NextUpperWord(&cursor);
         }
     }
+    // A node or mate limit without a clock is the only limit: the default clock would stop
+    // the search before it.
+    if ((searchLimits.nodeLimit != 0 || searchLimits.mateLimit != 0) && !clockGiven &&
+        searchLimits.searchMode == ModeThink)
+        searchLimits.fixedMoveTime = LONGEST_MOVE_TIME;
 }
 
 // The ponder word: the second word of searchResult.pvText when that line starts with the move
@@ -337,7 +401,7 @@ void Go(char* argument) {
     if (uciState.engineReady == 0) IsReady(nullptr);
     Position& game = *shell.gamePosition;
     // Mode, depth and clocks.
-    ReadGoParameters(argument, static_cast<int>(game.side));
+    ReadGoParameters(argument, game);
     Print(2, "\n");
     // The book, while the side to move has not missed three times in a row.
     searchResult.pvText[0] = '\0';

@@ -309,6 +309,7 @@ void Protover(char* argument) {
     PrintConsole(0, "feature playother=1 colors=0\n");
     PrintConsole(0, "feature variants=\"normal\"\n");
     PrintConsole(0, "feature smp=1\n");
+    PrintConsole(0, "feature option=\"MultiPV -spin 1 1 %d\"\n", MAX_MULTI_PV);
 }
 
 void Ping(char* argument) {
@@ -392,6 +393,17 @@ void Sd(char* argument) {
     searchLimits.depthLimit = std::clamp(depth, 4, MAX_PLY);
 }
 
+// option NAME=VALUE, for the options the features announce.
+void Option(char* argument) {
+    if (argument == nullptr) return;
+    char* equals = std::strchr(argument, '=');
+    if (equals == nullptr) return;
+    *equals = '\0';
+    int value = 0;
+    if (std::strcmp(argument, "MultiPV") == 0 && ReadInteger(equals + 1, value))
+        settings.multiPv = std::clamp(value, 1, MAX_MULTI_PV);
+}
+
 // The interface's limit on the processors: the search threads of the searches from the next one
 // on. A running search keeps its threads.
 void Cores(char* argument) {
@@ -429,7 +441,7 @@ void ApplyEngineClocks(int engineSide) {
     clocks = EngineClocks{};
 }
 
-const CommandRow xboardCommands[38] = {
+const CommandRow xboardCommands[39] = {
     {"analyze", Analyze, false, false},
     {"showbook", ShowBookCommand, false, false},
     {"bk", Bk, false, false},
@@ -467,5 +479,6 @@ const CommandRow xboardCommands[38] = {
     {"st", St, false, false},
     {"sd", Sd, false, false},
     {"cores", Cores, true, false},
+    {"option", Option, true, false},
     {nullptr, nullptr, false, false},
 };

@@ -387,10 +387,10 @@ class GaviotaEngineTest : public GaviotaTest {
     static bool ReadScore(const std::string& line, int& depth, std::string& score) {
         std::istringstream words(line);
         std::string info, depthWord, scoreWord, kind, value;
-        int seldepth = 0;
-        std::string seldepthWord;
-        if (!(words >> info >> depthWord >> depth >> seldepthWord >> seldepth >> scoreWord >>
-              kind >> value) ||
+        int seldepth = 0, multipv = 0;
+        std::string seldepthWord, multipvWord;
+        if (!(words >> info >> depthWord >> depth >> seldepthWord >> seldepth >> multipvWord >>
+              multipv >> scoreWord >> kind >> value) ||
             info != "info" || depthWord != "depth" || scoreWord != "score")
             return false;
         score = kind + " " + value;

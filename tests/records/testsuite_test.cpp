@@ -115,6 +115,18 @@ TEST_F(TestSuiteRun, ReportOfEveryKindOfLine) {
                             "\n");
 }
 
+// The runner's searches run on every thread the setting asks for, and keep the main thread's move.
+TEST_F(TestSuiteRun, SolvesWithTwoThreads) {
+    settings.threads = 2;
+    searchLimits.depthLimit = 6;
+    const std::string epd = dir_.Write("suite.epd",
+                                       "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;\n"
+                                       "2r3k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - bm Re8+;\n");
+    RunTestSuite(epd.c_str());
+    settings.threads = 1;
+    EXPECT_NE(Report().find("Solved 2 on 2\n"), std::string::npos) << Report();
+}
+
 TEST_F(TestSuiteRun, EmptySuite) {
     const std::string epd = dir_.Write("empty.epd", "");
     RunTestSuite(epd.c_str());

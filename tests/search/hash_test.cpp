@@ -24,8 +24,9 @@ constexpr SizeCase sizeCases[] = {
     {"8", 18, 16, 18, 8192},
     {"4", 17, 15, 17, 4096},
     {"1", 15, 13, 15, 1024},
-    {"512", 24, 22, 24, 524288},
-    {"4096", 27, 25, 27, 4194304},
+    // The pawn hash and the evaluation cache stop at 4 MB each: every search empties them.
+    {"512", 24, 17, 19, 270336},
+    {"4096", 27, 17, 19, 2105344},
     {"12abc", 19, 16, 18, 12288},  // the number stops at the first non-digit
     {" +16", 19, 17, 19, 16384},
     // Nothing, or less than 64 KB, gives 64 KB in all.
@@ -35,8 +36,8 @@ constexpr SizeCase sizeCases[] = {
     {"-5", 11, 9, 11, 64},
     {"-99999999999999999999", 11, 9, 11, 64},
     // Numbers past the int range are held at it, and no table grows past 2^31 entries.
-    {"99999999999999999999", 31, 31, 31, 117440512},
-    {"2147483647", 31, 31, 31, 117440512},
+    {"99999999999999999999", 31, 17, 19, 33562624},
+    {"2147483647", 31, 17, 19, 33562624},
 };
 
 TEST(SizeHashTables, SplitsTheBudgetIntoPowersOfTwo) {

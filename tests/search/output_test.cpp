@@ -72,16 +72,24 @@ class OutputTest : public ::testing::Test {
 TEST_F(OutputTest, UciInfoLine) {
     protocol.uciMode = true;
     testing::internal::CaptureStdout();
-    PrintPvLine(5, 150, 1234, "e2e4 e7e5 ", 300000);  // below two seconds the divisor is 1
-    PrintPvLine(9, 250, 327679, "a1a8 ", 1000);
+    // The speed is that of the elapsed time, however short; the line ends with its last move.
+    UciLineExtras extras;
+    extras.selDepth = 14;
+    extras.tbHits = 3;
+    PrintPvLine(5, 150, 1234, "e2e4 e7e5 ", 300000, extras);
+    extras.multiPv = 2;
+    PrintPvLine(9, 250, 327679, "a1a8 ", 1000, extras);
     PrintPvLine(3, 1000, -327678, "h8g8 b1b8 ", 0);
     PrintPvLine(2, 0, -5, "e2e4 ", 7);
     EXPECT_EQ(Captured(),
-              "info depth 5 seldepth 10 score cp 123 time 1500 nodes 300000 nps 300000 pv e2e4 "
-              "e7e5 \n"
-              "info depth 9 seldepth 18 score mate 1 time 2500 nodes 1000 nps 500 pv a1a8 \n"
-              "info depth 3 seldepth 6 score mate -1 time 10000 nodes 0 nps 0 pv h8g8 b1b8 \n"
-              "info depth 2 seldepth 4 score cp 0 time 0 nodes 7 nps 7 pv e2e4 \n");
+              "info depth 5 seldepth 14 multipv 1 score cp 123 nodes 300000 nps 200000 hashfull 0 "
+              "tbhits 3 time 1500 pv e2e4 e7e5\n"
+              "info depth 9 seldepth 14 multipv 2 score mate 1 nodes 1000 nps 400 hashfull 0 "
+              "tbhits 3 time 2500 pv a1a8\n"
+              "info depth 3 seldepth 0 multipv 1 score mate -1 nodes 0 nps 0 hashfull 0 tbhits 0 "
+              "time 10000 pv h8g8 b1b8\n"
+              "info depth 2 seldepth 0 multipv 1 score cp 0 nodes 7 nps 700 hashfull 0 tbhits 0 "
+              "time 0 pv e2e4\n");
 }
 
 TEST_F(OutputTest, XboardThinkingLineOnlyWithPost) {
@@ -103,14 +111,19 @@ TEST_F(OutputTest, FailLines) {
     protocol.uciMode = false;
     protocol.post = true;
     testing::internal::CaptureStdout();
-    PrintFailLine(3, 5, 120, FailHigh, "g1f3", 100);
-    PrintFailLine(4, 15, -120, FailLow, "e2e4", 200);
+    PrintFailLine(3, 5, 120, FailHigh, "g1f3", 100, 400);
+    PrintFailLine(4, 15, -120, FailLow, "e2e4", 200, -400);
+    // Under UCI the line shows the bound the move reached, marked as one, not the old score.
     protocol.uciMode = true;
-    PrintFailLine(4, 15, -120, FailLow, "e2e4", 200);
+    PrintFailLine(4, 15, -120, FailLow, "e2e4", 200, -400);
+    PrintFailLine(4, 15, -120, FailHigh, "g1f3", 200, 400);
     EXPECT_EQ(Captured(),
               " 3      12       5      100 g1f3:++\n"
               " 4     -12      15      200 e2e4:--\n"
-              "info depth 4 seldepth 8 score cp -12 time 150 nodes 200 nps 200 pv e2e4\n");
+              "info depth 4 seldepth 0 multipv 1 score cp -40 upperbound nodes 200 nps 1333 "
+              "hashfull 0 tbhits 0 time 150 pv e2e4\n"
+              "info depth 4 seldepth 0 multipv 1 score cp 40 lowerbound nodes 200 nps 1333 "
+              "hashfull 0 tbhits 0 time 150 pv g1f3\n");
 }
 
 TEST_F(OutputTest, ConsoleTableAtLevelOne) {
@@ -119,8 +132,8 @@ TEST_F(OutputTest, ConsoleTableAtLevelOne) {
     testing::internal::CaptureStdout();
     PrintPvHeader();
     PrintPvLine(3, 5999, 12345, "e2e4 ", 1);
-    PrintFailLine(4, 6000, -30, FailHigh, "d2d4", 1);
-    PrintFailLine(4, 6000, -30, FailLow, "d2d4", 1);
+    PrintFailLine(4, 6000, -30, FailHigh, "d2d4", 1, 0);
+    PrintFailLine(4, 6000, -30, FailLow, "d2d4", 1, 0);
     EXPECT_EQ(Captured(),
               "\nPly==Score======Time======PV===============================================\n"
               " 3   +1234    59.9      e2e4 \n"

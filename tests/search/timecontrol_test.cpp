@@ -53,11 +53,45 @@ constexpr AllocationCase allocations[] = {
     {40, 40, 30000, 30000, 0, INT_MAX, 8640000, 8640000},
 };
 
+// The allocation rule itself, without the overhead of the link to the interface.
 class ClockTest : public ::testing::Test {
   protected:
-    void SetUp() override { searchLimits = {}; }
-    void TearDown() override { searchLimits = {}; }
+    void SetUp() override {
+        searchLimits = {};
+        settings.moveOverhead = 0;
+    }
+    void TearDown() override {
+        searchLimits = {};
+        settings.moveOverhead = Settings{}.moveOverhead;
+    }
 };
+
+// The overhead comes off the clock before the rule shares it out, in every kind of time control;
+// a fixed time a move keeps its own margin.
+TEST_F(ClockTest, TheMoveOverheadComesOffTheClock) {
+    Board black(BLACK_TO_MOVE);
+    struct Case {
+        int movesPerPeriod, timeLeft, increment, overheadMs, target, maximum;
+    };
+    const Case cases[] = {
+        {0, 300, 0, 0, 7, 90},       // 3 s sudden death
+        {0, 300, 0, 1000, 5, 66},    // with 1 s of overhead the rule sees 2 s
+        {0, 300, 0, 5000, 0, 1},     // an overhead past the clock leaves nothing
+        {40, 6000, 0, 0, 131, 524},  // 40 moves in 5 minutes, 60 s left
+        {40, 6000, 0, 1000, 129, 516},
+    };
+    for (const Case& c : cases) {
+        searchLimits.movesPerPeriod = c.movesPerPeriod;
+        searchLimits.movesToGo[BLACK] = c.movesPerPeriod;
+        searchLimits.timeLeft[BLACK] = c.timeLeft;
+        searchLimits.increment = c.increment;
+        settings.moveOverhead = c.overheadMs;
+        int target = 0, maximum = 0;
+        AllocateTime(*black, target, maximum);
+        EXPECT_EQ(target, c.target) << c.timeLeft << " " << c.overheadMs;
+        EXPECT_EQ(maximum, c.maximum) << c.timeLeft << " " << c.overheadMs;
+    }
+}
 
 TEST_F(ClockTest, AllocateTimeFollowsTheClockOfTheSideToMove) {
     Board black(BLACK_TO_MOVE);

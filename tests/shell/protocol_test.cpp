@@ -95,6 +95,7 @@ TEST(Protocol, ProtoverTwoAnnouncesTheFeatures) {
         "feature playother=1 colors=0",
         "feature variants=\"normal\"",
         "feature smp=1",
+        "feature option=\"MultiPV -spin 1 1 256\"",
     };
     EXPECT_EQ(Sync(engine, 2), expected);
 }

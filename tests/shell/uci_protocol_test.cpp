@@ -38,25 +38,39 @@ bool IsMoveText(const std::string& word) {
            word[2] <= 'h' && word[3] >= '1' && word[3] <= '8';
 }
 
-// "info depth D seldepth S score cp|mate V time T nodes N nps R pv MOVES" or
-// "info currmove M currmovenumber N".
+// "info depth D seldepth S multipv K score cp|mate V [lowerbound|upperbound] nodes N nps R
+// hashfull H tbhits T time T pv MOVES", "info currmove M currmovenumber N", or the closing
+// "info nodes N nps R hashfull H tbhits T time T".
 bool IsInfoLine(const std::string& line) {
     const std::vector<std::string> w = Words(line);
-    if (w.size() == 5)
-        return w[0] == "info" && w[1] == "currmove" && IsMoveText(w[2]) &&
-               w[3] == "currmovenumber" && IsNumber(w[4]);
-    if (w.size() < 16) return false;
-    const char* keys[] = {"info", "depth", "",      "seldepth", "",    "score", "",  "",
-                          "time", "",      "nodes", "",         "nps", "",      "pv"};
-    for (int i = 0; i < 15; ++i) {
-        if (keys[i][0] != '\0' && w[i] != keys[i]) return false;
-        if (keys[i][0] == '\0' && i != 6 && !IsNumber(w[i])) return false;
+    if (w.empty() || w[0] != "info") return false;
+    const std::vector<std::string> searchKeys = {"depth", "seldepth", "multipv", "score", "nodes",
+                                                 "nps",   "hashfull", "tbhits",  "time",  "pv"};
+    const std::vector<std::string> statusKeys = {"nodes", "nps", "hashfull", "tbhits", "time"};
+    std::vector<std::string> keys;
+    for (std::size_t i = 1; i < w.size();) {
+        const std::string& key = w[i];
+        keys.push_back(key);
+        if (key == "pv") {
+            if (i + 1 == w.size()) return false;
+            for (++i; i < w.size(); ++i)
+                if (!IsMoveText(w[i])) return false;
+        } else if (key == "score") {
+            if (i + 2 >= w.size() || (w[i + 1] != "cp" && w[i + 1] != "mate") ||
+                !IsNumber(w[i + 2]))
+                return false;
+            i += 3;
+            if (i < w.size() && (w[i] == "lowerbound" || w[i] == "upperbound")) ++i;
+        } else if (key == "currmove") {
+            if (i + 1 >= w.size() || !IsMoveText(w[i + 1])) return false;
+            i += 2;
+        } else {
+            if (i + 1 >= w.size() || !IsNumber(w[i + 1])) return false;
+            i += 2;
+        }
     }
-    if (w[6] != "cp" && w[6] != "mate") return false;
-    for (std::size_t i = 15; i < w.size(); ++i) {
-        if (!IsMoveText(w[i])) return false;
-    }
-    return true;
+    return keys == searchKeys || keys == statusKeys ||
+           keys == std::vector<std::string>{"currmove", "currmovenumber"};
 }
 
 // Time, nodes and speed depend on the machine and on the search's tuning: the rest is exact.
@@ -70,7 +84,8 @@ std::string Masked(const std::string& line) {
         const std::string word = line.substr(start, end - start);
         masked += hide ? "#" : word;
         if (end < line.size()) masked += ' ';
-        hide = word == "time" || word == "nodes" || word == "nps";
+        hide = word == "time" || word == "nodes" || word == "nps" || word == "seldepth" ||
+               word == "hashfull";
         start = end + 1;
     }
     return masked;
@@ -147,9 +162,13 @@ TEST(UciProtocol, FirstGoSaysReadyokAndAPromotionIsWrittenInLowerCase) {
     for (std::size_t i = 2; i < lines.size(); ++i) {
         EXPECT_TRUE(IsInfoLine(lines[i])) << lines[i];
     }
-    // A mate score is reported after iteration 3 even while the output is otherwise quiet.
-    EXPECT_EQ(Masked(lines.back()),
-              "info depth 4 seldepth 8 score mate 1 time # nodes # nps # pv e7e8q ");
+    // A mate score is reported after iteration 3 even while the output is otherwise quiet; the
+    // totals of the whole search close the output.
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(Masked(lines[lines.size() - 2]),
+              "info depth 4 seldepth # multipv 1 score mate 1 nodes # nps # hashfull # tbhits 0 "
+              "time # pv e7e8q");
+    EXPECT_EQ(Masked(lines.back()), "info nodes # nps # hashfull # tbhits 0 time #");
 }
 
 TEST(UciProtocol, PositionWithMovesAndGoDepthAnswerWithInfoAndBestmove) {
@@ -185,7 +204,8 @@ TEST(UciProtocol, AnInfiniteOrPonderSearchThatEndsHoldsItsAnswer) {
         }
         ASSERT_FALSE(info.empty()) << go;
         EXPECT_EQ(info.back(),
-                  "info depth 4 seldepth 8 score mate 1 time # nodes # nps # pv e7e8q ")
+                  "info depth 4 seldepth # multipv 1 score mate 1 nodes # nps # hashfull # tbhits "
+                  "0 time # pv e7e8q")
             << go;
         // The search has ended: isready is answered, and no bestmove comes before it.
         engine.Send("isready");

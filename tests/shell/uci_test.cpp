@@ -32,8 +32,24 @@ TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
     EXPECT_EQ(settings.drawScore, 25);
     Run("setoption name NalimovCache value 16");
     EXPECT_EQ(settings.tbCache, 16);
-    Run("setoption name NalimovPath value /tb/five men");
-    EXPECT_STREQ(settings.tbPath, "/tb/five");
+    // The value is the rest of the line: a directory name may hold spaces.
+    Run("setoption name NalimovPath value  /tb/five men  ");
+    EXPECT_STREQ(settings.tbPath, "/tb/five men");
+    Run("setoption name Threads value 3");
+    EXPECT_EQ(settings.threads, 3);
+    Run("setoption name Threads value 100000");
+    EXPECT_EQ(settings.threads, MAX_THREADS);
+    Run("setoption name Threads value 0");
+    EXPECT_EQ(settings.threads, 1);
+    // Names of two words.
+    Run("setoption name MultiPV value 4");
+    EXPECT_EQ(settings.multiPv, 4);
+    Run("setoption name multipv value 999");
+    EXPECT_EQ(settings.multiPv, MAX_MULTI_PV);
+    Run("setoption name Move Overhead value 250");
+    EXPECT_EQ(settings.moveOverhead, 250);
+    Run("setoption name Move Overhead value 99999");
+    EXPECT_EQ(settings.moveOverhead, MAX_MOVE_OVERHEAD);
     Run("setoption name PlayStyle value solid");
     EXPECT_EQ(settings.playStyle, StyleSolid);
     Run("setoption name PlayStyle value Wild");
@@ -61,8 +77,8 @@ TEST_F(UciTest, SpinOptionsStayWithinTheirAnnouncedRanges) {
     } cases[] = {
         {"setoption name Hash value 0", "0", 0, 0},
         {"setoption name Hash value -1", "-1", 0, 0},
-        {"SETOPTION NAME hash VALUE 99999999999", "512", 0, 0},
-        {"setoption name Hash value 1234567890123456789012345678901234567890", "512", 0, 0},
+        {"SETOPTION NAME hash VALUE 99999999999", "65536", 0, 0},
+        {"setoption name Hash value 1234567890123456789012345678901234567890", "65536", 0, 0},
         {"setoption name Hash value lots", "8", 0, 0},
         {"setoption name NalimovCache value 99999999999", "8", 64, 0},
         {"setoption name NalimovCache value -5", "8", -5, 0},

@@ -185,9 +185,10 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
         "feature playother=1 colors=0",
         "feature variants=\"normal\"",
         "feature smp=1",
+        "feature option=\"MultiPV -spin 1 1 256\"",
     };
     ASSERT_GE(lines.size(), features.size());
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()), features);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()), features);
     for (const char* line : {"accepted ping", "accepted setboard", "accepted san", "accepted time",
                              "accepted myname", "accepted variants"}) {
         engine.Send(line);

@@ -1,0 +1,199 @@
+// The engine binary with more than one search thread, driven as an interface drives it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/notation.h"
+#include "board/rules.h"
+#include "engine_process.h"
+#include "records/setup.h"
+#include "temp_directory.h"
+
+namespace {
+
+// Every search of these tests has two threads: the main one and a helper.
+void StartUci(EngineProcess& engine, int threads = 2) {
+    engine.Send("uci");
+    engine.Send("setoption name Threads value " + std::to_string(threads));
+    engine.Send("isready");
+    ASSERT_TRUE(engine.ReadUntil("readyok"));
+}
+
+// Reads up to the bestmove line and returns it; the info lines before it go to infos.
+std::string ReadBestmove(EngineProcess& engine, std::vector<std::string>* infos = nullptr,
+                         int timeoutMs = 30000) {
+    std::string line;
+    while (engine.ReadLine(line, timeoutMs)) {
+        if (line.rfind("bestmove", 0) == 0) return line;
+        if (infos != nullptr) infos->push_back(line);
+    }
+    return "";
+}
+
+// The word after key in line, or "".
+std::string WordAfter(const std::string& line, const std::string& key) {
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+        if (word == key) {
+            std::string value;
+            words >> value;
+            if (key == "score") {
+                std::string number;
+                words >> number;
+                value += " " + number;
+            }
+            return value;
+        }
+    }
+    return "";
+}
+
+// Whether the bestmove line names a legal move of the position (and a legal ponder move).
+bool IsLegalAnswer(const std::string& fen, const std::string& answer) {
+    std::istringstream words(answer);
+    std::string keyword, move, ponderKeyword, ponder;
+    words >> keyword >> move >> ponderKeyword >> ponder;
+    if (keyword != "bestmove") return false;
+    Position* pos = NewPositionFromFen(fen.c_str());
+    if (pos == nullptr) return false;
+    bool legal = true;
+    for (const std::string& text : {move, ponder}) {
+        if (text.empty()) break;
+        const Move m = ParseCoordinateMove(*pos, text.c_str());
+        legal = m != 0 && IsMoveLegal(*pos, m) && text == MoveToText(m);
+        if (!legal) break;
+        MakeMove(*pos, m);
+    }
+    FreePosition(pos);
+    return legal;
+}
+
+TEST(ThreadsProtocol, MatesAreFoundWithTheirDistance) {
+    struct MateCase {
+        const char* fen;
+        const char* score;
+    };
+    const MateCase cases[] = {
+        {"2r3k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - -", "mate 2"},
+        {"k7/8/2K5/8/8/8/8/7R w - -", "mate 2"},
+        {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - -", "mate 3"},
+        {"r3k2r/ppp2Npp/1b5n/4p2b/2B1P2q/BQP2P2/P5PP/RN5K w kq -", "mate 3"},
+        {"8/8/k7/8/1K6/8/8/4Q3 w - -", "mate 4"},
+        {"2q1nk1r/4Rp2/1ppp1P2/6Pp/3p1B2/3P3P/PPP1Q3/6K1 w - -", "mate 5"},
+    };
+    TempDirectory directory;  // no tablebases there: the search alone finds the mates
+    EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+    StartUci(engine);
+    for (const MateCase& c : cases) {
+        engine.Send(std::string("position fen ") + c.fen);
+        engine.Send("go depth 14");
+        std::vector<std::string> infos;
+        const std::string answer = ReadBestmove(engine, &infos);
+        ASSERT_TRUE(IsLegalAnswer(c.fen, answer)) << c.fen << ": " << answer;
+        // The last line of a whole principal variation: a bound's line shows one move.
+        std::string last;
+        for (const std::string& line : infos)
+            if (!WordAfter(line, "score").empty() && line.find("lowerbound") == std::string::npos &&
+                line.find("upperbound") == std::string::npos)
+                last = line;
+        EXPECT_EQ(WordAfter(last, "score"), c.score) << c.fen << ": " << last;
+    }
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+// An interface stops analyses at any moment: every stop gets a legal bestmove at once, and the
+// next search starts cleanly whatever state the threads were left in.
+TEST(ThreadsProtocol, SearchesStoppedAtRandomMomentsAnswerWithALegalMove) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "2r5/1P4k1/8/8/8/8/6K1/1R6 w - -",
+    };
+    TempDirectory directory;
+    EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+    StartUci(engine);
+    std::mt19937 random(20261216);
+    long longestStopMs = 0;
+    for (int search = 0; search < 100; ++search) {
+        const std::string fen = fens[search % std::size(fens)];
+        engine.Send("position fen " + fen);
+        engine.Send("go infinite");
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+        const auto stop = std::chrono::steady_clock::now();
+        engine.Send("stop");
+        const std::string answer = ReadBestmove(engine);
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - stop);
+        longestStopMs = std::max(longestStopMs, static_cast<long>(waited.count()));
+        ASSERT_TRUE(IsLegalAnswer(fen, answer)) << "search " << search << ": " << answer;
+    }
+    // Generous: the machine may be busy; the point is that no stop waits for a helper's search.
+    EXPECT_LT(longestStopMs, 2000);
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Pondering, the thread count changed between searches, and quit in the middle of a search:
+// the helpers follow the main thread through all of them.
+TEST(ThreadsProtocol, PonderThreadChangesAndQuitDuringASearch) {
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+    TempDirectory directory;
+    EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+    StartUci(engine, 3);
+    engine.Send("position startpos");
+    engine.Send("go ponder wtime 2000 btime 2000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    engine.Send("ponderhit");
+    EXPECT_TRUE(IsLegalAnswer(start, ReadBestmove(engine)));
+
+    // One thread is exactly the single-threaded search: the same nodes twice.
+    engine.Send("setoption name Threads value 1");
+    std::string nodes[2];
+    for (std::string& count : nodes) {
+        engine.Send("setoption name Clear Hash");
+        engine.Send("ucinewgame");
+        engine.Send("position startpos moves e2e4");
+        engine.Send("go depth 7");
+        std::vector<std::string> infos;
+        ReadBestmove(engine, &infos);
+        ASSERT_FALSE(infos.empty());
+        count = WordAfter(infos.back(), "nodes");
+    }
+    EXPECT_FALSE(nodes[0].empty());
+    EXPECT_EQ(nodes[0], nodes[1]);
+
+    engine.Send("setoption name Threads value 2");
+    engine.Send("position startpos");
+    engine.Send("go infinite");
+    std::string line;
+    ASSERT_TRUE(engine.ReadLine(line));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(ThreadsProtocol, XboardCoresSetsTheThreads) {
+    TempDirectory directory;
+    EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
+    for (const char* line : {"xboard", "protover 2", "new", "cores 2", "sd 8", "go", "ping 1"})
+        engine.Send(line);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadUntil("pong 1", &lines, 30000));
+    bool moved = false;
+    for (const std::string& l : lines) moved = moved || l.rfind("move ", 0) == 0;
+    EXPECT_TRUE(moved);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "feature smp=1"), lines.end());
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+}  // namespace
