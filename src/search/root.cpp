@@ -203,15 +203,20 @@ void RootSearch(SearchThread& thread) {
     thread.iteration = 1;
     const int lastIteration = room + 1;
     int prevMate = 0;
+    int lastCompleted = 0;
+    bool linePrinted = false;
     while (searchLimits.depthLimit > thread.iteration && thread.iteration <= lastIteration) {
         // One iteration.
         if (!SearchIteration(thread, list, score)) break;
+        lastCompleted = thread.iteration;
 
         // Print the iteration's line.
         const bool mate = std::abs(score) > MATE_BOUND;
-        if (searchControl.showOutput || (thread.iteration > 3 && mate))
+        if (searchControl.showOutput || (thread.iteration > 3 && mate)) {
             PrintPvLine(thread.iteration, Elapsed(), score, searchResult.pvText,
                         searchStats.nodes + searchStats.qnodes);
+            linePrinted = true;
+        }
         // Mate found: stop when it is proven.
         if (mate) {
             bool stop = false;
@@ -253,6 +258,13 @@ void RootSearch(SearchThread& thread) {
         // Next iteration.
         ++thread.iteration;
     }
+
+    // A UCI interface takes the score of the move from the info lines before it. A search too
+    // short to print its thinking (a shallow one, or a tablebase mate found in the first
+    // iterations) still reports the last iteration it completed.
+    if (protocol.uciMode && !searchControl.showOutput && !linePrinted && lastCompleted > 0)
+        PrintPvLine(lastCompleted, Elapsed(), score, searchResult.pvText,
+                    searchStats.nodes + searchStats.qnodes);
 
     // Statistics and the move.
     if (!(searchControl.lastPollTime > searchControl.searchStart)) --searchControl.searchStart;

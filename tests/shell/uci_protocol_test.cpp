@@ -166,6 +166,37 @@ TEST(UciProtocol, PositionWithMovesAndGoDepthAnswerWithInfoAndBestmove) {
     }
 }
 
+// An interface takes the score of the move from the info lines before bestmove: a search too
+// short to print its thinking still reports the last iteration it completed, for the move it
+// plays.
+TEST(UciProtocol, EverySearchReportsAScoreBeforeBestmove) {
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("isready");
+    ASSERT_TRUE(engine.ReadUntil("readyok"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"position startpos", "go depth 1"},
+        {"position startpos moves e2e4", "go depth 2"},
+        {"position fen 8/8/8/8/8/2k5/1R6/K7 w - -", "go depth 2"},
+        {"position fen 1k6/8/1K2P3/8/8/8/8/8 w - - 0 1", "go movetime 10"},
+    };
+    for (const auto& [position, go] : cases) {
+        engine.Send(position);
+        engine.Send(go);
+        std::vector<std::string> lines;
+        const std::vector<std::string> answer = Words(ReadBestmove(engine, &lines));
+        ASSERT_GE(answer.size(), 2u) << position;
+        std::vector<std::string> last;
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(IsInfoLine(line)) << line;
+            if (line.find(" score ") != std::string::npos) last = Words(line);
+        }
+        ASSERT_GE(last.size(), 16u) << position << " " << go;
+        EXPECT_EQ(last[15], answer[1]) << position << " " << go;
+    }
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
 // An infinite search shows all of its thinking; with the statistics at verbosity 2 the end of
 // the search can be seen, and the answer then waits for stop or ponderhit.
 TEST(UciProtocol, AnInfiniteOrPonderSearchThatEndsHoldsItsAnswer) {
