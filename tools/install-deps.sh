@@ -2,7 +2,8 @@
 # Installs what a build target needs, and nothing when it is all there (so it is quiet on every
 # run after the first). Used by the Makefile and by .ci/run.
 #
-#   tools/install-deps.sh run    compiler, CMake and make: enough to build and play
+#   tools/install-deps.sh run    compiler, CMake and make: enough to build and play; and the
+#                                Gaviota tablebase library with its 3-man tables, optional
 #   tools/install-deps.sh test   the above, GoogleTest, and what the optional tests use
 #   tools/install-deps.sh ci     the above, and the fuzzing and formatting tools
 #
@@ -38,6 +39,10 @@ need() {
 need required g++ has_command g++
 need required cmake has_command cmake
 need required make has_command make
+# Endgame tablebases: the probing library and Debian's 3-man tables (about 300 KB). The engine
+# finds the tables there by itself; without the library it builds without tablebases.
+need optional libgaviotatb-dev has_file /usr/include/gtb-probe.h
+need optional gaviotatb has_file '/usr/share/gaviotatb/gtb4/*'
 if [ "$target" != run ]; then
     need required libgtest-dev has_file /usr/include/gtest/gtest.h
     need optional libbenchmark-dev has_file /usr/include/benchmark/benchmark.h
@@ -49,9 +54,6 @@ if [ "$target" != run ]; then
     need optional xauth has_command xauth
     # Seeing the engine's writes one by one (a move and its result go out together).
     need optional strace has_command strace
-    # Endgame tablebases: the probing library and Debian's 3-man tables.
-    need optional libgaviotatb-dev has_file /usr/include/gtb-probe.h
-    need optional gaviotatb has_file '/usr/share/gaviotatb/gtb4/*'
 fi
 if [ "$target" = ci ]; then
     need required clang has_command clang++
@@ -94,6 +96,11 @@ if [ ${#required[@]} -gt 0 ]; then
     fi
     exit 1
 fi
-echo "Optional packages are missing, so the tests that use them are skipped: ${optional[*]}" >&2
+if [ "$target" = run ]; then
+    echo "Optional packages are missing, so the engine plays without tablebases: ${optional[*]}" >&2
+else
+    echo "Optional packages are missing, so the tests and features that use them are skipped:" \
+        "${optional[*]}" >&2
+fi
 if has_command apt-get; then echo "Install them with: $command_line" >&2; fi
 exit 0

@@ -211,7 +211,8 @@ TEST(Protocol, HelpAndConfigurationEchoesShowAtRaisedVerbosity) {
 // would stand before a protocol reply on the same line; the log has it.
 TEST(Protocol, TheCommandTraceStaysOffTheConsoleAndReachesTheLog) {
     TempDirectory directory;
-    directory.Write("varnok.cfg", "USEVERBOSITYDEBUG=3\nUSELOGDEBUG=ON\n");
+    // A chosen path without tables: the log is the same wherever the system's tables are.
+    directory.Write("varnok.cfg", "USEVERBOSITYDEBUG=3\nTBPATH=EGTB\nUSELOGDEBUG=ON\n");
     EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
     engine.Send("isready");
     std::vector<std::string> lines;
