@@ -4,7 +4,8 @@
 #
 #   tools/install-deps.sh run    compiler, CMake and make: enough to build and play; and the
 #                                Gaviota tablebase library with its 3-man tables, optional
-#   tools/install-deps.sh test   the above, GoogleTest, and what the optional tests use
+#   tools/install-deps.sh deb    what run needs, and the tools that build a Debian package
+#   tools/install-deps.sh test   what run needs, GoogleTest, and what the optional tests use
 #   tools/install-deps.sh ci     the above, and the fuzzing and formatting tools
 #
 # Debian and Ubuntu get the packages through apt-get, as root or through sudo. Elsewhere, or
@@ -14,9 +15,9 @@ set -euo pipefail
 
 target="${1:-run}"
 case "$target" in
-run | test | ci) ;;
+run | deb | test | ci) ;;
 *)
-    echo "usage: $0 run|test|ci" >&2
+    echo "usage: $0 run|deb|test|ci" >&2
     exit 2
     ;;
 esac
@@ -43,7 +44,12 @@ need required make has_command make
 # finds the tables there by itself; without the library it builds without tablebases.
 need optional libgaviotatb-dev has_file /usr/include/gtb-probe.h
 need optional gaviotatb has_file '/usr/share/gaviotatb/gtb4/*'
-if [ "$target" != run ]; then
+# The package's dependencies are computed from the engine by dpkg-shlibdeps.
+if [ "$target" = deb ]; then
+    need required dpkg-dev has_command dpkg-shlibdeps
+    need required gzip has_command gzip
+fi
+if [ "$target" = test ] || [ "$target" = ci ]; then
     need required libgtest-dev has_file /usr/include/gtest/gtest.h
     need optional libbenchmark-dev has_file /usr/include/benchmark/benchmark.h
     # The matches through real interfaces: XBoard needs an X display even without its window.
@@ -54,6 +60,9 @@ if [ "$target" != run ]; then
     need optional xauth has_command xauth
     # Seeing the engine's writes one by one (a move and its result go out together).
     need optional strace has_command strace
+    # The Debian package, built and checked unpacked; lintian judges it.
+    need optional dpkg-dev has_command dpkg-shlibdeps
+    need optional lintian has_command lintian
 fi
 if [ "$target" = ci ]; then
     need required clang has_command clang++
@@ -96,7 +105,7 @@ if [ ${#required[@]} -gt 0 ]; then
     fi
     exit 1
 fi
-if [ "$target" = run ]; then
+if [ "$target" = run ] || [ "$target" = deb ]; then
     echo "Optional packages are missing, so the engine plays without tablebases: ${optional[*]}" >&2
 else
     echo "Optional packages are missing, so the tests and features that use them are skipped:" \
