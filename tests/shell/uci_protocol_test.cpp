@@ -110,10 +110,12 @@ bool IsLegalAnswer(const std::string& answer, const std::vector<std::string>& mo
     return legal;
 }
 
-// The engine still answers isready and plays a legal move from the start position.
+// The engine still answers isready and plays a legal move from the start position. The first
+// isready sets up the largest hash tables and, where the system has tablebases, the largest
+// tablebase cache: under the sanitizers on a busy machine that takes more than ten seconds.
 void ExpectStillWorking(EngineProcess& engine, const char* what) {
     engine.Send("isready");
-    EXPECT_TRUE(engine.ReadUntil("readyok")) << what;
+    EXPECT_TRUE(engine.ReadUntil("readyok", nullptr, 60000)) << what;
     engine.Send("position startpos moves e2e4");
     engine.Send("go depth 3");
     const std::string answer = ReadBestmove(engine);
