@@ -52,9 +52,10 @@ void BM_TbProbeCached(benchmark::State& state) {
     if (!UseTables(state, true)) return;
     Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
     int score = 0;
-    TbProbe(*pos, score, 0, 0);
+    TbStats stats;
+    TbProbe(*pos, score, 0, 0, stats);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(TbProbe(*pos, score, 0, 0));
+        benchmark::DoNotOptimize(TbProbe(*pos, score, 0, 0, stats));
         benchmark::DoNotOptimize(score);
     }
     FreePosition(pos);
@@ -67,11 +68,12 @@ void BM_TbProbeUncached(benchmark::State& state) {
     if (!UseTables(state, true)) return;
     Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
     int score = 0;
+    TbStats stats;
     for (auto _ : state) {
         state.PauseTiming();
         TbSetCacheBuffer(std::malloc(CACHE_BYTES), CACHE_BYTES);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(TbProbe(*pos, score, 0, 0));
+        benchmark::DoNotOptimize(TbProbe(*pos, score, 0, 0, stats));
         benchmark::DoNotOptimize(score);
     }
     FreePosition(pos);
@@ -93,11 +95,11 @@ void BM_NodeSearch3Men(benchmark::State& state) {
         AllocateHashTables();
         PrepareEvaluation(*pos, 1);  // the normal style
         SearchThread* thread = AllocSearchThread(pos);
+        StartEvaluation(thread->eval);
         thread->iteration = 8;
         searchLimits.searchMode = ModeAnalyse;
         searchControl = {};
         searchControl.nextPollAt = std::numeric_limits<std::int64_t>::max();
-        searchStats = {};
         state.ResumeTiming();
         for (int i = 0; i < count; ++i) {
             MakeMove(*thread->position, moves[i]);
@@ -105,7 +107,7 @@ void BM_NodeSearch3Men(benchmark::State& state) {
                 NodeSearch(*thread, -MATE_SCORE, MATE_SCORE, 6 * ONE_PLY, NodePV));
             UnmakeMove(*thread->position, moves[i]);
         }
-        total += searchStats.nodes + searchStats.qnodes;
+        total += thread->stats.nodes + thread->stats.qnodes;
         FreeSearchThread(thread);
     }
     state.counters["nodes/s"] =

@@ -41,19 +41,24 @@ std::vector<Position*>& Positions() {
 // A fresh key for every call makes every probe miss without the cost of emptying the cache.
 void BM_EvaluateMiss(benchmark::State& state) {
     Position pos = *Positions()[state.range(0)];
+    EvalState eval;
+    eval.caches = hashTables.evalCaches;
     const std::uint64_t baseKey = pos.hashKey;
     std::uint64_t n = 0;
     for (auto _ : state) {
         pos.hashKey = baseKey ^ (++n * 0x9E3779B97F4A7C15ULL);
-        benchmark::DoNotOptimize(Evaluate(pos));
+        benchmark::DoNotOptimize(Evaluate(pos, eval));
     }
 }
 
 void BM_EvaluateHit(benchmark::State& state) {
     Position& pos = *Positions()[state.range(0)];
     PrepareEvaluation(pos, settings.playStyle);
-    Evaluate(pos);
-    for (auto _ : state) benchmark::DoNotOptimize(Evaluate(pos));
+    EvalState eval;
+    eval.caches = hashTables.evalCaches;
+    StartEvaluation(eval);
+    Evaluate(pos, eval);
+    for (auto _ : state) benchmark::DoNotOptimize(Evaluate(pos, eval));
 }
 
 void BM_FastEstimate(benchmark::State& state) {

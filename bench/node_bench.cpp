@@ -42,14 +42,14 @@ void BM_NodeSearch(benchmark::State& state) {
         AllocateHashTables();
         PrepareEvaluation(*pos, settings.playStyle);
         SearchThread* thread = AllocSearchThread(pos);
+        StartEvaluation(thread->eval);
         thread->iteration = 6;
         searchLimits.searchMode = ModeAnalyse;
         searchControl.abortSearch = 0;
         searchControl.nextPollAt = std::numeric_limits<std::int64_t>::max();
-        searchStats.nodes = searchStats.qnodes = 0;
         state.ResumeTiming();
         benchmark::DoNotOptimize(NodeSearch(*thread, -MATE_SCORE, MATE_SCORE, 80, NodePV));
-        total += searchStats.nodes + searchStats.qnodes;
+        total += thread->stats.nodes + thread->stats.qnodes;
         FreeSearchThread(thread);
     }
     state.counters["nodes/s"] =

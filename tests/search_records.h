@@ -1,15 +1,12 @@
 // tests/search_records.h: every record of the search's state back to its start-up defaults.
 #pragma once
-#include "egtb/tablebase.h"
-#include "eval/evaluate.h"
+#include "eval_state.h"
 #include "search/searchstate.h"
 
 inline void ResetSearchRecords() {
     searchLimits = {};
     searchControl = {};
-    searchStats = {};
     searchResult = {};
     ponderState = {};
-    evalStats = {};
-    tbStats = {};
+    TestEval().stats = {};
 }

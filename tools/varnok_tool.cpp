@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/settings.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
@@ -27,7 +28,7 @@ int Usage() {
                  "usage: varnok-tool perft DEPTH [FEN]\n"
                  "       varnok-tool divide DEPTH [FEN]\n"
                  "       varnok-tool perftsuite FILE [MAXNODES]\n"
-                 "       varnok-tool bench [DEPTH]\n"
+                 "       varnok-tool bench [DEPTH [THREADS]]\n"
                  "       varnok-tool randomgames GAMES PLIES SEED FILE\n");
     return 2;
 }
@@ -169,6 +170,11 @@ void SilenceInput() {
 int RunBench(int argc, char** argv) {
     const int depth = argc > 2 ? std::atoi(argv[2]) : 9;
     if (depth < 1 || depth > MAX_PLY) return Usage();
+    // More than one thread measures the parallel search; its node count varies from run to run
+    // and is no signature.
+    const int threads = argc > 3 ? std::atoi(argv[3]) : 1;
+    if (threads < 1 || threads > MAX_THREADS) return Usage();
+    settings.threads = threads;
     SilenceInput();
     outputLevel = 0;
     SizeHashTables("16");
@@ -188,7 +194,7 @@ int RunBench(int argc, char** argv) {
         searchLimits.depthLimit = depth;
         searchResult.lastScore = 0;
         const Move best = Think(*pos);
-        const std::int64_t count = searchStats.nodes + searchStats.qnodes;
+        const std::int64_t count = searchResult.nodeCount;
         total += count;
         std::printf("%2d %-8s %12lld  %s\n", ++index, best ? MoveToText(best) : "none",
                     static_cast<long long>(count), fen);

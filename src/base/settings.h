@@ -2,6 +2,9 @@
 // every floor and written by the shell.
 #pragma once
 
+// The most search threads a setting can ask for.
+constexpr int MAX_THREADS = 256;
+
 // The play styles, in the order of their option words.
 enum PlayStyle : int { StyleSolid = 0, StyleNormal = 1, StyleActive = 2 };
 
@@ -20,6 +23,7 @@ struct Settings {
     bool useBook = false;
     bool useLearnBook = false;
     bool learningMode = false;
+    int threads = 1;  // search threads, 1 to MAX_THREADS; read when a search starts
 };
 
 // The protocol of the console. Written by the command line, the configuration file and the

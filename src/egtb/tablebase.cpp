@@ -9,8 +9,6 @@
 #include "board/bitboard.h"
 #include "egtb/component.h"
 
-TbStats tbStats;
-
 namespace {
 
 constexpr int TB_PATH_SIZE = 1024;
@@ -61,9 +59,9 @@ const char* TbPath() {
     return tbPath;
 }
 
-int TbProbe(const Position& pos, int& score, int ply, int drawScore) {
+int TbProbe(const Position& pos, int& score, int ply, int drawScore, TbStats& stats) {
     if (PopCount(Occupied(pos)) > tbMaxPieces) return 0;
-    ++tbStats.tbProbeCount;
+    ++stats.tbProbeCount;
     int counts[10] = {};
     int squares[2][TB_SQUARE_SLOTS] = {};
     FillSquares(pos, WHITE, counts, squares[WHITE]);
@@ -88,7 +86,7 @@ int TbProbe(const Position& pos, int& score, int ply, int drawScore) {
     const int value = TbReadValue(table, side, index);
     if (value == TB_UNKNOWN) return 0;
     score = TbValueToScore(value, ply, drawScore);
-    ++tbStats.tbHits;
+    ++stats.tbHits;
     return 1;
 }
 

@@ -27,17 +27,17 @@ int TbMaxPieces();
 // The path list the registered tables came from: the one given to TbInit, or the system
 // directory that took its place.
 const char* TbPath();
-// Counted by TbProbe, zeroed by the search when it starts, reported with its statistics.
+// Counted by TbProbe into the probing search thread's record, zeroed by the search when it
+// starts, reported with its statistics.
 struct TbStats {
     std::int64_t tbProbeCount = 0;
     std::int64_t tbHits = 0;
 };
 
-extern TbStats tbStats;
-
 // 1 with the score of pos for the side to move when a table knows it, else 0. ply is the
-// distance from the root; drawScore is what a draw is worth to the side to move.
-int TbProbe(const Position& pos, int& score, int ply, int drawScore);
+// distance from the root; drawScore is what a draw is worth to the side to move. Safe from
+// several search threads at once: the component serialises its own reads.
+int TbProbe(const Position& pos, int& score, int ply, int drawScore, TbStats& stats);
 // A tablebase value (0 draw, 32766 - n + 1 mate in n, -32766 + n mated in n) as a search score
 // from the side to move's point of view; a draw is drawScore.
 int TbValueToScore(int value, int ply, int drawScore);

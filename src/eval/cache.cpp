@@ -4,64 +4,61 @@
 
 #include "base/memory.h"
 
-EvalCaches evalCaches;
-
-bool AllocateEvalCaches(int pawnBits, int evalBits) {
-    FreeEvalCaches();
-    evalCaches.pawnHashTable = static_cast<PawnHashEntry*>(
+bool AllocateEvalCaches(EvalCaches& caches, int pawnBits, int evalBits) {
+    FreeEvalCaches(caches);
+    caches.pawnHashTable = static_cast<PawnHashEntry*>(
         AllocateTable((std::size_t{1} << pawnBits) * sizeof(PawnHashEntry)));
-    evalCaches.evalCache = static_cast<EvalCacheEntry*>(
+    caches.evalCache = static_cast<EvalCacheEntry*>(
         AllocateTable((std::size_t{1} << evalBits) * sizeof(EvalCacheEntry)));
-    if (evalCaches.pawnHashTable == nullptr || evalCaches.evalCache == nullptr) {
-        FreeEvalCaches();
+    if (caches.pawnHashTable == nullptr || caches.evalCache == nullptr) {
+        FreeEvalCaches(caches);
         return false;
     }
-    evalCaches.pawnHashCount = std::size_t{1} << pawnBits;
-    evalCaches.pawnHashMask = static_cast<std::uint32_t>(evalCaches.pawnHashCount - 1);
-    evalCaches.evalCacheCount = std::size_t{1} << evalBits;
-    evalCaches.evalCacheMask = static_cast<std::uint32_t>(evalCaches.evalCacheCount - 1);
+    caches.pawnHashCount = std::size_t{1} << pawnBits;
+    caches.pawnHashMask = static_cast<std::uint32_t>(caches.pawnHashCount - 1);
+    caches.evalCacheCount = std::size_t{1} << evalBits;
+    caches.evalCacheMask = static_cast<std::uint32_t>(caches.evalCacheCount - 1);
     return true;
 }
 
-void FreeEvalCaches() {
-    std::free(evalCaches.pawnHashTable);
-    std::free(evalCaches.evalCache);
-    evalCaches = EvalCaches{};
+void FreeEvalCaches(EvalCaches& caches) {
+    std::free(caches.pawnHashTable);
+    std::free(caches.evalCache);
+    caches = EvalCaches{};
 }
 
-void ClearEvalTables() {
-    for (std::size_t i = 0; i < evalCaches.pawnHashCount; ++i)
-        evalCaches.pawnHashTable[i].score = HASH_EMPTY_SCORE;
-    for (std::size_t i = 0; i < evalCaches.evalCacheCount; ++i)
-        evalCaches.evalCache[i].score = HASH_EMPTY_SCORE;
+void ClearEvalTables(const EvalCaches& caches) {
+    for (std::size_t i = 0; i < caches.pawnHashCount; ++i)
+        caches.pawnHashTable[i].score = HASH_EMPTY_SCORE;
+    for (std::size_t i = 0; i < caches.evalCacheCount; ++i)
+        caches.evalCache[i].score = HASH_EMPTY_SCORE;
 }
 
-bool PawnHashProbe(std::uint64_t pawnKey, int& score, PawnInfo& info) {
-    const PawnHashEntry& entry =
-        evalCaches.pawnHashTable[KeyIndex(pawnKey) & evalCaches.pawnHashMask];
+bool PawnHashProbe(const EvalCaches& caches, std::uint64_t pawnKey, int& score, PawnInfo& info) {
+    const PawnHashEntry& entry = caches.pawnHashTable[KeyIndex(pawnKey) & caches.pawnHashMask];
     if (entry.lock != KeyLock(pawnKey) || entry.score == HASH_EMPTY_SCORE) return false;
     score = entry.score;
     info = entry.info;
     return true;
 }
 
-void PawnHashStore(std::uint64_t pawnKey, int score, const PawnInfo& info) {
-    PawnHashEntry& entry = evalCaches.pawnHashTable[KeyIndex(pawnKey) & evalCaches.pawnHashMask];
+void PawnHashStore(const EvalCaches& caches, std::uint64_t pawnKey, int score,
+                   const PawnInfo& info) {
+    PawnHashEntry& entry = caches.pawnHashTable[KeyIndex(pawnKey) & caches.pawnHashMask];
     entry.lock = KeyLock(pawnKey);
     entry.score = score;
     entry.info = info;
 }
 
-bool EvalCacheProbe(std::uint64_t hashKey, int& score) {
-    const EvalCacheEntry& entry =
-        evalCaches.evalCache[KeyIndex(hashKey) & evalCaches.evalCacheMask];
+bool EvalCacheProbe(const EvalCaches& caches, std::uint64_t hashKey, int& score) {
+    const EvalCacheEntry& entry = caches.evalCache[KeyIndex(hashKey) & caches.evalCacheMask];
     if (entry.lock != KeyLock(hashKey) || entry.score == HASH_EMPTY_SCORE) return false;
     score = entry.score;
     return true;
 }
 
-void EvalCacheStore(std::uint64_t hashKey, int score) {
-    EvalCacheEntry& entry = evalCaches.evalCache[KeyIndex(hashKey) & evalCaches.evalCacheMask];
+void EvalCacheStore(const EvalCaches& caches, std::uint64_t hashKey, int score) {
+    EvalCacheEntry& entry = caches.evalCache[KeyIndex(hashKey) & caches.evalCacheMask];
     entry.lock = KeyLock(hashKey);
     entry.score = score;
 }

@@ -1,5 +1,6 @@
-// eval/cache.h: the evaluation's two caches, the pawn hash and the evaluation cache. The search
-// sizes them together with its transposition table.
+// eval/cache.h: the evaluation's two caches, the pawn hash and the evaluation cache. Every search
+// thread has its own pair; the search sizes the main thread's together with its transposition
+// table.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +33,8 @@ struct EvalCacheEntry {
 };
 static_assert(sizeof(EvalCacheEntry) == 8);
 
-// Written by AllocateEvalCaches and FreeEvalCaches (nullptr and 0 while no caches exist); the
-// entries by the evaluation.
+// One thread's pair of caches. Written by AllocateEvalCaches and FreeEvalCaches (nullptr and 0
+// while no caches exist); the entries by the evaluation of the thread that owns them.
 struct EvalCaches {
     PawnHashEntry* pawnHashTable = nullptr;
     std::size_t pawnHashCount = 0;
@@ -43,24 +44,23 @@ struct EvalCaches {
     std::uint32_t evalCacheMask = 0;
 };
 
-extern EvalCaches evalCaches;
-
 // Start loading the entry a later probe of key reads, so that the probe finds it in the cache.
-inline void PrefetchEvalCache(std::uint64_t key) {
+inline void PrefetchEvalCache(const EvalCaches& caches, std::uint64_t key) {
     __builtin_prefetch(
-        &evalCaches.evalCache[static_cast<std::uint32_t>(key >> 32) & evalCaches.evalCacheMask]);
+        &caches.evalCache[static_cast<std::uint32_t>(key >> 32) & caches.evalCacheMask]);
 }
 
 // Replaces both caches by zero-filled ones of 2^pawnBits and 2^evalBits entries; false, with no
 // caches, when the memory is not there.
-bool AllocateEvalCaches(int pawnBits, int evalBits);
-void FreeEvalCaches();
+bool AllocateEvalCaches(EvalCaches& caches, int pawnBits, int evalBits);
+void FreeEvalCaches(EvalCaches& caches);
 // Empties the pawn hash and the evaluation cache.
-void ClearEvalTables();
+void ClearEvalTables(const EvalCaches& caches);
 
 // The probes and stores below need allocated caches. A probe answers true with the entry's
 // contents, or false when the key has no entry.
-bool PawnHashProbe(std::uint64_t pawnKey, int& score, PawnInfo& info);
-void PawnHashStore(std::uint64_t pawnKey, int score, const PawnInfo& info);
-bool EvalCacheProbe(std::uint64_t hashKey, int& score);
-void EvalCacheStore(std::uint64_t hashKey, int score);
+bool PawnHashProbe(const EvalCaches& caches, std::uint64_t pawnKey, int& score, PawnInfo& info);
+void PawnHashStore(const EvalCaches& caches, std::uint64_t pawnKey, int score,
+                   const PawnInfo& info);
+bool EvalCacheProbe(const EvalCaches& caches, std::uint64_t hashKey, int& score);
+void EvalCacheStore(const EvalCaches& caches, std::uint64_t hashKey, int score);

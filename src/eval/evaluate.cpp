@@ -10,9 +10,6 @@
 #include "eval/pieces.h"
 #include "eval/tables.h"
 
-int positionalMargin = 0;
-EvalStats evalStats;
-
 namespace {
 
 constexpr int IMBALANCE_BONUS = 1500;
@@ -76,12 +73,12 @@ bool OppositeBishopsOnly(const Position& pos) {
     return whiteLight != blackLight;
 }
 
-void UpdatePositionalMargin(int score, int fast) {
+void UpdatePositionalMargin(int& margin, int score, int fast) {
     const int d = std::abs(score - fast);
-    if (positionalMargin >= d)
-        positionalMargin = (positionalMargin * 31 + MARGIN_START) >> 5;
+    if (margin >= d)
+        margin = (margin * 31 + MARGIN_START) >> 5;
     else
-        positionalMargin = std::max(positionalMargin + MARGIN_GROWTH, d);
+        margin = std::max(margin + MARGIN_GROWTH, d);
 }
 
 }  // namespace
@@ -90,17 +87,22 @@ int FastEstimate(const Position& pos) {
     return pos.material[WHITE] - pos.material[BLACK] + ImbalanceCorrection(pos);
 }
 
-int Evaluate(const Position& pos) {
-    if (pos.side == BLACK) return -EvaluateWhite(pos);
-    return EvaluateWhite(pos);
+void StartEvaluation(EvalState& eval) {
+    ClearEvalTables(eval.caches);
+    eval.positionalMargin = MARGIN_START;
 }
 
-int EvaluateWhite(const Position& pos) {
+int Evaluate(const Position& pos, EvalState& eval) {
+    if (pos.side == BLACK) return -EvaluateWhite(pos, eval);
+    return EvaluateWhite(pos, eval);
+}
+
+int EvaluateWhite(const Position& pos, EvalState& eval) {
     // Cache probe.
-    ++evalStats.evalCount;
+    ++eval.stats.evalCount;
     int cached = 0;
-    if (EvalCacheProbe(pos.hashKey, cached)) {
-        ++evalStats.evalCacheHits;
+    if (EvalCacheProbe(eval.caches, pos.hashKey, cached)) {
+        ++eval.stats.evalCacheHits;
         return cached;
     }
 
@@ -110,7 +112,7 @@ int EvaluateWhite(const Position& pos) {
 
     // Pawn structure through the pawn hash.
     PawnInfo info;
-    score += PawnEvaluation(pos, info);
+    score += PawnEvaluation(pos, info, eval);
 
     // Material indices.
     const int whiteIndex = MaterialIndex(pos, WHITE);
@@ -158,12 +160,12 @@ int EvaluateWhite(const Position& pos) {
     if (OppositeBishopsOnly(pos)) score = score * 4 / 5;
 
     // Margin update.
-    UpdatePositionalMargin(score, fast);
+    UpdatePositionalMargin(eval.positionalMargin, score, fast);
 
     // Quantisation.
     score = QuantiseScore(score);
 
     // Cache store.
-    EvalCacheStore(pos.hashKey, score);
+    EvalCacheStore(eval.caches, pos.hashKey, score);
     return score;
 }

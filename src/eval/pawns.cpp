@@ -232,15 +232,15 @@ int PawnStructure(const Position& pos, PawnInfo& info) {
     return score;
 }
 
-int PawnEvaluation(const Position& pos, PawnInfo& info) {
-    ++evalStats.pawnProbeCount;
+int PawnEvaluation(const Position& pos, PawnInfo& info, EvalState& eval) {
+    ++eval.stats.pawnProbeCount;
     int score = 0;
-    if (PawnHashProbe(pos.pawnKey, score, info)) {
-        ++evalStats.pawnHashHits;
+    if (PawnHashProbe(eval.caches, pos.pawnKey, score, info)) {
+        ++eval.stats.pawnHashHits;
         return score;
     }
     score = PawnStructure(pos, info);
-    PawnHashStore(pos.pawnKey, score, info);
+    PawnHashStore(eval.caches, pos.pawnKey, score, info);
     return score;
 }
 

@@ -132,15 +132,9 @@ void PrepareEvaluation(const Position& root, int style) {
         evalTables.pawnSquareValue[BLACK][48 + file] += UNMOVED_CENTRE_PAWN;
     }
 
-    // Empty the evaluation cache and the pawn hash.
-    ClearEvalTables();
-
     // Development terms only with most pieces still on the board.
     evalTables.developmentTermsOff = 1;
     const int pieceMaterial = (root.pieceMaterial[WHITE] + root.pieceMaterial[BLACK]) / 1000;
     if (pieceMaterial >= DEVELOPMENT_THRESHOLD && DevelopmentPending(root))
         evalTables.developmentTermsOff = 0;
-
-    // Margin start.
-    positionalMargin = MARGIN_START;
 }

@@ -33,7 +33,7 @@ constexpr int ForWhite(int amount) {
     return C == WHITE ? amount : -amount;
 }
 
-// Rebuilds what the evaluation derives from the root position and the play style, empties the
-// pawn hash and the evaluation cache (their entries belong to the previous root) and resets the
-// positional margin.
+// Rebuilds what the evaluation derives from the root position and the play style. Called before
+// the search threads start; they only read the tables. Each thread then empties its caches with
+// StartEvaluation.
 void PrepareEvaluation(const Position& root, int style);

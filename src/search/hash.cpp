@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/console.h"
 #include "base/memory.h"
 #include "base/text.h"
+#include "search/helpers.h"
 #include "search/searchstate.h"
 
 HashTables hashTables;
@@ -20,6 +22,29 @@ constexpr int MAX_TABLE_BITS = 31;
 constexpr std::int64_t MIN_TABLES_BYTES = 65536;
 
 bool freeRegistered = false;
+
+// The helpers search in the tables: they stop before the tables go.
+void ReleaseSearchMemory() {
+    ShutDownHelpers();
+    FreeHashTables();
+}
+
+std::uint64_t LoadWord(const std::uint64_t& word) {
+    return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
+}
+
+void StoreWord(std::uint64_t& word, std::uint64_t value) {
+    std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+}
+
+std::uint64_t PackData(std::int32_t score, std::uint16_t flags, std::int16_t depth) {
+    return static_cast<std::uint32_t>(score) | std::uint64_t{flags} << 32 |
+           std::uint64_t{static_cast<std::uint16_t>(depth)} << 48;
+}
+
+std::uint64_t PackCheck(std::uint32_t lock, Move move) {
+    return lock | std::uint64_t{move} << 32;
+}
 
 // The leading whole number of text as the standard decimal conversion reads it (0 when there is
 // none), held within the int range so that every typed text can be scaled to bytes safely.
@@ -54,7 +79,7 @@ bool TryAllocateTables() {
     if (TablesBytes() > PhysicalMemory()) return false;
     hashTables.hashTable = NewTable<HashEntry>(hashTables.ttBits);
     if (hashTables.hashTable == nullptr ||
-        !AllocateEvalCaches(hashTables.pawnBits, hashTables.evalBits)) {
+        !AllocateEvalCaches(hashTables.evalCaches, hashTables.pawnBits, hashTables.evalBits)) {
         FreeHashTables();
         return false;
     }
@@ -64,18 +89,21 @@ bool TryAllocateTables() {
 }
 
 // The replacement rule: the same position always; else the shallower slot when the new entry
-// is at least as deep; else a slot left by an earlier search; else none.
+// is at least as deep; else a slot left by an earlier search; else none. Another thread may
+// write the slots meanwhile: the rule then picks from what it read, which is only a choice.
 HashEntry* HashSlotForStore(std::uint64_t key, int depth) {
     const std::uint32_t lock = KeyLock(key);
     const std::uint32_t a = KeyIndex(key) & hashTables.hashMask;
     HashEntry* slotA = &hashTables.hashTable[a];
     HashEntry* slotB = &hashTables.hashTable[(a + 1) & hashTables.hashMask];
-    if (slotA->lock == lock) return slotA;
-    if (slotB->lock == lock) return slotB;
-    HashEntry* shallower = slotB->depth < slotA->depth ? slotB : slotA;
-    if (shallower->depth <= depth) return shallower;
-    if ((slotA->flags & HASH_GENERATION) != hashTables.tableGeneration) return slotA;
-    if ((slotB->flags & HASH_GENERATION) != hashTables.tableGeneration) return slotB;
+    const HashSlot contentA = ReadHashEntry(*slotA);
+    const HashSlot contentB = ReadHashEntry(*slotB);
+    if (contentA.lock == lock) return slotA;
+    if (contentB.lock == lock) return slotB;
+    const bool bShallower = contentB.depth < contentA.depth;
+    if ((bShallower ? contentB.depth : contentA.depth) <= depth) return bShallower ? slotB : slotA;
+    if ((contentA.flags & HASH_GENERATION) != hashTables.tableGeneration) return slotA;
+    if ((contentB.flags & HASH_GENERATION) != hashTables.tableGeneration) return slotB;
     return nullptr;
 }
 
@@ -106,7 +134,7 @@ void SizeHashTables(const char* text) {
 
 void AllocateHashTables() {
     if (!freeRegistered) {
-        std::atexit(FreeHashTables);
+        std::atexit(ReleaseSearchMemory);
         freeRegistered = true;
     }
     FreeHashTables();
@@ -125,7 +153,7 @@ void AllocateHashTables() {
               HashTablesKB());
     // Every search clears these two first; done here as well, their pages are in place before
     // the first search, which would otherwise spend tens of milliseconds of its clock on them.
-    ClearEvalTables();
+    ClearEvalTables(hashTables.evalCaches);
 }
 
 void FreeHashTables() {
@@ -133,7 +161,7 @@ void FreeHashTables() {
     hashTables.hashTable = nullptr;
     hashTables.hashCount = 0;
     hashTables.hashMask = 0;
-    FreeEvalCaches();
+    FreeEvalCaches(hashTables.evalCaches);
 }
 
 int HashTablesKB() {
@@ -149,35 +177,55 @@ void NewHashGeneration() {
 void ClearHashTables() {
     if (hashTables.hashTable != nullptr)
         std::memset(hashTables.hashTable, 0, hashTables.hashCount * sizeof(HashEntry));
-    if (evalCaches.pawnHashTable != nullptr)
-        std::memset(evalCaches.pawnHashTable, 0, evalCaches.pawnHashCount * sizeof(PawnHashEntry));
-    if (evalCaches.evalCache != nullptr)
-        std::memset(evalCaches.evalCache, 0, evalCaches.evalCacheCount * sizeof(EvalCacheEntry));
-    ClearEvalTables();
+    const EvalCaches& caches = hashTables.evalCaches;
+    if (caches.pawnHashTable != nullptr)
+        std::memset(caches.pawnHashTable, 0, caches.pawnHashCount * sizeof(PawnHashEntry));
+    if (caches.evalCache != nullptr)
+        std::memset(caches.evalCache, 0, caches.evalCacheCount * sizeof(EvalCacheEntry));
+    ClearEvalTables(caches);
+}
+
+HashSlot ReadHashEntry(const HashEntry& entry) {
+    const std::uint64_t data = LoadWord(entry.data);
+    const std::uint64_t check = LoadWord(entry.check) ^ data;
+    return {static_cast<std::uint32_t>(check), static_cast<Move>(check >> 32),
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(data)),
+            static_cast<std::uint16_t>(data >> 32), static_cast<std::int16_t>(data >> 48)};
+}
+
+int HashFull() {
+    constexpr std::size_t SAMPLE = 1000;
+    if (hashTables.hashCount < SAMPLE) return 0;
+    int used = 0;
+    for (std::size_t i = 0; i < SAMPLE; ++i) {
+        const HashSlot slot = ReadHashEntry(hashTables.hashTable[i]);
+        if (slot.flags != 0 && (slot.flags & HASH_GENERATION) == hashTables.tableGeneration) ++used;
+    }
+    return used;
 }
 
 int HashProbe(std::uint64_t key, int& score, int depth, Move& move, int& threat, int ply) {
     // Slot A, else its neighbour B.
     const std::uint32_t lock = KeyLock(key);
     const std::uint32_t a = KeyIndex(key) & hashTables.hashMask;
-    const HashEntry* entry = &hashTables.hashTable[a];
-    if (entry->lock != lock) {
-        entry = &hashTables.hashTable[(a + 1) & hashTables.hashMask];
-        if (entry->lock != lock) return HashNoEntry;
+    HashSlot entry = ReadHashEntry(hashTables.hashTable[a]);
+    if (entry.lock != lock) {
+        entry = ReadHashEntry(hashTables.hashTable[(a + 1) & hashTables.hashMask]);
+        if (entry.lock != lock) return HashNoEntry;
     }
     // Move and threat serve even an entry too shallow for its score.
-    move = entry->move;
-    threat = entry->flags & HASH_THREAT;
+    move = entry.move;
+    threat = entry.flags & HASH_THREAT;
     // Too shallow for the score.
-    if (entry->depth < depth) return HashTooShallow;
+    if (entry.depth < depth) return HashTooShallow;
     // A mate distance counted from the stored node becomes one from this root again.
-    score = entry->score;
+    score = entry.score;
     if (score > MATE_BOUND) score -= ply;
     if (score < -MATE_BOUND) score += ply;
     // Bound.
-    if (entry->flags & HASH_EXACT) return HashExact;
-    if (entry->flags & HASH_LOWER) return HashLowerBound;
-    if (entry->flags & HASH_UPPER) return HashUpperBound;
+    if (entry.flags & HASH_EXACT) return HashExact;
+    if (entry.flags & HASH_LOWER) return HashLowerBound;
+    if (entry.flags & HASH_UPPER) return HashUpperBound;
     return HashNoEntry;
 }
 
@@ -199,9 +247,8 @@ void HashStore(std::uint64_t key, int score, int alpha, int beta, Move move, int
     else
         flags |= HASH_LOWER;
     if (threat) flags |= HASH_THREAT;
-    slot->lock = KeyLock(key);
-    slot->move = move;
-    slot->depth = static_cast<std::int16_t>(depth);
-    slot->score = stored;
-    slot->flags = static_cast<std::uint16_t>(flags);
+    const std::uint64_t data =
+        PackData(stored, static_cast<std::uint16_t>(flags), static_cast<std::int16_t>(depth));
+    StoreWord(slot->data, data);
+    StoreWord(slot->check, PackCheck(KeyLock(key), move) ^ data);
 }

@@ -23,18 +23,32 @@ enum HashAnswer : int {
     HashNoEntry = 4,
 };
 
+// A slot of the transposition table, which every search thread reads and writes without a lock.
+// Its contents are two words, each read and written whole (a relaxed atomic access, a plain move
+// on x86): data packs score, flags and depth; check is the lock and the move packed, xor data.
+// A slot that two threads wrote at once may hold one's data beside the other's check: its lock
+// then comes out wrong, and the slot reads as another position's, which the lock test rejects
+// like any other stranger. A torn entry is never taken as valid.
 struct HashEntry {
+    alignas(8) std::uint64_t check;
+    std::uint64_t data;
+};
+static_assert(sizeof(HashEntry) == 16);
+
+// A slot's contents unpacked.
+struct HashSlot {
     std::uint32_t lock;  // lower half of the hashKey
     Move move;           // 0 for none
     std::int32_t score;  // a mate score counts its distance from this node, not from the root
     std::uint16_t flags;
     std::int16_t depth;  // 1/16 ply
 };
-static_assert(sizeof(HashEntry) == 16);
 
 // The exponents are set by SizeHashTables (and lowered by AllocateHashTables when memory is
-// short); table, count and mask by AllocateHashTables and FreeHashTables (nullptr and 0 while no
-// table exists). The search advances tableGeneration with NewHashGeneration.
+// short); the tables, counts and masks by AllocateHashTables and FreeHashTables (nullptr and 0
+// while no table exists). The search advances tableGeneration with NewHashGeneration before its
+// threads start. evalCaches are the main search thread's evaluation caches, sized with the
+// transposition table; every helper thread has its own.
 struct HashTables {
     int ttBits = 17;
     int pawnBits = 15;
@@ -43,6 +57,7 @@ struct HashTables {
     std::size_t hashCount = 0;
     std::uint32_t hashMask = 0;
     int tableGeneration = 0;
+    EvalCaches evalCaches;
 };
 
 extern HashTables hashTables;
@@ -60,6 +75,11 @@ void NewHashGeneration();
 // Zero-fills the allocated tables in place: the state AllocateHashTables leaves, without
 // handing the memory back to the system and faulting it in again.
 void ClearHashTables();
+// The contents of a slot, read whole.
+HashSlot ReadHashEntry(const HashEntry& entry);
+// The per mille of the first thousand slots that the current search generation wrote: the
+// table's fill as interfaces show it.
+int HashFull();
 
 // The probes and stores below need allocated tables.
 // Start loading the slots a later probe of key reads, so that the probe finds them in the cache.

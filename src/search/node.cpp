@@ -57,40 +57,40 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
 
     // Poll for input and the clock.
     if (PollInput(thread)) {
-        searchControl.abortSearch = 1;
+        thread.abort->store(1);
         return best;
     }
     // The ply limit. A record whose history is full cannot take another move either; such a
     // line ends in its static score, as in the quiescence search.
     if (thread.searchPly >= MAX_PLY) return searchControl.drawValue[side];
-    if (!HistoryHasRoom(pos)) return Evaluate(pos);
+    if (!HistoryHasRoom(pos)) return Evaluate(pos, thread.eval);
     // Repetition.
     if (RepetitionCount(pos, false) != 0) return searchControl.drawValue[side];
     // Check extension.
     const bool inCheck = InCheck(pos, side);
     if (inCheck && pos.material[side] > 0) {
-        nodeExt = CheckReplyExtension(pos);
-        ++searchStats.checkNodes;
+        nodeExt = CheckReplyExtension(pos, thread.stats);
+        ++thread.stats.checkNodes;
     }
 
     // Hash probe.
-    ++searchStats.hashProbes;
+    ++thread.stats.hashProbes;
     int score = 0;
     const int hashAnswer =
         HashProbe(pos.hashKey, score, depth, thread.frame->hashMove, threat, thread.searchPly);
     switch (hashAnswer) {
         case HashExact:
-            ++searchStats.hashCuts;
+            ++thread.stats.hashCuts;
             return score;
         case HashLowerBound:
             if (score >= beta) {
-                ++searchStats.hashCuts;
+                ++thread.stats.hashCuts;
                 return score;
             }
             break;
         case HashUpperBound:
             if (score <= alpha) {
-                ++searchStats.hashCuts;
+                ++thread.stats.hashCuts;
                 return score;
             }
             break;
@@ -103,7 +103,8 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     threat = threat != 0;
 
     // Tablebases.
-    if (TbProbe(pos, score, thread.searchPly, searchControl.drawValue[side])) return score;
+    if (TbProbe(pos, score, thread.searchPly, searchControl.drawValue[side], thread.tbStats))
+        return score;
     // Endgame recognizers.
     switch (RecognizerProbe(pos, searchControl.drawValue[side], score)) {
         case RECOGNIZER_EXACT:
@@ -125,16 +126,16 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         const int v = d < 0 ? -Quiesce(thread, -beta, 1 - beta)
                             : -NodeSearch(thread, -beta, 1 - beta, d, NodeAll);
         UnmakeNullMove(pos);
-        if (searchControl.abortSearch) return best;
+        if (Stopped(thread)) return best;
         if (v >= beta) {
             if (pos.pieceMaterial[side] >= ZUGZWANG_MATERIAL) return v;
             // Few pieces: passing may be the only good "move". The same side searches again
             // at the reduced depth without passing.
             const int w = d < 0 ? Quiesce(thread, beta - 1, beta)
                                 : NodeSearch(thread, beta - 1, beta, d, NodeVerify);
-            if (searchControl.abortSearch) return best;
+            if (Stopped(thread)) return best;
             if (w >= beta) return w;
-            ++searchStats.zugzwangs;
+            ++thread.stats.zugzwangs;
             nodeExt += ZUGZWANG_EXTENSION;
         } else if (v <= -MATE_BOUND) {
             threat = 1;
@@ -151,13 +152,13 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     const bool futility = !inCheck && !threat && alpha > -MATE_BOUND && alpha < MATE_BOUND;
     int futBase = 0;
     if (futility)
-        futBase = side == WHITE ? FastEstimate(pos) + positionalMargin
-                                : positionalMargin - FastEstimate(pos);
+        futBase = side == WHITE ? FastEstimate(pos) + thread.eval.positionalMargin
+                                : thread.eval.positionalMargin - FastEstimate(pos);
 
     // Internal deepening: a reduced search of this node supplies the move to try first.
     if (depth > 2 * ONE_PLY && beta - alpha != 1 && !IsMoveValid(pos, thread.frame->hashMove)) {
         NodeSearch(thread, alpha, beta, depth - INTERNAL_DEEPENING_REDUCTION, NodePV);
-        if (searchControl.abortSearch) return best;
+        if (Stopped(thread)) return best;
         thread.frame->hashMove = thread.plyBestMove[thread.searchPly + 1];
     }
 
@@ -172,18 +173,18 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         // Recapture.
         if ((move & prevMove & MOVE_CAPTURE) && MoveTo(prevMove) == to &&
             IsRecaptureClass(pos.board[to], prevCaptured)) {
-            ++searchStats.recaptures;
+            ++thread.stats.recaptures;
             ext += recaptureExtension[std::abs(pos.board[to])];
         }
         // Pawn push to the rank before promotion.
         if (std::abs(pos.board[from]) == PAWN && pawnPushRank[RankOf(to)]) {
             ext += PAWN_PUSH_EXTENSION;
-            ++searchStats.pawnPushExtensions;
+            ++thread.stats.pawnPushExtensions;
         }
         // Threat extension.
         if (threatExt) {
             ext += THREAT_EXTENSION;
-            ++searchStats.threatExtensions;
+            ++thread.stats.threatExtensions;
         }
         if (deep) ext /= 2;
         int newDepth = depth - ONE_PLY + ext;
@@ -209,7 +210,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         // A child below depth 0 goes to the quiescence search, which evaluates first and never
         // probes the hash table; a deeper child probes the table first.
         if (newDepth < 0)
-            PrefetchEvalCache(KeyAfterMove(pos, move));
+            PrefetchEvalCache(thread.eval.caches, KeyAfterMove(pos, move));
         else
             PrefetchHashEntry(KeyAfterMove(pos, move));
         const Position& child = MakeMoveOnCopy(thread, move);
@@ -234,7 +235,7 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
         }
         // Unmake.
         TakeBackCopy(thread, pos);
-        if (searchControl.abortSearch) return best;
+        if (Stopped(thread)) return best;
 
         // Cut-off.
         if (v >= beta) {
@@ -269,7 +270,7 @@ int NodeSearch(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     assert(depth >= 0);  // the futility margins are indexed by the child depth
     // Enter the node.
     PushPly(thread);
-    ++searchStats.nodes;
+    ++thread.stats.nodes;
     Move bestMove = 0;
     const int best = SearchNode(thread, alpha, beta, depth, nodeType, bestMove);
     // Leave the node.
@@ -278,7 +279,7 @@ int NodeSearch(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     return best;
 }
 
-int CheckReplyExtension(const Position& pos) {
+int CheckReplyExtension(const Position& pos, SearchStats& stats) {
     const int s = static_cast<int>(pos.side);
     const int o = s ^ 1;
     const int k = pos.kingSquare[s];
@@ -289,10 +290,10 @@ int CheckReplyExtension(const Position& pos) {
     // Double check: only king steps answer it. The attack maps stop at the king, so the
     // squares behind it on a checking line look safe and are taken out first.
     if (PopCount(checkers) > 1) {
-        ++searchStats.doubleChecks;
+        ++stats.doubleChecks;
         for (Bitboard c = checkers & pos.sliders; c;) escapes &= ~beyond[PopFirstSquare(c)][k];
         if (SafeEscapes(pos, escapes, enemies, 2) >= 2) return CHECK_REPLY_EXTENSION_FEW;
-        ++searchStats.singleReplies;
+        ++stats.singleReplies;
         return CHECK_REPLY_EXTENSION_SINGLE;
     }
 
@@ -303,7 +304,7 @@ int CheckReplyExtension(const Position& pos) {
     int base = 0;
     if (prev != 0 && MoveTo(prev) != c) {
         base = CHECK_REPLY_EXTENSION_FEW;
-        ++searchStats.discoveredChecks;
+        ++stats.discoveredChecks;
     }
     if (slider) escapes &= ~beyond[c][k];
     int replies = SafeEscapes(pos, escapes, enemies, 2);
@@ -338,7 +339,7 @@ int CheckReplyExtension(const Position& pos) {
         if (replies >= 2) return base;
     }
     // A single reply.
-    ++searchStats.singleReplies;
+    ++stats.singleReplies;
     return CHECK_REPLY_EXTENSION_SINGLE;
 }
 

@@ -18,8 +18,9 @@ constexpr int recaptureExtension[7] = {0, 10, 12, 12, 14, 16, 0};
 // The score of the side to move within (alpha, beta) at depth (1/16 ply, 0 or more). Also leaves
 // plyBestMove of a NodePV node, the hash entry, killers, counter moves and history behind.
 int NodeSearch(SearchThread& thread, int alpha, int beta, int depth, int nodeType);
-// 0, 4 or 12 for a side to move in check: a cheap estimate of how few replies it has.
-int CheckReplyExtension(const Position& pos);
+// 0, 4 or 12 for a side to move in check: a cheap estimate of how few replies it has. Counts
+// double checks, discovered checks and single replies into stats.
+int CheckReplyExtension(const Position& pos, SearchStats& stats);
 // Whether two signed mailbox codes are of one value class (a knight and a bishop are).
 bool IsRecaptureClass(int capturedNow, int capturedBefore);
 // The material the move can win at once, for futility pruning.

@@ -170,7 +170,10 @@ void BuildPvText(Position& pos, Move rootMove) {
     while (made > 0) UnmakeMove(pos, line[--made]);
 }
 
-void PrintSearchStatistics() {
+void PrintSearchStatistics(const SearchTotals& totals) {
+    const SearchStats& searchStats = totals.search;
+    const EvalStats& evalStats = totals.eval;
+    const TbStats& tbStats = totals.tb;
     std::uint32_t elapsed = searchControl.lastPollTime - searchControl.searchStart;
     if (elapsed == 0) elapsed = 1;
     const std::int64_t total = searchStats.nodes + searchStats.qnodes;

@@ -6,6 +6,7 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "search/searchstate.h"
+#include "search/thread.h"
 
 // The kinds of PrintFailLine.
 enum FailKind : int { FailLow = 0, FailHigh = 1 };
@@ -29,5 +30,5 @@ const char* TimeText(std::uint32_t centiseconds);
 // second move when there is one. pos is left as it was.
 void BuildPvText(Position& pos, Move rootMove);
 
-// The statistics printed when a root search ends.
-void PrintSearchStatistics();
+// The statistics printed when a root search ends, over all its threads.
+void PrintSearchStatistics(const SearchTotals& totals);

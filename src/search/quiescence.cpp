@@ -30,7 +30,7 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
     // A capture tree can be as large as a full-width one (a rank of pawns facing another with
     // promotions on both sides): it must see the clock and the input too.
     if (PollInput(thread)) {
-        searchControl.abortSearch = 1;
+        thread.abort->store(1);
         return 0;
     }
 
@@ -54,7 +54,7 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
             if (v >= beta) return v;
             break;
         default:
-            best = Evaluate(pos);
+            best = Evaluate(pos, thread.eval);
             if (best >= beta) return best;
             break;
     }
@@ -66,8 +66,8 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
     while (HistoryHasRoom(pos)) {
         const Move move = PickCapture(thread, alpha);
         if (move == 0) break;
-        ++searchStats.qnodes;
-        PrefetchEvalCache(KeyAfterMove(pos, move));
+        ++thread.stats.qnodes;
+        PrefetchEvalCache(thread.eval.caches, KeyAfterMove(pos, move));
         const Position& child = MakeMoveOnCopy(thread, move);
         if (InCheck(child, side)) {
             TakeBackCopy(thread, pos);
@@ -75,7 +75,7 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
         }
         v = -Quiesce(thread, -beta, -alpha2);
         TakeBackCopy(thread, pos);
-        if (searchControl.abortSearch) return best;
+        if (Stopped(thread)) return best;
         if (v >= beta) return v;
         if (v > best) {
             best = v;
@@ -89,7 +89,7 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
 
 int Quiesce(SearchThread& thread, int alpha, int beta) {
     // Enter the node.
-    ++searchStats.qnodes;
+    ++thread.stats.qnodes;
     PushPly(thread);
     const int result = QuiesceNode(thread, alpha, beta);
     // Leave the node.
@@ -135,8 +135,8 @@ void GenerateQuiescenceMoves(SearchThread& thread, int alpha) {
     }
 
     // An optimistic bound on the stand pat before any capture.
-    const int base =
-        s == WHITE ? FastEstimate(pos) + positionalMargin : positionalMargin - FastEstimate(pos);
+    const int base = s == WHITE ? FastEstimate(pos) + thread.eval.positionalMargin
+                                : thread.eval.positionalMargin - FastEstimate(pos);
 
     // Victim classes, most valuable first: once even taking such a victim cannot reach alpha,
     // no cheaper one can either.

@@ -9,6 +9,7 @@
 #include "board/rules.h"
 #include "egtb/tablebase.h"
 #include "eval/evaluate.h"
+#include "search/helpers.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/output.h"
@@ -46,18 +47,27 @@ int SearchRootMove(SearchThread& thread, Move move, int alpha, int beta, int dep
     return v;
 }
 
+// nodes + qnodes of every thread of the running search, as the thinking output shows them.
+std::int64_t NodeTotal(const SearchThread& thread) {
+    return thread.stats.nodes + thread.stats.qnodes + HelperNodes();
+}
+
 // One iteration over all root moves; score enters as the last iteration's score and leaves as
-// this one's. False when the search was aborted on the way.
+// this one's. False when the search was aborted on the way. A helper runs the same iteration
+// without output and without touching the records that the main thread's search keeps for the
+// shell (the flags of the time control, the principal variation, the ponder move).
 bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
     Position& pos = *thread.position;
     Move* moves = list.moves;
     std::int64_t* nodeCounts = list.nodeCounts;
     const int depth = (thread.iteration - 2) * ONE_PLY;
+    const bool main = !thread.helper;
+    const bool output = main && searchControl.showOutput;
 
     // Start of the iteration.
     int first = 1;
-    searchControl.firstMovePending = 1;
-    ++searchStats.nodes;
+    if (main) searchControl.firstMovePending = 1;
+    ++thread.stats.nodes;
     thread.rootMoveIndex = 0;
     int alpha = score - ROOT_WINDOW;
     int beta = score + ROOT_WINDOW;
@@ -67,33 +77,35 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
         thread.rootMoveIndex = i;
         const Move m = moves[i];
         // Search the move.
-        nodeCounts[i] = searchStats.nodes;
-        if (searchControl.showOutput && protocol.uciMode)
+        nodeCounts[i] = thread.stats.nodes;
+        if (output && protocol.uciMode)
             PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(m), i + 1);
         int v = SearchRootMove(thread, m, alpha, beta, depth, first ? NodePV : NodeCut);
-        if (searchControl.abortSearch) return false;
+        if (Stopped(thread)) return false;
 
         if (first && v <= alpha) {
             // Fail low of the front move.
-            searchControl.firstMovePending = 0;
-            if (searchControl.showOutput)
-                PrintFailLine(thread.iteration, Elapsed(), score, FailLow, MoveToText(moves[0]),
-                              searchStats.nodes + searchStats.qnodes);
+            if (main) {
+                searchControl.firstMovePending = 0;
+                if (output)
+                    PrintFailLine(thread.iteration, Elapsed(), score, FailLow, MoveToText(moves[0]),
+                                  NodeTotal(thread));
+                searchControl.rootFailLow = 1;
+            }
             beta = v;
-            searchControl.rootFailLow = 1;
             alpha = v - ROOT_RESEARCH_WINDOW;
             v = SearchRootMove(thread, m, alpha, beta, depth, NodePV);
-            if (searchControl.abortSearch) return false;
+            if (Stopped(thread)) return false;
             if (v <= alpha) {
                 beta = v;
                 alpha = -MATE_SCORE;
                 v = SearchRootMove(thread, m, alpha, beta, depth, NodePV);
-                if (searchControl.abortSearch) return false;
+                if (Stopped(thread)) return false;
             }
-            nodeCounts[i] = searchStats.nodes - nodeCounts[i];
+            nodeCounts[i] = thread.stats.nodes - nodeCounts[i];
         } else if (v >= beta) {
             // Fail high. Moved to the front at once, so that a stopped search plays it.
-            searchControl.firstMovePending = 0;
+            if (main) searchControl.firstMovePending = 0;
             if (i != 0) {
                 const std::int64_t count = nodeCounts[i];
                 for (int j = i; j > 0; --j) {
@@ -103,48 +115,86 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
                 moves[0] = m;
                 nodeCounts[0] = count;
                 if ((m & MOVE_TACTICAL) == 0) UpdateKillers(thread, m);
-                searchResult.ponderMove = 0;
                 first = 1;
-                searchControl.bestMoveTime = Elapsed();
+                if (main) {
+                    searchResult.ponderMove = 0;
+                    searchControl.bestMoveTime = Elapsed();
+                }
             }
-            if (searchControl.showOutput)
+            if (output)
                 PrintFailLine(thread.iteration, Elapsed(), score, FailHigh, MoveToText(moves[0]),
-                              searchStats.nodes + searchStats.qnodes);
+                              NodeTotal(thread));
             alpha = v;
             beta = v + ROOT_RESEARCH_WINDOW;
             v = SearchRootMove(thread, moves[0], alpha, beta, depth, NodePV);
-            if (searchControl.abortSearch) return false;
+            if (Stopped(thread)) return false;
             if (v >= beta) {
                 alpha = v;
                 beta = MATE_SCORE;
                 v = SearchRootMove(thread, moves[0], alpha, beta, depth, NodePV);
-                if (searchControl.abortSearch) return false;
+                if (Stopped(thread)) return false;
             }
-            nodeCounts[0] = searchStats.nodes - nodeCounts[0];
+            nodeCounts[0] = thread.stats.nodes - nodeCounts[0];
         } else {
             // An ordinary move.
-            nodeCounts[i] = searchStats.nodes - nodeCounts[i];
+            nodeCounts[i] = thread.stats.nodes - nodeCounts[i];
         }
 
         // A new value for the front move.
         if (first) {
             score = v;
-            searchResult.currentScore = v;
-            BuildPvText(pos, moves[0]);
-            if (searchControl.showOutput)
-                PrintPvLine(thread.iteration, Elapsed(), v, searchResult.pvText,
-                            searchStats.nodes + searchStats.qnodes);
+            if (main) {
+                searchResult.currentScore = v;
+                BuildPvText(pos, moves[0]);
+                if (output)
+                    PrintPvLine(thread.iteration, Elapsed(), v, searchResult.pvText,
+                                NodeTotal(thread));
+            }
             first = 0;
             alpha = v;
             beta = v + 1;
         }
         // Stop at a ponder hit when the time is spent.
-        if (i == 0 && !searchControl.rootFailLow &&
+        if (main && i == 0 && !searchControl.rootFailLow &&
             searchControl.lastPollTime > searchControl.targetEnd &&
             searchLimits.searchMode == ModePonder)
             searchControl.stopAtPonderHit = 1;
     }
     return true;
+}
+
+// The legal root moves of the thread's position into list, and the starting score; false when
+// there is nothing to search.
+bool StartRootList(SearchThread& thread, RootList& list, int& score, int& lastIteration) {
+    Position& pos = *thread.position;
+    // Finding the legal moves makes moves: a full history leaves nothing to search.
+    const int room = HistoryRoom(pos);
+    if (room <= 0) return false;
+    thread.rootMoveCount = GenerateLegalMoves(pos, list.moves);
+    if (thread.rootMoveCount == 0) return false;
+    // Starting score: the material balance.
+    const int side = static_cast<int>(pos.side);
+    score = pos.material[side] - pos.material[side ^ 1];
+    // The first root move is the first killer.
+    if ((list.moves[0] & MOVE_TACTICAL) == 0) UpdateKillers(thread, list.moves[0]);
+    // Iteration n plays the root move and n - 2 full-width plies below it: near the end of a
+    // long game's history the iterations stop where that line would no longer fit. (Deeper
+    // lines, extensions and captures, are cut by the node and quiescence searches themselves.)
+    lastIteration = room + 1;
+    return true;
+}
+
+// Which iterations a helper skips, so that the threads do not all walk the same tree at the
+// same depth: helper h searches iteration n only when (n + phase) / size is even, with size and
+// phase from row (h - 1) % 20. The first helper takes every other iteration, and so is mostly
+// one ahead of the main thread; later ones spread over longer cycles. (The scheme of the
+// classic lazy parallel searches.)
+constexpr int skipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int skipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+bool HelperSkips(int helper, int iteration) {
+    const int row = (helper - 1) % 20;
+    return ((iteration + skipPhase[row]) / skipSize[row]) % 2 != 0;
 }
 
 }  // namespace
@@ -153,21 +203,9 @@ void ResetSearchStats(SearchThread& thread) {
     thread.searchPly = 0;
     searchResult.rootSide = static_cast<int>(thread.position->side);
     searchControl.nextPollAt = 0;
-    searchStats.nodes = 0;
-    searchStats.qnodes = 0;
-    searchStats.checkNodes = 0;
-    searchStats.doubleChecks = 0;
-    searchStats.discoveredChecks = 0;
-    searchStats.singleReplies = 0;
-    searchStats.recaptures = 0;
-    searchStats.pawnPushExtensions = 0;
-    searchStats.zugzwangs = 0;
-    searchStats.threatExtensions = 0;
-    searchStats.mateCount = 0;
-    searchStats.hashProbes = 0;
-    searchStats.hashCuts = 0;
-    tbStats = {};
-    evalStats = {};
+    thread.stats = {};
+    thread.tbStats = {};
+    thread.eval.stats = {};
     searchControl.stopAtPonderHit = 0;
     searchControl.showOutput = searchLimits.searchMode == ModeAnalyse ? 1 : 0;
     searchControl.drawValue[searchResult.rootSide] = settings.drawScore;
@@ -175,33 +213,20 @@ void ResetSearchStats(SearchThread& thread) {
 }
 
 void RootSearch(SearchThread& thread) {
-    Position& pos = *thread.position;
-    RootList list{};
-
-    // Reset.
     ResetSearchStats(thread);
+    if (IterateRoot(thread)) PrintSearchStatistics(SearchTotalsOf(thread));
+}
+
+bool IterateRoot(SearchThread& thread) {
+    RootList list{};
     thread.bestMove = 0;
-
-    // Finding the legal moves makes moves: a full history leaves nothing to search.
-    const int room = HistoryRoom(pos);
-    if (room <= 0) return;
-    thread.rootMoveCount = GenerateLegalMoves(pos, list.moves);
-    if (thread.rootMoveCount == 0) return;
-
-    // Starting score: the material balance.
-    const int side = static_cast<int>(pos.side);
-    int score = pos.material[side] - pos.material[side ^ 1];
+    int score = 0;
+    int lastIteration = 0;
+    if (!StartRootList(thread, list, score, lastIteration)) return false;
     searchResult.lastScore = score;
     searchResult.currentScore = score;
 
-    // The first root move is the first killer.
-    if ((list.moves[0] & MOVE_TACTICAL) == 0) UpdateKillers(thread, list.moves[0]);
-
-    // Iteration n plays the root move and n - 2 full-width plies below it: near the end of a
-    // long game's history the iterations stop where that line would no longer fit. (Deeper
-    // lines, extensions and captures, are cut by the node and quiescence searches themselves.)
     thread.iteration = 1;
-    const int lastIteration = room + 1;
     int prevMate = 0;
     int lastCompleted = 0;
     bool linePrinted = false;
@@ -213,8 +238,7 @@ void RootSearch(SearchThread& thread) {
         // Print the iteration's line.
         const bool mate = std::abs(score) > MATE_BOUND;
         if (searchControl.showOutput || (thread.iteration > 3 && mate)) {
-            PrintPvLine(thread.iteration, Elapsed(), score, searchResult.pvText,
-                        searchStats.nodes + searchStats.qnodes);
+            PrintPvLine(thread.iteration, Elapsed(), score, searchResult.pvText, NodeTotal(thread));
             linePrinted = true;
         }
         // Mate found: stop when it is proven.
@@ -243,11 +267,11 @@ void RootSearch(SearchThread& thread) {
         searchControl.lastPollTime = TickCount();
         if (thread.iteration > 3) {
             const std::uint32_t elapsed = searchControl.lastPollTime - searchControl.searchStart;
+            const std::int64_t nodes = thread.stats.nodes + thread.stats.qnodes;
             searchControl.pollInterval =
                 elapsed == 0
                     ? 1000
-                    : static_cast<int>(static_cast<double>(searchStats.nodes + searchStats.qnodes) /
-                                       (elapsed * 0.01) * 0.01);
+                    : static_cast<int>(static_cast<double>(nodes) / (elapsed * 0.01) * 0.01);
         }
         // A prediction needs only a shallow search.
         if (searchLimits.searchMode == ModePredict && thread.iteration > 4) break;
@@ -263,13 +287,56 @@ void RootSearch(SearchThread& thread) {
     // short to print its thinking (a shallow one, or a tablebase mate found in the first
     // iterations) still reports the last iteration it completed.
     if (protocol.uciMode && !searchControl.showOutput && !linePrinted && lastCompleted > 0)
-        PrintPvLine(lastCompleted, Elapsed(), score, searchResult.pvText,
-                    searchStats.nodes + searchStats.qnodes);
+        PrintPvLine(lastCompleted, Elapsed(), score, searchResult.pvText, NodeTotal(thread));
 
-    // Statistics and the move.
-    if (!(searchControl.lastPollTime > searchControl.searchStart)) --searchControl.searchStart;
-    PrintSearchStatistics();
     thread.bestMove = list.moves[0];
+    // The statistics' time is never zero.
+    if (!(searchControl.lastPollTime > searchControl.searchStart)) --searchControl.searchStart;
+    return true;
+}
+
+void HelperRootSearch(SearchThread& thread, int helper, int depthLimit) {
+    RootList list{};
+    int score = 0;
+    int lastIteration = 0;
+    if (!StartRootList(thread, list, score, lastIteration)) return;
+    for (thread.iteration = 1; depthLimit > thread.iteration && thread.iteration <= lastIteration;
+         ++thread.iteration) {
+        // The first iteration is every thread's: it gives the aspiration window its score.
+        if (thread.iteration > 1 && HelperSkips(helper, thread.iteration)) continue;
+        if (!SearchIteration(thread, list, score)) break;
+        SortRootMoves(thread.rootMoveCount, list.moves, list.nodeCounts);
+    }
+}
+
+SearchTotals SearchTotalsOf(const SearchThread& thread) {
+    SearchTotals totals;
+    AddSearchTotals(totals, thread);
+    return totals;
+}
+
+void AddSearchTotals(SearchTotals& totals, const SearchThread& thread) {
+    SearchStats& sum = totals.search;
+    const SearchStats& add = thread.stats;
+    sum.nodes += add.nodes;
+    sum.qnodes += add.qnodes;
+    sum.checkNodes += add.checkNodes;
+    sum.doubleChecks += add.doubleChecks;
+    sum.discoveredChecks += add.discoveredChecks;
+    sum.singleReplies += add.singleReplies;
+    sum.recaptures += add.recaptures;
+    sum.pawnPushExtensions += add.pawnPushExtensions;
+    sum.zugzwangs += add.zugzwangs;
+    sum.threatExtensions += add.threatExtensions;
+    sum.mateCount += add.mateCount;
+    sum.hashProbes += add.hashProbes;
+    sum.hashCuts += add.hashCuts;
+    totals.eval.evalCount += thread.eval.stats.evalCount;
+    totals.eval.evalCacheHits += thread.eval.stats.evalCacheHits;
+    totals.eval.pawnProbeCount += thread.eval.stats.pawnProbeCount;
+    totals.eval.pawnHashHits += thread.eval.stats.pawnHashHits;
+    totals.tb.tbProbeCount += thread.tbStats.tbProbeCount;
+    totals.tb.tbHits += thread.tbStats.tbHits;
 }
 
 void SortRootMoves(int count, Move* moves, std::int64_t* nodeCounts) {

@@ -2,6 +2,5 @@
 
 SearchLimits searchLimits;
 SearchControl searchControl;
-SearchStats searchStats;
 SearchResult searchResult;
 PonderState ponderState;

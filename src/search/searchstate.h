@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/relaxed.h"
 #include "board/move.h"
 
 constexpr int MATE_SCORE = 327680;  // a mate p plies from the root scores MATE_SCORE - p
@@ -30,11 +31,12 @@ struct SearchLimits {
     int fixedMoveTime = 0;             // when not 0, the time of every move whatever the clocks say
 };
 
-// The flags and clock marks of the running search. Set when a search starts and by the iteration
-// loop, the root search and the polling; ticks are compared unsigned. pollInterval is kept from
-// one search to the next; the shell installs pollLineHandler before its first search.
+// The flags and clock marks of the running search. Set when a search starts and by the main
+// thread's iteration loop, root search and polling; ticks are compared unsigned. pollInterval is
+// kept from one search to the next; the shell installs pollLineHandler before its first search.
+// Helper threads read drawValue, which is set before they start, and nothing else.
 struct SearchControl {
-    int abortSearch = 0;
+    Relaxed<int> abortSearch = 0;  // the main thread's stop; the helpers stop when it is done
     int showOutput = 0;
     int firstMovePending = 1;
     int rootFailLow = 0;
@@ -56,11 +58,13 @@ struct SearchControl {
     PollLineHandler pollLineHandler = nullptr;  // while nullptr the poll reads no input
 };
 
-// Statistics of the running search, zeroed when it starts and reported at its end (the
-// evaluation and the tablebases keep their own). 64-bit: a long analysis passes 2^31 nodes.
+// Statistics of one search thread, zeroed when a search starts and added up over the threads at
+// its end (the evaluation and the tablebases keep their own). 64-bit: a long analysis passes
+// 2^31 nodes. The main thread reads the helpers' node counts while they search, for the
+// thinking output.
 struct SearchStats {
-    std::int64_t nodes = 0;   // full-width nodes, plus one per iteration
-    std::int64_t qnodes = 0;  // quiescence nodes plus the moves made in quiescence
+    Relaxed<std::int64_t> nodes = 0;   // full-width nodes, plus one per iteration
+    Relaxed<std::int64_t> qnodes = 0;  // quiescence nodes plus the moves made in quiescence
     std::int64_t checkNodes = 0;
     std::int64_t doubleChecks = 0;
     std::int64_t discoveredChecks = 0;
@@ -84,6 +88,7 @@ struct SearchResult {
     char pvText[PV_TEXT_SIZE] = "";  // moves, each followed by one space
     Move ponderMove = 0;             // the second move of the last principal variation, or 0
     int resignCountdown = 0;
+    std::int64_t nodeCount = 0;  // nodes + qnodes of every thread of the last search
 };
 
 // Pondering. Set by Ponder before its search and by the poll while it runs.
@@ -95,6 +100,5 @@ struct PonderState {
 
 extern SearchLimits searchLimits;
 extern SearchControl searchControl;
-extern SearchStats searchStats;
 extern SearchResult searchResult;
 extern PonderState ponderState;

@@ -3,8 +3,10 @@
 #include "base/console.h"
 #include "base/settings.h"
 #include "board/movegen.h"
+#include "eval/evaluate.h"
 #include "eval/tables.h"
 #include "search/hash.h"
+#include "search/helpers.h"
 #include "search/output.h"
 #include "search/root.h"
 #include "search/searchstate.h"
@@ -12,6 +14,7 @@
 #include "search/timecontrol.h"
 
 Move Think(Position& pos) {
+    searchResult.nodeCount = 0;
     // Clock marks.
     searchControl.bestMoveTime = 0;
     searchControl.searchStart = TickCount();
@@ -56,9 +59,20 @@ Move Think(Position& pos) {
     NewHashGeneration();
     PrintPvHeader();
 
-    // The root search.
+    // The root search: the main thread searches pos itself, the helpers copies of it. The
+    // draw values they read are set by the reset first.
     SearchThread* thread = AllocSearchThread(&pos);
-    RootSearch(*thread);
+    StartEvaluation(thread->eval);
+    ResetSearchStats(*thread);
+    const bool helpers = StartHelpers(pos, searchLimits.depthLimit);
+    const bool searched = IterateRoot(*thread);
+    StopHelpers();
+
+    // Statistics over all threads.
+    SearchTotals totals = SearchTotalsOf(*thread);
+    if (helpers) AddHelperTotals(totals);
+    searchResult.nodeCount = totals.search.nodes + totals.search.qnodes;
+    if (searched) PrintSearchStatistics(totals);
     const Move best = thread->bestMove;
     FreeSearchThread(thread);
     return best;

@@ -6,6 +6,8 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "egtb/tablebase.h"
+#include "eval/evaluate.h"
 #include "search/searchstate.h"
 
 constexpr int PLY_FRAMES = MAX_PLY + 1;  // frames[0] for the root up to frames[MAX_PLY]
@@ -49,7 +51,9 @@ struct KillerSlot {
     std::int32_t count2;
 };
 
-// One per search. Killers, counter moves and history start at zero for every search.
+// One per search thread: the main thread's for each search, a helper's for as long as the helper
+// lives. Killers, counter moves and history start at zero for every search. Only the thread
+// that searches with it writes it; the main thread reads a helper's node counts meanwhile.
 struct SearchThread {
     Position* position;
     PlyFrame* frame;
@@ -69,12 +73,35 @@ struct SearchThread {
     std::int32_t iteration;
     std::int32_t rootMoveCount;
     std::int32_t rootMoveIndex;
+    SearchStats stats;
+    EvalState eval;
+    TbStats tbStats;
+    // What stops this thread's search: for the main thread searchControl.abortSearch, which its
+    // polling raises; for a helper the flag the main thread raises when it is done.
+    Relaxed<int>* abort;
+    bool helper;  // a helper neither polls, nor prints, nor writes the search's shared records
 };
 
-// Zero-filled, with frame at frames[0] and killers at killerSlots[0]. Prints the memory error and
+// The counts of a search, added up over its threads when it ends.
+struct SearchTotals {
+    SearchStats search;
+    EvalStats eval;
+    TbStats tb;
+};
+
+// A main thread's record: zero-filled, with frame at frames[0], killers at killerSlots[0], the
+// main evaluation caches and searchControl.abortSearch as its stop. Prints the memory error and
 // exits with status 1 when an allocation fails.
 SearchThread* AllocSearchThread(Position* position);
 void FreeSearchThread(SearchThread* thread);
+// Back to the state AllocSearchThread leaves, for another search of the same thread: frames,
+// killers, counter moves, history and counts. The caches and the stop stay.
+void ResetSearchThread(SearchThread& thread);
+
+// Whether the thread's search must stop.
+inline bool Stopped(const SearchThread& thread) {
+    return thread.abort->load() != 0;
+}
 
 // On entering a node. The searches test searchPly against MAX_PLY right after it and never go
 // deeper from there, so the frame of MAX_PLY is the last one ever entered.

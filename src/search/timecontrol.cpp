@@ -72,11 +72,14 @@ int FixedTimeWithMargin(int time) {
 }
 
 int PollInput(SearchThread& thread) {
+    // A helper has no clock and no input: it stops when the main thread is done.
+    if (thread.helper) return Stopped(thread) ? 1 : 0;
     // Not yet time to poll.
-    if (searchStats.nodes + searchStats.qnodes <= searchControl.nextPollAt) return 0;
+    const std::int64_t nodes = thread.stats.nodes + thread.stats.qnodes;
+    if (nodes <= searchControl.nextPollAt) return 0;
     // Next poll.
     const std::uint32_t now = TickCount();
-    searchControl.nextPollAt = searchControl.pollInterval + searchStats.qnodes + searchStats.nodes;
+    searchControl.nextPollAt = searchControl.pollInterval + nodes;
     // Already stopped.
     if (searchControl.abortSearch != 0) return 1;
     // Poll mark; thinking output from iteration 3 on.
@@ -98,9 +101,7 @@ int PollInput(SearchThread& thread) {
         }
         if (!read) break;
     }
-    if (searchControl.nodeLimit != 0 &&
-        searchStats.nodes + searchStats.qnodes >= searchControl.nodeLimit)
-        return 1;
+    if (searchControl.nodeLimit != 0 && nodes >= searchControl.nodeLimit) return 1;
     // Only a timed search stops on the clock.
     if (searchLimits.searchMode != ModeThink) return 0;
     // Hard limit, from the first iteration: the first two can take longer than the whole clock

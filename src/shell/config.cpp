@@ -41,6 +41,10 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
     if (std::strcmp(key, "HASHSIZE") == 0) {
         CopyCut(settings.hashSize, sizeof settings.hashSize, value);
         Print(1, "%s = %s\n", key, value);
+    } else if (std::strcmp(key, "THREADS") == 0) {
+        int threads = 0;
+        if (ReadInteger(value, threads)) settings.threads = std::clamp(threads, 1, MAX_THREADS);
+        Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "TBPATH") == 0) {
         CopyCut(settings.tbPath, sizeof settings.tbPath, value);
         settings.tbPathChosen = true;

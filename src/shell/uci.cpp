@@ -51,6 +51,7 @@ void Uci(char*) {
         "option name NalimovPath type string default tb",
         "option name NalimovCache type spin default 1 min 1 max 64",
         "option name Hash type spin default 8 min 4 max 512",
+        "option name Threads type spin default 1 min 1 max 256",
         "option name DrawScore type spin default 0 min 0 max 900",
         "option name PlayStyle type combo default Normal var Solid var Normal var Active",
         "uciok",
@@ -83,6 +84,9 @@ void SetOptionValue(const char* name, char* value) {
     if (std::strcmp(name, "HASH") == 0) {
         if (!ReadOptionNumber(value, INT_MIN, HASH_MAX, number)) return;
         std::snprintf(settings.hashSize, sizeof settings.hashSize, "%d", number);
+    } else if (std::strcmp(name, "THREADS") == 0) {
+        if (!ReadOptionNumber(value, 1, MAX_THREADS, number)) return;
+        settings.threads = number;
     } else if (std::strcmp(name, "DRAWSCORE") == 0) {
         if (!ReadOptionNumber(value, -DRAW_SCORE_MAX, DRAW_SCORE_MAX, number)) return;
         settings.drawScore = number;

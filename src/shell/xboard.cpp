@@ -315,6 +315,7 @@ void Protover(char* argument) {
     PrintConsole(0, "feature myname=\"%s_%s\"\n", ENGINE_NAME, ENGINE_VERSION);
     PrintConsole(0, "feature playother=1 colors=0\n");
     PrintConsole(0, "feature variants=\"normal\"\n");
+    PrintConsole(0, "feature smp=1\n");
 }
 
 void Ping(char* argument) {
@@ -398,6 +399,14 @@ void Sd(char* argument) {
     searchLimits.depthLimit = std::clamp(depth, 4, MAX_PLY);
 }
 
+// The interface's limit on the processors: the search threads of the searches from the next one
+// on. A running search keeps its threads.
+void Cores(char* argument) {
+    int cores = 0;
+    if (argument == nullptr || !ReadInteger(argument, cores)) return;
+    settings.threads = std::clamp(cores, 1, MAX_THREADS);
+}
+
 void Undo(char*) {
     TakeBack();
 }
@@ -427,7 +436,7 @@ void ApplyEngineClocks(int engineSide) {
     clocks = EngineClocks{};
 }
 
-const CommandRow xboardCommands[37] = {
+const CommandRow xboardCommands[38] = {
     {"analyze", Analyze, false, false},
     {"showbook", ShowBookCommand, false, false},
     {"bk", Bk, false, false},
@@ -464,5 +473,6 @@ const CommandRow xboardCommands[37] = {
     {"otim", Otim, true, false},
     {"st", St, false, false},
     {"sd", Sd, false, false},
+    {"cores", Cores, true, false},
     {nullptr, nullptr, false, false},
 };

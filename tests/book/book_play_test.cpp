@@ -111,7 +111,7 @@ TEST_F(BookPlayTest, ResultLearnsForTheEnginesColourWhenLearningModeIsOn) {
 TEST_F(BookPlayTest, TheEnginePlaysAndPondersFromTheBookWithoutSearching) {
     settings.useBook = true;
     Game().bookMisses[WHITE] = 2;
-    searchStats.nodes = 12345;  // a search would start its count afresh
+    searchResult.nodeCount = 12345;  // a search would start its count afresh
     testing::internal::CaptureStdout();
     PlayMove(Game());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e2e4\n");
@@ -124,13 +124,13 @@ TEST_F(BookPlayTest, TheEnginePlaysAndPondersFromTheBookWithoutSearching) {
     EXPECT_EQ(Ponder(Game()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(Game().ply, 1);
-    EXPECT_EQ(searchStats.nodes, 12345);
+    EXPECT_EQ(searchResult.nodeCount, 12345);
     // The opponent's move, then the book's answer to it.
     Play("e5");
     testing::internal::CaptureStdout();
     PlayMove(Game());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move g1f3\n");
-    EXPECT_EQ(searchStats.nodes, 12345);
+    EXPECT_EQ(searchResult.nodeCount, 12345);
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ int ExpectedScore(const ValueCase& c) {
 }
 
 // Answers 1 with the score, or 0 (unknown) with score left at its marker.
+// The counts of the probes made through Probe.
+TbStats probeStats;
+
 int Probe(const std::string& fen, int& score, int ply = 0, int drawScore = 0) {
     Board board(fen.c_str());
     if (board.get() == nullptr) {
@@ -85,7 +88,7 @@ int Probe(const std::string& fen, int& score, int ply = 0, int drawScore = 0) {
         return 0;
     }
     score = 123456;
-    return TbProbe(*board, score, ply, drawScore);
+    return TbProbe(*board, score, ply, drawScore, probeStats);
 }
 
 class GaviotaTest : public ::testing::Test {
@@ -94,7 +97,7 @@ class GaviotaTest : public ::testing::Test {
         if (!TablesInstalled())
             GTEST_SKIP() << "needs the Gaviota library and its 3-man tables "
                             "(packages libgaviotatb-dev and gaviotatb)";
-        tbStats = {};
+        probeStats = {};
     }
     void TearDown() override { TbInit("", 0); }
 
@@ -133,8 +136,8 @@ TEST_F(GaviotaTest, ValuesAreTheTableDistancesForBothColours) {
             EXPECT_EQ(score, ExpectedScore(c)) << fen;
         }
     }
-    EXPECT_EQ(tbStats.tbProbeCount, 2 * static_cast<std::int64_t>(std::size(valueCases)));
-    EXPECT_EQ(tbStats.tbHits, tbStats.tbProbeCount);
+    EXPECT_EQ(probeStats.tbProbeCount, 2 * static_cast<std::int64_t>(std::size(valueCases)));
+    EXPECT_EQ(probeStats.tbHits, probeStats.tbProbeCount);
 }
 
 TEST_F(GaviotaTest, ScoresCountFromTheRootAndDrawsTakeTheDrawValue) {

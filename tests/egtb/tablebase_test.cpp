@@ -33,16 +33,16 @@ TEST(TbProbe, FindsNothingAndCountsNoProbeWithoutTables) {
         "8/8/8/8/8/8/8/K6k b - -",
         "8/8/8/3pP3/8/8/8/K6k w - d6",
     };
-    tbStats.tbProbeCount = tbStats.tbHits = 0;
+    TbStats stats;
     for (const char* fen : fens) {
         Board board(fen);
         ASSERT_NE(board.get(), nullptr) << fen;
         int score = 12345;
-        EXPECT_EQ(TbProbe(*board, score, 3, 0), 0) << fen;
+        EXPECT_EQ(TbProbe(*board, score, 3, 0, stats), 0) << fen;
         EXPECT_EQ(score, 12345) << fen;
     }
-    EXPECT_EQ(tbStats.tbProbeCount, 0);
-    EXPECT_EQ(tbStats.tbHits, 0);
+    EXPECT_EQ(stats.tbProbeCount, 0);
+    EXPECT_EQ(stats.tbHits, 0);
 }
 
 struct ValueCase {

@@ -12,6 +12,7 @@
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 #include "eval/tables.h"
+#include "eval_state.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "test_positions.h"
@@ -47,8 +48,9 @@ class Evaluation : public ::testing::Test {
     void SetUp() override {
         Board start(START_FEN);
         PrepareEvaluation(*start, settings.playStyle);
-        evalStats.evalCount = 0;
-        evalStats.evalCacheHits = 0;
+        StartEvaluation(TestEval());
+        TestEval().stats.evalCount = 0;
+        TestEval().stats.evalCacheHits = 0;
     }
 };
 
@@ -87,7 +89,7 @@ TEST_F(Evaluation, FastEstimateImbalanceCases) {
         Board mirrored(MirrorFen(c.fen).c_str());
         EXPECT_EQ(FastEstimate(*mirrored), -c.expected) << MirrorFen(c.fen);
     }
-    EXPECT_EQ(evalStats.evalCount, 0);  // the estimate is not an evaluation
+    EXPECT_EQ(TestEval().stats.evalCount, 0);  // the estimate is not an evaluation
 }
 
 // The driver's terms before scaling, added one by one from their own entry points.
@@ -137,7 +139,7 @@ TEST_F(Evaluation, OppositeColouredBishopsScaleTheScore) {
         ASSERT_NE(board.get(), nullptr) << c.fen;
         const int sum = TermSum(*board);
         const int white = QuantiseScore(c.scaled ? sum * 4 / 5 : sum);
-        EXPECT_EQ(Evaluate(*board), board->side == WHITE ? white : -white) << c.fen;
+        EXPECT_EQ(Evaluate(*board, TestEval()), board->side == WHITE ? white : -white) << c.fen;
     }
 }
 
@@ -165,35 +167,36 @@ TEST_F(Evaluation, MarginDecaysTowardStartOrGrowsToTheMiss) {
     };
     for (const MarginCase& c : cases) {
         Board board(c.fen);
-        ClearEvalTables();
-        positionalMargin = c.before;
-        EvaluateWhite(*board);
-        EXPECT_EQ(positionalMargin, c.after) << c.fen << " from " << c.before;
+        ClearEvalTables(hashTables.evalCaches);
+        TestEval().positionalMargin = c.before;
+        EvaluateWhite(*board, TestEval());
+        EXPECT_EQ(TestEval().positionalMargin, c.after) << c.fen << " from " << c.before;
     }
 }
 
 TEST_F(Evaluation, CacheAnswersRepeatedPositions) {
     Board board("4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 w - - 0 1");
-    const int first = EvaluateWhite(*board);
-    positionalMargin = 1234;
-    EXPECT_EQ(EvaluateWhite(*board), first);
-    EXPECT_EQ(evalStats.evalCount, 2);
-    EXPECT_EQ(evalStats.evalCacheHits, 1);
-    EXPECT_EQ(positionalMargin, 1234);  // a hit leaves the margin alone
+    const int first = EvaluateWhite(*board, TestEval());
+    TestEval().positionalMargin = 1234;
+    EXPECT_EQ(EvaluateWhite(*board, TestEval()), first);
+    EXPECT_EQ(TestEval().stats.evalCount, 2);
+    EXPECT_EQ(TestEval().stats.evalCacheHits, 1);
+    EXPECT_EQ(TestEval().positionalMargin, 1234);  // a hit leaves the margin alone
 
     // The stored value comes back unchanged, and negated for Black to move.
-    EvalCacheStore(board->hashKey, 4800);
-    EXPECT_EQ(EvaluateWhite(*board), 4800);
+    EvalCacheStore(hashTables.evalCaches, board->hashKey, 4800);
+    EXPECT_EQ(EvaluateWhite(*board, TestEval()), 4800);
     Board blackToMove("4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 b - - 0 1");
-    EvalCacheStore(blackToMove->hashKey, 480);
-    EXPECT_EQ(Evaluate(*blackToMove), -480);
-    EXPECT_EQ(evalStats.evalCacheHits, 3);
+    EvalCacheStore(hashTables.evalCaches, blackToMove->hashKey, 480);
+    EXPECT_EQ(Evaluate(*blackToMove, TestEval()), -480);
+    EXPECT_EQ(TestEval().stats.evalCacheHits, 3);
 
     // A new root empties the cache: the evaluation is computed afresh.
     PrepareEvaluation(*board, settings.playStyle);
-    EXPECT_EQ(EvaluateWhite(*board), first);
-    EXPECT_EQ(evalStats.evalCacheHits, 3);
-    EXPECT_EQ(evalStats.evalCount, 5);
+    StartEvaluation(TestEval());
+    EXPECT_EQ(EvaluateWhite(*board, TestEval()), first);
+    EXPECT_EQ(TestEval().stats.evalCacheHits, 3);
+    EXPECT_EQ(TestEval().stats.evalCount, 5);
 }
 
 // Positions without passed pawns: the evaluation of such a position and of its colour mirror
@@ -235,8 +238,9 @@ TEST_F(Evaluation, DriverSumsEveryTerm) {
     for (const char* fen : symmetryFens) {
         Board board(fen);
         PrepareEvaluation(*board, settings.playStyle);
+        StartEvaluation(TestEval());
         const int sum = TermSum(*board);
-        const int white = EvaluateWhite(*board);
+        const int white = EvaluateWhite(*board, TestEval());
         // Bishops alone on opposite colours scale the sum (checked above).
         if (white != QuantiseScore(sum)) {
             EXPECT_EQ(white, QuantiseScore(sum * 4 / 5)) << fen;
@@ -247,7 +251,7 @@ TEST_F(Evaluation, DriverSumsEveryTerm) {
 TEST_F(Evaluation, StartPositionIsLevelForEitherSide) {
     for (const char* fen : {START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -"}) {
         Board board(fen);
-        EXPECT_EQ(Evaluate(*board), 0) << fen;
+        EXPECT_EQ(Evaluate(*board, TestEval()), 0) << fen;
     }
 }
 
@@ -255,10 +259,10 @@ TEST_F(Evaluation, SideToMoveSeesItsOwnScore) {
     for (const char* fen : symmetryFens) {
         Board board(fen);
         ASSERT_NE(board.get(), nullptr) << fen;
-        const int white = EvaluateWhite(*board);
+        const int white = EvaluateWhite(*board, TestEval());
         EXPECT_EQ(white % 16, 0) << fen;
-        ClearEvalTables();
-        const int own = Evaluate(*board);
+        ClearEvalTables(hashTables.evalCaches);
+        const int own = Evaluate(*board, TestEval());
         EXPECT_EQ(own, board->side == WHITE ? white : -white) << fen;
     }
 }
@@ -275,7 +279,8 @@ TEST_F(Evaluation, ColourMirrorGivesTheSameScore) {
         EXPECT_EQ(TermSum(*board), -TermSum(*mirrored)) << fen << " / " << mirror;
         // Quantisation rounds a remainder of exactly 8 down for either colour, so such a sum
         // comes out 16 higher for the side whose view is the negated one.
-        const int score = Evaluate(*board), mirrorScore = Evaluate(*mirrored);
+        const int score = Evaluate(*board, TestEval()),
+                  mirrorScore = Evaluate(*mirrored, TestEval());
         const int sign = board->side == WHITE ? 1 : -1;
         EXPECT_TRUE(mirrorScore == score || sign * (mirrorScore - score) == 16)
             << fen << " / " << mirror << ": " << score << " against " << mirrorScore;
@@ -300,16 +305,17 @@ constexpr DevelopmentCase developmentCases[] = {
     {"rn1q1rk1/ppp2ppp/3p1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 0 8", true, 0},
 };
 
-TEST_F(Evaluation, PrepareDecidesDevelopmentAndResetsMargin) {
+TEST_F(Evaluation, PrepareDecidesDevelopmentAndStartResetsMargin) {
     for (const DevelopmentCase& c : developmentCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         if (c.bothCastled) board->castling |= CASTLED_WHITE | CASTLED_BLACK;
         evalTables.developmentTermsOff = -1;
-        positionalMargin = 0;
+        TestEval().positionalMargin = 0;
         PrepareEvaluation(*board, settings.playStyle);
+        StartEvaluation(TestEval());
         EXPECT_EQ(evalTables.developmentTermsOff, c.off) << c.fen;
-        EXPECT_EQ(positionalMargin, MARGIN_START);
+        EXPECT_EQ(TestEval().positionalMargin, MARGIN_START);
     }
 }
 

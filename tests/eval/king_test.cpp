@@ -14,6 +14,7 @@
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "eval/tables.h"
+#include "eval_state.h"
 #include "search/hash.h"
 #include "shell/config.h"
 #include "shell/loop.h"
@@ -36,6 +37,7 @@ class KingTerms : public ::testing::Test {
         settings.playStyle = StyleNormal;
         Board start(START_FEN);
         PrepareEvaluation(*start, settings.playStyle);
+        StartEvaluation(TestEval());
     }
     void TearDown() override { settings.playStyle = StyleNormal; }
 };
@@ -142,6 +144,7 @@ TEST_F(KingTerms, AttackThroughCurveAndMultiplier) {
 // The units gathered by the piece walk of pos (prepared as its own root) and its king attack.
 int AttackOf(const Position& pos, KingAttackUnits& attack, DangerResult& danger) {
     PrepareEvaluation(pos, settings.playStyle);
+    StartEvaluation(TestEval());
     PawnInfo info;
     PawnStructure(pos, info);
     attack = KingAttackUnits{};
@@ -211,6 +214,7 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
         ASSERT_NE(parsed, nullptr) << text;
         ExecuteLine(*parsed);
         PrepareEvaluation(*board, settings.playStyle);
+        StartEvaluation(TestEval());
         EXPECT_EQ(evalTables.attackCurve[1], curve1) << text;
     }
     // Through the configuration file.
@@ -224,6 +228,7 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
         std::fclose(file);
         ReadConfigFile(path.c_str());
         PrepareEvaluation(*board, settings.playStyle);
+        StartEvaluation(TestEval());
         EXPECT_EQ(evalTables.attackCurve[1], curve1) << text;
     }
     std::remove(path.c_str());
@@ -231,10 +236,12 @@ TEST_F(KingTerms, StyleSettingReachesTheNextRoot) {
     // The evaluation follows: Active counts 1700 - 680 more than Solid for White's attack.
     settings.playStyle = 0;
     PrepareEvaluation(*board, settings.playStyle);
-    const int solid = EvaluateWhite(*board);
+    StartEvaluation(TestEval());
+    const int solid = EvaluateWhite(*board, TestEval());
     settings.playStyle = 2;
     PrepareEvaluation(*board, settings.playStyle);
-    const int active = EvaluateWhite(*board);
+    StartEvaluation(TestEval());
+    const int active = EvaluateWhite(*board, TestEval());
     EXPECT_LE(std::abs(active - solid - (1700 - 680)), 16);
 }
 

@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "eval/evaluate.h"
 #include "eval/tables.h"
+#include "eval_state.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "test_positions.h"
@@ -194,7 +195,8 @@ class PawnHashTerms : public PawnTerms {
     void SetUp() override {
         Board start(START_FEN);
         PrepareEvaluation(*start, settings.playStyle);
-        evalStats = {};
+        StartEvaluation(TestEval());
+        TestEval().stats = {};
     }
 };
 
@@ -209,13 +211,13 @@ TEST_F(PawnHashTerms, HashGivesWhatTheStructureComputes) {
         Board board(fen);
         PawnInfo direct, first, second;
         const int expected = PawnStructure(*board, direct);
-        EXPECT_EQ(PawnEvaluation(*board, first), expected) << fen;
-        EXPECT_EQ(PawnEvaluation(*board, second), expected) << fen;
+        EXPECT_EQ(PawnEvaluation(*board, first, TestEval()), expected) << fen;
+        EXPECT_EQ(PawnEvaluation(*board, second, TestEval()), expected) << fen;
         EXPECT_EQ(std::memcmp(&first, &direct, sizeof direct), 0) << fen;
         EXPECT_EQ(std::memcmp(&second, &direct, sizeof direct), 0) << fen;
     }
-    EXPECT_EQ(evalStats.pawnProbeCount, 8);
-    EXPECT_EQ(evalStats.pawnHashHits, 4);
+    EXPECT_EQ(TestEval().stats.pawnProbeCount, 8);
+    EXPECT_EQ(TestEval().stats.pawnHashHits, 4);
 }
 
 TEST_F(PawnHashTerms, PreparedSquareValues) {
@@ -229,6 +231,7 @@ TEST_F(PawnHashTerms, PreparedSquareValues) {
     // Black's pieces below 12000: 10 per rank for White.
     Board ending("4k3/pppppppp/8/8/8/8/PPPPPPPP/R2QK3 w Q - 0 1");
     PrepareEvaluation(*ending, settings.playStyle);
+    StartEvaluation(TestEval());
     for (int sq = 8; sq < 56; ++sq) {
         const int centre = sq == Square("d2") || sq == Square("e2") ? -160 : 0;
         EXPECT_EQ(evalTables.pawnSquareValue[WHITE][sq], 10 * (RankOf(sq) - 1) + centre) << sq;
@@ -239,6 +242,7 @@ TEST_F(PawnHashTerms, PreparedSquareValues) {
     // Kings on opposite wings, no rights, full material: storms on the enemy king's files.
     Board wings("2kr1bnr/pppqpppp/2n5/3p1b2/3P1B2/2N5/PPPQPPPP/R4RK1 w - - 0 1");
     PrepareEvaluation(*wings, settings.playStyle);
+    StartEvaluation(TestEval());
     // White's king on g: index = file; Black's on c: index = 7 - file.
     EXPECT_EQ(evalTables.pawnSquareValue[WHITE][Square("a4")], -10 * 2 + 10 * 2);  // storm on a-c
     EXPECT_EQ(evalTables.pawnSquareValue[WHITE][Square("h4")], -20 * 2);

@@ -12,6 +12,7 @@
 #include "eval/masks.h"
 #include "eval/pawns.h"
 #include "eval/tables.h"
+#include "eval_state.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "test_positions.h"
@@ -145,14 +146,14 @@ TEST_F(PieceTerms, DriverAddsDevelopmentOnlyForUncastledSides) {
     // White's term is -450, Black's +250.
     Board board("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
     evalTables.developmentTermsOff = 1;
-    ClearEvalTables();
-    EXPECT_EQ(EvaluateWhite(*board), QuantiseScore(10450));
+    ClearEvalTables(hashTables.evalCaches);
+    EXPECT_EQ(EvaluateWhite(*board, TestEval()), QuantiseScore(10450));
     evalTables.developmentTermsOff = 0;
-    ClearEvalTables();
-    EXPECT_EQ(EvaluateWhite(*board), QuantiseScore(10450 - 450 + 250));
+    ClearEvalTables(hashTables.evalCaches);
+    EXPECT_EQ(EvaluateWhite(*board, TestEval()), QuantiseScore(10450 - 450 + 250));
     board->castling |= CASTLED_WHITE;
-    ClearEvalTables();
-    EXPECT_EQ(EvaluateWhite(*board), QuantiseScore(10450 + 250));
+    ClearEvalTables(hashTables.evalCaches);
+    EXPECT_EQ(EvaluateWhite(*board, TestEval()), QuantiseScore(10450 + 250));
 }
 
 struct UnitsCase {
@@ -177,6 +178,7 @@ TEST_F(PieceTerms, AttackUnitsFollowTheWalk) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PrepareEvaluation(*board, settings.playStyle);
+        StartEvaluation(TestEval());
         PawnInfo info;
         PawnStructure(*board, info);
         KingAttackUnits attack{};
@@ -252,9 +254,11 @@ bool CheckMirror(const Position& pos) {
     if (pos.castling & CASTLED_WHITE) mirrored->castling |= CASTLED_BLACK;
     if (pos.castling & CASTLED_BLACK) mirrored->castling |= CASTLED_WHITE;
     PrepareEvaluation(pos, settings.playStyle);
-    const int score = Evaluate(pos);
+    StartEvaluation(TestEval());
+    const int score = Evaluate(pos, TestEval());
     PrepareEvaluation(*mirrored, settings.playStyle);
-    const int mirror = Evaluate(*mirrored);
+    StartEvaluation(TestEval());
+    const int mirror = Evaluate(*mirrored, TestEval());
     // The sums agree; quantisation rounds a remainder of 8 down for either colour, so a sum
     // 8 off a multiple of 16 comes out 16 higher for the side whose view is the negated one.
     const int sign = pos.side == WHITE ? 1 : -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/settings.h"
+#include "eval_state.h"
 #include "search/hash.h"
 #include "test_positions.h"
 
@@ -90,6 +91,7 @@ TEST_F(PreparedTables, PawnAdvanceValues) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PrepareEvaluation(*board, settings.playStyle);
+        StartEvaluation(TestEval());
         EXPECT_EQ(evalTables.pawnSquareValue[c.colour][Square(c.square)], c.expected)
             << c.fen << " colour " << c.colour << " " << c.square;
     }
@@ -126,6 +128,7 @@ TEST_F(PreparedTables, AttackWeightsFromTheRootKings) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         PrepareEvaluation(*board, settings.playStyle);
+        StartEvaluation(TestEval());
         const int* weight = evalTables.attackWeight[c.colour][Square(c.square)];
         EXPECT_EQ(weight[KNIGHT], c.knight) << c.fen << " " << c.square;
         EXPECT_EQ(weight[BISHOP], c.bishop) << c.fen << " " << c.square;

@@ -135,9 +135,9 @@ TEST_F(TestSuiteRun, RunsWithoutAReport) {
     // A directory in the report's place: the positions are searched all the same.
     std::filesystem::create_directory(dir_.File(TEST_SUITE_REPORT));
     const std::string epd = dir_.Write("one.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#;\n");
-    searchStats.nodes = 0;
+    searchResult.nodeCount = 0;
     RunTestSuite(epd.c_str());
-    EXPECT_GT(searchStats.nodes, 0);
+    EXPECT_GT(searchResult.nodeCount, 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir_.File(TEST_SUITE_REPORT)));
 }
 

@@ -66,10 +66,10 @@ class HashTables : public ::testing::Test {
 TEST_F(HashTables, AreAllocatedZeroFilledAtTheSizedCounts) {
     ASSERT_EQ(hashTables.hashCount, 2048u);
     EXPECT_EQ(hashTables.hashMask, 2047u);
-    EXPECT_EQ(evalCaches.pawnHashCount, 512u);
-    EXPECT_EQ(evalCaches.pawnHashMask, 511u);
-    EXPECT_EQ(evalCaches.evalCacheCount, 2048u);
-    EXPECT_EQ(evalCaches.evalCacheMask, 2047u);
+    EXPECT_EQ(hashTables.evalCaches.pawnHashCount, 512u);
+    EXPECT_EQ(hashTables.evalCaches.pawnHashMask, 511u);
+    EXPECT_EQ(hashTables.evalCaches.evalCacheCount, 2048u);
+    EXPECT_EQ(hashTables.evalCaches.evalCacheMask, 2047u);
     const HashEntry zero{};
     for (std::size_t i = 0; i < hashTables.hashCount; ++i)
         ASSERT_EQ(std::memcmp(&hashTables.hashTable[i], &zero, sizeof zero), 0) << i;
@@ -102,7 +102,8 @@ TEST_F(HashTables, StoreThenProbeGivesScoreMoveBoundAndFlags) {
         EXPECT_EQ(score, c.score);
         EXPECT_EQ(move, 0x2A1Cu);
         EXPECT_EQ(threat, 0);
-        const HashEntry& entry = hashTables.hashTable[0x12345678 & hashTables.hashMask];
+        const HashSlot entry =
+            ReadHashEntry(hashTables.hashTable[0x12345678 & hashTables.hashMask]);
         EXPECT_EQ(entry.lock, 0x9abcdef0u);
         EXPECT_EQ(entry.depth, 48);
         EXPECT_EQ(entry.flags, 5 | c.bound);
@@ -112,7 +113,7 @@ TEST_F(HashTables, StoreThenProbeGivesScoreMoveBoundAndFlags) {
 TEST_F(HashTables, AShallowEntryStillGivesMoveAndThreat) {
     const std::uint64_t key = Key(77, 1234);
     HashStore(key, 250, 0, 100, 0x1111, 32, 1, 0);
-    EXPECT_EQ(hashTables.hashTable[77].flags, HASH_LOWER | HASH_THREAT);
+    EXPECT_EQ(ReadHashEntry(hashTables.hashTable[77]).flags, HASH_LOWER | HASH_THREAT);
     int score = -7, threat = 0;
     Move move = 0;
     EXPECT_EQ(HashProbe(key, score, 48, move, threat, 0), HashTooShallow);
@@ -136,7 +137,7 @@ TEST_F(HashTables, TheSamePositionIsAlwaysOverwritten) {
     EXPECT_EQ(HashProbe(key, score, 0, move, threat, 0), HashExact);
     EXPECT_EQ(score, 20);
     EXPECT_EQ(move, 0x0202u);
-    EXPECT_EQ(hashTables.hashTable[10].lock, 0u);  // the neighbour stayed empty
+    EXPECT_EQ(ReadHashEntry(hashTables.hashTable[10]).lock, 0u);  // the neighbour stayed empty
 }
 
 // Which of the keys can be found with any depth.
@@ -154,8 +155,8 @@ TEST_F(HashTables, ReplacesTheShallowerSlotThenOlderGenerations) {
     const std::uint64_t k1 = Key(100, 1), k2 = Key(100, 2), k3 = Key(100, 3), k4 = Key(100, 4);
     HashStore(k1, 0, 0, 0, 1, 32, 0, 0);  // slot A: both empty, A on a tie
     HashStore(k2, 0, 0, 0, 2, 48, 0, 0);  // slot B, the shallower
-    EXPECT_EQ(hashTables.hashTable[100].lock, 1u);
-    EXPECT_EQ(hashTables.hashTable[101].lock, 2u);
+    EXPECT_EQ(ReadHashEntry(hashTables.hashTable[100]).lock, 1u);
+    EXPECT_EQ(ReadHashEntry(hashTables.hashTable[101]).lock, 2u);
     // Both slots deeper and of this search: dropped.
     HashStore(k3, 0, 0, 0, 3, 16, 0, 0);
     EXPECT_EQ(Found({k1, k2, k3}), (std::vector<bool>{true, true, false}));
@@ -174,8 +175,8 @@ TEST_F(HashTables, TheNeighbourOfTheLastSlotIsTheFirst) {
     const std::uint64_t k1 = Key(0xFFFFFFFF, 1), k2 = Key(0xFFFFFFFF, 2);
     HashStore(k1, 0, 0, 0, 1, 32, 0, 0);
     HashStore(k2, 0, 0, 0, 2, 48, 0, 0);
-    EXPECT_EQ(hashTables.hashTable[hashTables.hashMask].lock, 1u);
-    EXPECT_EQ(hashTables.hashTable[0].lock, 2u);
+    EXPECT_EQ(ReadHashEntry(hashTables.hashTable[hashTables.hashMask]).lock, 1u);
+    EXPECT_EQ(ReadHashEntry(hashTables.hashTable[0]).lock, 2u);
     EXPECT_EQ(Found({k1, k2}), (std::vector<bool>{true, true}));
 }
 
@@ -209,7 +210,7 @@ TEST_F(HashTables, MateScoresCountFromTheNode) {
         const std::uint64_t key = Key(300, 42);
         // The window holds the unadjusted score, so the bound must be exact.
         HashStore(key, c.score, c.score - 1, c.score + 1, 0, 16, 0, c.storePly);
-        EXPECT_EQ(hashTables.hashTable[300].score, c.stored) << c.score;
+        EXPECT_EQ(ReadHashEntry(hashTables.hashTable[300]).score, c.stored) << c.score;
         int score = 0, threat = 0;
         Move move = 0;
         EXPECT_EQ(HashProbe(key, score, 16, move, threat, c.probePly), HashExact) << c.score;
@@ -218,49 +219,49 @@ TEST_F(HashTables, MateScoresCountFromTheNode) {
 }
 
 TEST_F(HashTables, PawnHashMissesWhenEmptyOrOverwritten) {
-    ClearEvalTables();
+    ClearEvalTables(hashTables.evalCaches);
     int score = 0;
     PawnInfo info{};
     // A zero key would match a zero-filled entry if the table were not emptied.
-    EXPECT_FALSE(PawnHashProbe(0, score, info));
+    EXPECT_FALSE(PawnHashProbe(hashTables.evalCaches, 0, score, info));
     const PawnInfo stored{{0x0000FF0000000000ULL, 0x00000000FF000000ULL}, 0x41, {1, 2, 3, 4}};
     const std::uint64_t key = Key(0xABCD0017, 0x5555);
-    PawnHashStore(key, -345, stored);
-    ASSERT_TRUE(PawnHashProbe(key, score, info));
+    PawnHashStore(hashTables.evalCaches, key, -345, stored);
+    ASSERT_TRUE(PawnHashProbe(hashTables.evalCaches, key, score, info));
     EXPECT_EQ(score, -345);
     EXPECT_EQ(std::memcmp(&info, &stored, sizeof info), 0);
     // Another pawn key at the same index takes the slot over.
     const std::uint64_t other = Key(0x17, 0x6666);
-    PawnHashStore(other, 12, PawnInfo{});
-    EXPECT_FALSE(PawnHashProbe(key, score, info));
-    EXPECT_TRUE(PawnHashProbe(other, score, info));
+    PawnHashStore(hashTables.evalCaches, other, 12, PawnInfo{});
+    EXPECT_FALSE(PawnHashProbe(hashTables.evalCaches, key, score, info));
+    EXPECT_TRUE(PawnHashProbe(hashTables.evalCaches, other, score, info));
     EXPECT_EQ(score, 12);
     // The empty marker stored as a score reads as empty, and emptying clears every entry.
-    PawnHashStore(key, HASH_EMPTY_SCORE, stored);
-    EXPECT_FALSE(PawnHashProbe(key, score, info));
-    PawnHashStore(key, 7, stored);
-    ClearEvalTables();
-    EXPECT_FALSE(PawnHashProbe(key, score, info));
+    PawnHashStore(hashTables.evalCaches, key, HASH_EMPTY_SCORE, stored);
+    EXPECT_FALSE(PawnHashProbe(hashTables.evalCaches, key, score, info));
+    PawnHashStore(hashTables.evalCaches, key, 7, stored);
+    ClearEvalTables(hashTables.evalCaches);
+    EXPECT_FALSE(PawnHashProbe(hashTables.evalCaches, key, score, info));
 }
 
 TEST_F(HashTables, EvalCacheMissesWhenEmptyOrOverwritten) {
-    ClearEvalTables();
+    ClearEvalTables(hashTables.evalCaches);
     int score = 0;
-    EXPECT_FALSE(EvalCacheProbe(0, score));
+    EXPECT_FALSE(EvalCacheProbe(hashTables.evalCaches, 0, score));
     const std::uint64_t key = Key(0x800007FF, 0x1234), other = Key(0x7FF, 0x4321);
-    EvalCacheStore(key, 1008);
-    ASSERT_TRUE(EvalCacheProbe(key, score));
+    EvalCacheStore(hashTables.evalCaches, key, 1008);
+    ASSERT_TRUE(EvalCacheProbe(hashTables.evalCaches, key, score));
     EXPECT_EQ(score, 1008);
-    EXPECT_EQ(evalCaches.evalCache[evalCaches.evalCacheMask].lock, 0x1234u);
-    EvalCacheStore(other, -16);
-    EXPECT_FALSE(EvalCacheProbe(key, score));
-    ASSERT_TRUE(EvalCacheProbe(other, score));
+    EXPECT_EQ(hashTables.evalCaches.evalCache[hashTables.evalCaches.evalCacheMask].lock, 0x1234u);
+    EvalCacheStore(hashTables.evalCaches, other, -16);
+    EXPECT_FALSE(EvalCacheProbe(hashTables.evalCaches, key, score));
+    ASSERT_TRUE(EvalCacheProbe(hashTables.evalCaches, other, score));
     EXPECT_EQ(score, -16);
-    EvalCacheStore(other, HASH_EMPTY_SCORE);
-    EXPECT_FALSE(EvalCacheProbe(other, score));
-    EvalCacheStore(key, 0);
-    ClearEvalTables();
-    EXPECT_FALSE(EvalCacheProbe(key, score));
+    EvalCacheStore(hashTables.evalCaches, other, HASH_EMPTY_SCORE);
+    EXPECT_FALSE(EvalCacheProbe(hashTables.evalCaches, other, score));
+    EvalCacheStore(hashTables.evalCaches, key, 0);
+    ClearEvalTables(hashTables.evalCaches);
+    EXPECT_FALSE(EvalCacheProbe(hashTables.evalCaches, key, score));
 }
 
 // The xboard banner reports the tables sized from the configuration file at start-up.

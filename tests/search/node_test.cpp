@@ -14,6 +14,7 @@
 #include "eval/matethreat.h"
 #include "eval/recognizers.h"
 #include "eval/tables.h"
+#include "eval_state.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "search/thread.h"
@@ -29,12 +30,6 @@ void ResetGlobals() {
     searchLimits.searchMode = ModeAnalyse;
     searchControl.abortSearch = 0;
     searchControl.nextPollAt = std::numeric_limits<std::int64_t>::max();
-    searchStats.nodes = searchStats.qnodes = 0;
-    searchStats.checkNodes = searchStats.doubleChecks = searchStats.discoveredChecks =
-        searchStats.singleReplies = 0;
-    searchStats.recaptures = searchStats.pawnPushExtensions = searchStats.zugzwangs =
-        searchStats.threatExtensions = 0;
-    searchStats.hashProbes = searchStats.hashCuts = 0;
     searchControl.drawValue[WHITE] =
         -30;  // distinct per side, so that a draw answer shows whose it is
     searchControl.drawValue[BLACK] = 40;
@@ -68,6 +63,7 @@ class NodeSearchTest : public ::testing::Test {
         }
         PrepareEvaluation(pos(), settings.playStyle);
         thread_ = AllocSearchThread(board_->get());
+        StartEvaluation(thread_->eval);
         thread_->iteration = 4;
         return *thread_;
     }
@@ -111,10 +107,9 @@ TEST_F(NodeSearchTest, StalemateAndRepetitionGiveTheDrawValue) {
     thread_ = nullptr;
 
     // One earlier occurrence is enough, whatever the material says.
-    searchStats.nodes = 0;
     SearchThread& r = Start("4k3/8/8/8/8/8/8/Q3K1N1 w - - 0 1", {"g1f3", "e8d8", "f3g1", "d8e8"});
     EXPECT_EQ(NodeSearch(r, -INF, INF, 32, NodePV), searchControl.drawValue[WHITE]);
-    EXPECT_EQ(searchStats.nodes, 1);
+    EXPECT_EQ(r.stats.nodes, 1);
 }
 
 TEST_F(NodeSearchTest, WinsAHangingQueen) {
@@ -131,7 +126,7 @@ TEST_F(NodeSearchTest, PlyLimitAndAbortAnswerWithoutSearching) {
     t.killers = t.killerSlots + MAX_PLY - 1;
     EXPECT_EQ(NodeSearch(t, -INF, INF, 64, NodePV), searchControl.drawValue[WHITE]);
     EXPECT_EQ(t.searchPly, MAX_PLY - 1);
-    EXPECT_EQ(searchStats.hashProbes, 0);
+    EXPECT_EQ(t.stats.hashProbes, 0);
 
     t.searchPly = 0;
     t.frame = t.frames;
@@ -139,15 +134,15 @@ TEST_F(NodeSearchTest, PlyLimitAndAbortAnswerWithoutSearching) {
     searchControl.abortSearch = 1;
     searchControl.nextPollAt = -1;
     EXPECT_EQ(NodeSearch(t, -INF, INF, 64, NodePV), -MATE_SCORE);
-    EXPECT_EQ(searchStats.nodes, 2);
-    EXPECT_EQ(searchStats.hashProbes, 0);
+    EXPECT_EQ(t.stats.nodes, 2);
+    EXPECT_EQ(t.stats.hashProbes, 0);
 }
 
 TEST_F(NodeSearchTest, AFullHistoryEndsTheLineInTheStaticScore) {
     SearchThread& t = Start("4k1n1/8/8/8/8/8/8/4K1N1 w - - 0 1");
     const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int i = 0; HistoryHasRoom(pos()); ++i) MakeMove(pos(), LegalMove(pos(), shuffle[i % 4]));
-    EXPECT_EQ(NodeSearch(t, -INF, INF, 32, NodePV), Evaluate(pos()));
+    EXPECT_EQ(NodeSearch(t, -INF, INF, 32, NodePV), Evaluate(pos(), t.eval));
     EXPECT_EQ(t.searchPly, 0);
 }
 
@@ -178,8 +173,8 @@ TEST_F(NodeSearchTest, NodeCountsAreDeterministic) {
         AllocateHashTables();
         SearchThread& t = Start(fen);
         scores[run] = NodeSearch(t, -INF, INF, 48, NodePV);
-        counts[run][0] = searchStats.nodes;
-        counts[run][1] = searchStats.qnodes;
+        counts[run][0] = t.stats.nodes;
+        counts[run][1] = t.stats.qnodes;
     }
     EXPECT_EQ(counts[0][0], counts[1][0]);
     EXPECT_EQ(counts[0][1], counts[1][1]);
@@ -191,8 +186,8 @@ TEST_F(NodeSearchTest, CountsRecaptureAndPawnPushExtensions) {
     // Bxd5 took a knight; Nxd5 takes a bishop back on the same square: one value class.
     SearchThread& t = Start("4k3/8/5n2/3n4/8/2p5/6B1/4K3 w - - 0 1", {"g2d5"});
     NodeSearch(t, -INF, INF, 0, NodePV);
-    EXPECT_EQ(searchStats.recaptures, 1);
-    EXPECT_EQ(searchStats.pawnPushExtensions, 1);  // c3-c2
+    EXPECT_EQ(t.stats.recaptures, 1);
+    EXPECT_EQ(t.stats.pawnPushExtensions, 1);  // c3-c2
 }
 
 TEST_F(NodeSearchTest, NullMoveIntoMateMarksTheThreat) {
@@ -200,7 +195,7 @@ TEST_F(NodeSearchTest, NullMoveIntoMateMarksTheThreat) {
     SearchThread& t = Start("k7/1R6/8/8/8/8/3p1PPP/6K1 w - - 0 1");
     EXPECT_FALSE(MateThreat(pos(), BLACK));
     NodeSearch(t, 0, 1, 64, NodeCut);
-    EXPECT_GT(searchStats.threatExtensions, 0);
+    EXPECT_GT(t.stats.threatExtensions, 0);
     int score = 0, threat = 0;
     Move move = 0;
     EXPECT_NE(HashProbe(pos().hashKey, score, 0, move, threat, 1), HashNoEntry);
@@ -210,10 +205,10 @@ TEST_F(NodeSearchTest, NullMoveIntoMateMarksTheThreat) {
 TEST_F(NodeSearchTest, AllMovesPrunedReturnsTheFutilityEstimateUnstored) {
     // No capture, check or seventh-rank push: every move misses alpha by far.
     SearchThread& t = Start("4k1n1/pppp4/8/8/8/8/PPPP4/4K1N1 w - - 0 1");
-    const int expected = FastEstimate(pos()) + positionalMargin + 3000;
+    const int expected = FastEstimate(pos()) + t.eval.positionalMargin + 3000;
     EXPECT_EQ(NodeSearch(t, 20000, 20001, 16, NodeAll), expected);
-    EXPECT_EQ(searchStats.nodes, 1);
-    EXPECT_EQ(searchStats.qnodes, 0);
+    EXPECT_EQ(t.stats.nodes, 1);
+    EXPECT_EQ(t.stats.qnodes, 0);
     int score = 0, threat = 0;
     Move move = 0;
     EXPECT_EQ(HashProbe(pos().hashKey, score, 0, move, threat, 1), HashNoEntry);
@@ -269,18 +264,19 @@ TEST(CheckReplyExtension, CountsRepliesCheaply) {
             MakeMove(*board, move);
         }
         ASSERT_TRUE(InCheck(*board, static_cast<int>(board->side))) << c.fen;
-        EXPECT_EQ(CheckReplyExtension(*board), c.extension) << c.fen;
+        SearchStats stats;
+        EXPECT_EQ(CheckReplyExtension(*board, stats), c.extension) << c.fen;
     }
 }
 
 TEST(CheckReplyExtension, CountsItsStatistics) {
     Board board("3qkb2/8/8/8/4N3/8/8/4R1K1 w - - 0 1");
     MakeMove(*board, LegalMove(*board, "e4f6"));
-    searchStats.doubleChecks = searchStats.singleReplies = searchStats.discoveredChecks = 0;
-    CheckReplyExtension(*board);
-    EXPECT_EQ(searchStats.doubleChecks, 1);
-    EXPECT_EQ(searchStats.singleReplies, 1);
-    EXPECT_EQ(searchStats.discoveredChecks, 0);
+    SearchStats stats;
+    CheckReplyExtension(*board, stats);
+    EXPECT_EQ(stats.doubleChecks, 1);
+    EXPECT_EQ(stats.singleReplies, 1);
+    EXPECT_EQ(stats.discoveredChecks, 0);
 }
 
 TEST(IsRecaptureClass, PairsOfOneValueClass) {

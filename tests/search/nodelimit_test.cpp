@@ -33,11 +33,11 @@ TEST(NodeLimit, EndsEvenAnEndlessSearchAtTheFirstPollPastIt) {
         searchControl.pollInterval = 100;
         searchControl.nodeLimit = c.limit;
         EXPECT_NE(Think(*pos), 0u) << c.limit;
-        EXPECT_GE(searchStats.nodes + searchStats.qnodes, c.limit);
+        EXPECT_GE(searchResult.nodeCount, c.limit);
         // The stop comes at the next poll, and the polls come about every
         // searchControl.pollInterval searchStats.nodes until the fourth iteration sets the interval
         // anew.
-        EXPECT_LT(searchStats.nodes + searchStats.qnodes, c.limit + 100000) << c.limit;
+        EXPECT_LT(searchResult.nodeCount, c.limit + 100000) << c.limit;
     }
     ResetSearchRecords();
     FreePosition(pos);

@@ -150,6 +150,10 @@ TEST_F(OutputTest, PvWordsShowAtMost511Characters) {
 
 TEST_F(OutputTest, FinalStatistics) {
     outputLevel = 3;
+    SearchTotals totals;
+    SearchStats& searchStats = totals.search;
+    EvalStats& evalStats = totals.eval;
+    TbStats& tbStats = totals.tb;
     searchStats.nodes = 1000;
     searchStats.qnodes = 500;
     searchControl.searchStart = searchControl.lastPollTime =
@@ -172,14 +176,12 @@ TEST_F(OutputTest, FinalStatistics) {
     evalStats.pawnProbeCount = 0;
     evalStats.pawnHashHits = 0;
     testing::internal::CaptureStdout();
-    PrintSearchStatistics();
+    PrintSearchStatistics(totals);
     EXPECT_EQ(Captured(),
               "==========================================================================\n\n"
               "Nodes = 1500, Time = 0.01 secs, Nds = 150.0 kn/s\n"
               "Chk: 6  Sing: 4 Rec: 5 Pawn: 6 Zug: 7 Thr: 8 Mat: 0 - Egtb: 0 %\n"
               "Hashtable: Pos: 30 %  Pawns: 0 %\n");
-    searchStats.nodes = searchStats.qnodes = 0;
-    evalStats.evalCount = evalStats.evalCacheHits = 0;
 }
 
 // BuildPvText walks hash moves that the test stores itself.

@@ -32,7 +32,6 @@ class QuiesceTest : public ::testing::Test {
         searchControl.drawValue[WHITE] =
             -30;  // distinct per side, so that a draw answer shows whose it is
         searchControl.drawValue[BLACK] = 40;
-        searchStats.qnodes = 0;
         // No search runs around these calls: the poll must not look at a clock or the input.
         searchControl.nextPollAt = INT64_MAX;
     }
@@ -49,6 +48,7 @@ class QuiesceTest : public ::testing::Test {
         EXPECT_NE(board_->get(), nullptr) << fen;
         PrepareEvaluation(**board_, settings.playStyle);
         thread_ = AllocSearchThread(board_->get());
+        StartEvaluation(thread_->eval);
         PushPly(*thread_);
         return *thread_;
     }
@@ -68,7 +68,8 @@ class QuiesceTest : public ::testing::Test {
 
     int StandPatBound() {
         const int fast = FastEstimate(pos());
-        return pos().side == WHITE ? fast + positionalMargin : positionalMargin - fast;
+        return pos().side == WHITE ? fast + thread_->eval.positionalMargin
+                                   : thread_->eval.positionalMargin - fast;
     }
 
     std::unique_ptr<Board> board_;
@@ -79,31 +80,31 @@ TEST_F(QuiesceTest, StandsPatWhenTheOnlyCaptureLoses) {
     // Qxd5 loses the queen to exd5: never generated, so the stand pat stands.
     SearchThread& t = Start("4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1");
     EXPECT_EQ(Generated(-INF), "");
-    const int standPat = Evaluate(pos());
+    const int standPat = Evaluate(pos(), thread_->eval);
     EXPECT_EQ(Quiesce(t, -INF, INF), standPat);
-    EXPECT_EQ(searchStats.qnodes, 1);
+    EXPECT_EQ(thread_->stats.qnodes, 1);
     EXPECT_EQ(t.frames[2].stage, StageGoodCaptures);
 }
 
 TEST_F(QuiesceTest, WinsAHangingQueen) {
     SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
     EXPECT_EQ(Generated(-INF), "c3d5");
-    const int standPat = Evaluate(pos());
+    const int standPat = Evaluate(pos(), thread_->eval);
     const Move capture = LegalMove(pos(), "c3d5");
     MakeMove(pos(), capture);
-    const int after = -Evaluate(pos());  // Black has no capture left
+    const int after = -Evaluate(pos(), thread_->eval);  // Black has no capture left
     UnmakeMove(pos(), capture);
     const int score = Quiesce(t, -INF, INF);
     EXPECT_EQ(score, after);
     EXPECT_GT(score, standPat + 8000);
-    EXPECT_EQ(searchStats.qnodes, 3);  // two nodes and the capture made
+    EXPECT_EQ(thread_->stats.qnodes, 3);  // two nodes and the capture made
 }
 
 TEST_F(QuiesceTest, FailsHighOnTheStandPatWithoutGenerating) {
     SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
-    const int standPat = Evaluate(pos());
+    const int standPat = Evaluate(pos(), thread_->eval);
     EXPECT_EQ(Quiesce(t, standPat - 100, standPat), standPat);
-    EXPECT_EQ(searchStats.qnodes, 1);
+    EXPECT_EQ(thread_->stats.qnodes, 1);
     EXPECT_EQ(t.frames[2].stage, StageHashMove);  // the node never generated
 }
 
@@ -118,11 +119,11 @@ TEST_F(QuiesceTest, VictimClassesBelowAlphaAreNotGenerated) {
 
 TEST_F(QuiesceTest, HopelessSideStandsPat) {
     SearchThread& t = Start("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
-    const int standPat = Evaluate(pos());
+    const int standPat = Evaluate(pos(), thread_->eval);
     const int alpha = StandPatBound() + 1000;
     ASSERT_GT(alpha, standPat);
     EXPECT_EQ(Quiesce(t, alpha, alpha + 10), standPat);
-    EXPECT_EQ(searchStats.qnodes, 1);
+    EXPECT_EQ(thread_->stats.qnodes, 1);
 }
 
 TEST_F(QuiesceTest, NoEnPassantNorUnderPromotion) {
@@ -140,9 +141,9 @@ TEST_F(QuiesceTest, CaptureLeavingTheKingAttackedIsSkipped) {
     // The e2 bishop is pinned: Bxc4 wins a knight on paper but exposes the king.
     SearchThread& t = Start("4r1k1/8/8/8/2n5/8/4B3/4K3 w - - 0 1");
     EXPECT_EQ(Generated(-INF), "e2c4");
-    const int standPat = Evaluate(pos());
+    const int standPat = Evaluate(pos(), thread_->eval);
     EXPECT_EQ(Quiesce(t, -INF, INF), standPat);
-    EXPECT_EQ(searchStats.qnodes, 2);  // the node and the move made and taken back
+    EXPECT_EQ(thread_->stats.qnodes, 2);  // the node and the move made and taken back
 }
 
 struct RecognizedCase {
@@ -161,9 +162,9 @@ TEST_F(QuiesceTest, RecognizedPositionsAnswerWithoutEvaluating) {
     for (const RecognizedCase& c : cases) {
         SCOPED_TRACE(c.fen);
         SearchThread& t = Start(c.fen);
-        const int evaluations = evalStats.evalCount;
+        const int evaluations = thread_->eval.stats.evalCount;
         EXPECT_EQ(Quiesce(t, c.alpha, c.beta), c.expected);
-        EXPECT_EQ(evalStats.evalCount, evaluations);
+        EXPECT_EQ(thread_->eval.stats.evalCount, evaluations);
         FreeSearchThread(thread_);
         thread_ = nullptr;
     }
@@ -172,9 +173,9 @@ TEST_F(QuiesceTest, RecognizedPositionsAnswerWithoutEvaluating) {
 TEST_F(QuiesceTest, PlyLimitGivesTheDrawValue) {
     SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
     while (t.searchPly < MAX_PLY - 1) PushPly(t);
-    const int evaluations = evalStats.evalCount;
+    const int evaluations = thread_->eval.stats.evalCount;
     EXPECT_EQ(Quiesce(t, -INF, INF), -30);
-    EXPECT_EQ(evalStats.evalCount, evaluations);
+    EXPECT_EQ(thread_->eval.stats.evalCount, evaluations);
     EXPECT_EQ(t.searchPly, MAX_PLY - 1);
 }
 
@@ -192,7 +193,7 @@ TEST_F(QuiesceTest, LeavesThePositionAsItFoundIt) {
     SearchThread& t = Start("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     const Position before = pos();
     Quiesce(t, -INF, INF);
-    EXPECT_GT(searchStats.qnodes, 10);
+    EXPECT_GT(thread_->stats.qnodes, 10);
     EXPECT_EQ(pos().hashKey, before.hashKey);
     EXPECT_EQ(std::memcmp(pos().board, before.board, sizeof before.board), 0);
     EXPECT_EQ(pos().history, before.history);

@@ -11,6 +11,7 @@
 #include "board/movegen.h"
 #include "board/rules.h"
 #include "eval/tables.h"
+#include "eval_state.h"
 #include "search/hash.h"
 #include "search/output.h"
 #include "search/root.h"
@@ -73,6 +74,7 @@ class ThinkTest : public ::testing::Test {
     // A root search without Think: the marks Think would set, with a clock that never runs out.
     static void RootSearchOf(Position& pos, int& iteration, Move& best) {
         PrepareEvaluation(pos, settings.playStyle);
+        StartEvaluation(TestEval());
         searchControl.abortSearch = 0;
         searchControl.searchStart = searchControl.lastPollTime = TickCount();
         searchControl.targetEnd = searchControl.softEnd = searchControl.hardEnd =
@@ -137,7 +139,7 @@ TEST_F(ThinkTest, DepthLimitOneReturnsTheFirstLegalMoveWithoutSearching) {
     Board board(START_POSITION);
     searchLimits.depthLimit = 1;
     EXPECT_EQ(Search(*board), MoveToText(FirstLegalMove(*board)));
-    EXPECT_EQ(searchStats.nodes + searchStats.qnodes, 0);
+    EXPECT_EQ(searchResult.nodeCount, 0);
 }
 
 TEST_F(ThinkTest, DepthLimitRunsIterationsBelowIt) {
@@ -280,11 +282,11 @@ TEST_F(ThinkTest, FixedDepthSearchIsDeterministic) {
     Board board("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     searchLimits.depthLimit = 6;
     const std::string move = Search(*board);
-    const std::int64_t total = searchStats.nodes + searchStats.qnodes;
+    const std::int64_t total = searchResult.nodeCount;
     const std::string pv = searchResult.pvText;
     EXPECT_GT(total, 1000);
     EXPECT_EQ(Search(*board), move);
-    EXPECT_EQ(searchStats.nodes + searchStats.qnodes, total);
+    EXPECT_EQ(searchResult.nodeCount, total);
     EXPECT_EQ(searchResult.pvText, pv);
 }
 

@@ -120,7 +120,7 @@ class PollTest : public ShellTest {
         outputLevel = 0;  // the handlers run from the poll print nothing into the test's output
         thread_ = AllocSearchThread(shell.gamePosition);
         thread_->iteration = 3;
-        searchStats.nodes = 1;
+        thread_->stats.nodes = 1;
         searchControl.pollInterval = 500;
         searchControl.firstMovePending = 0;
         MarkTimes(500, 1000, 5000);
@@ -156,13 +156,13 @@ class PollTest : public ShellTest {
 
 TEST_F(PollTest, ReadsTheClockAndInputOnlyAfterPollIntervalNodes) {
     input_.Write("post\n");
-    searchStats.nodes = 100;
-    searchStats.qnodes = 20;
+    thread_->stats.nodes = 100;
+    thread_->stats.qnodes = 20;
     searchControl.nextPollAt = 120;
     EXPECT_EQ(PollInput(*thread_), 0);
     EXPECT_FALSE(protocol.post);
     EXPECT_NE(InputWaiting(), 0);
-    searchStats.nodes = 101;
+    thread_->stats.nodes = 101;
     EXPECT_EQ(PollInput(*thread_), 0);
     EXPECT_TRUE(protocol.post);
     EXPECT_EQ(searchControl.nextPollAt, 500 + 101 + 20);

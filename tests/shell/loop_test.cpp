@@ -91,7 +91,7 @@ TEST(ReadInteger, ReadsLikePercentDWithoutOverflow) {
 TEST(CommandTables, HaveTheirRowsInOrderAndEndWithoutName) {
     int count = 0;
     while (xboardCommands[count].name != nullptr) ++count;
-    EXPECT_EQ(count, 36);
+    EXPECT_EQ(count, 37);
     EXPECT_STREQ(xboardCommands[0].name, "analyze");
     EXPECT_STREQ(xboardCommands[32].name, "?");
     EXPECT_STREQ(xboardCommands[35].name, "sd");

@@ -141,6 +141,7 @@ TEST(Protocol, ProtoverTwoAnnouncesTheFeatures) {
         "feature myname=\"Varnok_3.05\"",
         "feature playother=1 colors=0",
         "feature variants=\"normal\"",
+        "feature smp=1",
     };
     EXPECT_EQ(Sync(engine, 2), expected);
 }

@@ -17,6 +17,7 @@ inline std::vector<std::string> UciHandshakeLines() {
         "option name NalimovPath type string default tb",
         "option name NalimovCache type spin default 1 min 1 max 64",
         "option name Hash type spin default 8 min 4 max 512",
+        "option name Threads type spin default 1 min 1 max 256",
         "option name DrawScore type spin default 0 min 0 max 900",
         "option name PlayStyle type combo default Normal var Solid var Normal var Active",
     };
