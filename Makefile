@@ -3,12 +3,15 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test debug-test tsan-test deps-run deps-test fuzz install clean pgo
+.PHONY: all build run test debug-test tsan-test deps-run deps-deb deps-test fuzz install deb clean pgo
 
 all: build
 
 deps-run:
 	@bash tools/install-deps.sh run
+
+deps-deb:
+	@bash tools/install-deps.sh deb
 
 deps-test:
 	@bash tools/install-deps.sh test
@@ -63,6 +66,11 @@ fuzz:
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the engine, $(BUILD)/varnok_VERSION_ARCH.deb, made by CPack from the
+# build: install it with `dpkg -i`, remove it with `dpkg -r varnok`.
+deb: deps-deb build
+	cd $(BUILD) && cpack -G DEB
 
 # A profile-guided engine in $(BUILD)-pgo: an instrumented build is trained on the bench, then
 # rebuilt from its profile. The bench signature must come out as in the plain build.

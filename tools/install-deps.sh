@@ -2,8 +2,10 @@
 # Installs what a build target needs, and nothing when it is all there (so it is quiet on every
 # run after the first). Used by the Makefile and by .ci/run.
 #
-#   tools/install-deps.sh run    compiler, CMake and make: enough to build and play
-#   tools/install-deps.sh test   the above, GoogleTest, and what the optional tests use
+#   tools/install-deps.sh run    compiler, CMake and make: enough to build and play; and the
+#                                Gaviota tablebase library with its 3-man tables, optional
+#   tools/install-deps.sh deb    what run needs, and the tools that build a Debian package
+#   tools/install-deps.sh test   what run needs, GoogleTest, and what the optional tests use
 #   tools/install-deps.sh ci     the above, and the fuzzing and formatting tools
 #
 # Debian and Ubuntu get the packages through apt-get, as root or through sudo. Elsewhere, or
@@ -13,9 +15,9 @@ set -euo pipefail
 
 target="${1:-run}"
 case "$target" in
-run | test | ci) ;;
+run | deb | test | ci) ;;
 *)
-    echo "usage: $0 run|test|ci" >&2
+    echo "usage: $0 run|deb|test|ci" >&2
     exit 2
     ;;
 esac
@@ -38,7 +40,16 @@ need() {
 need required g++ has_command g++
 need required cmake has_command cmake
 need required make has_command make
-if [ "$target" != run ]; then
+# Endgame tablebases: the probing library and Debian's 3-man tables (about 300 KB). The engine
+# finds the tables there by itself; without the library it builds without tablebases.
+need optional libgaviotatb-dev has_file /usr/include/gtb-probe.h
+need optional gaviotatb has_file '/usr/share/gaviotatb/gtb4/*'
+# The package's dependencies are computed from the engine by dpkg-shlibdeps.
+if [ "$target" = deb ]; then
+    need required dpkg-dev has_command dpkg-shlibdeps
+    need required gzip has_command gzip
+fi
+if [ "$target" = test ] || [ "$target" = ci ]; then
     need required libgtest-dev has_file /usr/include/gtest/gtest.h
     need optional libbenchmark-dev has_file /usr/include/benchmark/benchmark.h
     # The matches through real interfaces: XBoard needs an X display even without its window.
@@ -49,9 +60,9 @@ if [ "$target" != run ]; then
     need optional xauth has_command xauth
     # Seeing the engine's writes one by one (a move and its result go out together).
     need optional strace has_command strace
-    # Endgame tablebases: the probing library and Debian's 3-man tables.
-    need optional libgaviotatb-dev has_file /usr/include/gtb-probe.h
-    need optional gaviotatb has_file '/usr/share/gaviotatb/gtb4/*'
+    # The Debian package, built and checked unpacked; lintian judges it.
+    need optional dpkg-dev has_command dpkg-shlibdeps
+    need optional lintian has_command lintian
 fi
 if [ "$target" = ci ]; then
     need required clang has_command clang++
@@ -94,6 +105,11 @@ if [ ${#required[@]} -gt 0 ]; then
     fi
     exit 1
 fi
-echo "Optional packages are missing, so the tests that use them are skipped: ${optional[*]}" >&2
+if [ "$target" = run ] || [ "$target" = deb ]; then
+    echo "Optional packages are missing, so the engine plays without tablebases: ${optional[*]}" >&2
+else
+    echo "Optional packages are missing, so the tests and features that use them are skipped:" \
+        "${optional[*]}" >&2
+fi
 if has_command apt-get; then echo "Install them with: $command_line" >&2; fi
 exit 0

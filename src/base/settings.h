@@ -15,6 +15,9 @@ enum PlayStyle : int { StyleSolid = 0, StyleNormal = 1, StyleActive = 2 };
 struct Settings {
     char hashSize[32] = "8";  // megabytes, as text; longer values are cut to fit
     char tbPath[1024] = "EGTB";
+    // Set by TBPATH and NalimovPath. A path nobody chose that holds no tables gives way to the
+    // system's own tables; a chosen one is used as it is.
+    bool tbPathChosen = false;
     int tbCache = 0;    // megabytes; 0 keeps the tablebase interface's own default
     int drawScore = 0;  // 1/1000 pawn
     int playStyle = StyleNormal;

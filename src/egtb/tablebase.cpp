@@ -34,19 +34,29 @@ void FillSquares(const Position& pos, int colour, int* counts, int* squares) {
 
 }  // namespace
 
-void TbInit(const char* path, int cacheMB) {
+void TbInit(const char* path, int cacheMB, bool lookInSystem) {
     if (cacheMB > 0) tbCacheMB = cacheMB;
     CopyCut(tbPath, sizeof tbPath, path);
     // The square lists of a query have room for five men, whatever a component may serve.
     tbMaxPieces = std::min(TbInitialisePaths(tbPath), TB_MAX_MEN);
+    for (const char* directory : TB_SYSTEM_DIRECTORIES) {
+        if (!lookInSystem || tbMaxPieces > 0) break;
+        tbMaxPieces = std::min(TbInitialisePaths(directory), TB_MAX_MEN);
+        if (tbMaxPieces > 0) CopyCut(tbPath, sizeof tbPath, directory);
+    }
     // Without memory for the cache the component keeps the buffer it had.
     const std::size_t size = static_cast<std::size_t>(tbCacheMB) * BYTES_PER_MB;
     if (void* buffer = std::malloc(size)) TbSetCacheBuffer(buffer, size);
     Print(2, "EGTB : %d\n", tbMaxPieces);
+    if (tbMaxPieces > 0) Print(2, "EGTB path : %s\n", tbPath);
 }
 
 int TbMaxPieces() {
     return tbMaxPieces;
+}
+
+const char* TbPath() {
+    return tbPath;
 }
 
 int TbProbe(const Position& pos, int& score, int ply, int drawScore, TbStats& stats) {

@@ -418,6 +418,7 @@ bool IterateRoot(SearchThread& thread) {
         // Next iteration.
         ++thread.iteration;
     }
+
     thread.bestMove = list.moves[0];
     // An interface shows the evaluation of the last line it read: a search that ended before
     // its thinking output began still ends with a line.

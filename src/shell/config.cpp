@@ -56,6 +56,7 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "TBPATH") == 0) {
         CopyCut(settings.tbPath, sizeof settings.tbPath, value);
+        settings.tbPathChosen = true;
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "TBCACHE") == 0) {
         ReadInteger(value, settings.tbCache);

@@ -238,6 +238,8 @@ void PrintBanner() {
     Print(0, "\n");
     Print(0, " HT = %d KB\n", HashTablesKB());
     Print(0, " EGTB = %d\n", TbMaxPieces());
+    // Where the tables were found matters once the engine may look beyond the configured path.
+    if (TbMaxPieces() > 0) Print(0, " EGTB path = %s\n", TbPath());
 }
 
 const ParsedLine* ParseLine(char* line) {

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     if (!protocol.uciMode) {
         SizeHashTables(settings.hashSize);
         AllocateHashTables();
-        TbInit(settings.tbPath, settings.tbCache);
+        TbInit(settings.tbPath, settings.tbCache, !settings.tbPathChosen);
         PrintBanner();
     }
     Print(0, "\n");

@@ -27,6 +27,9 @@ UciState uciState;
 namespace {
 
 constexpr int FEN_TEXT_SIZE = INPUT_LINE_SIZE;
+// The NalimovPath default that the option line below announces. Interfaces send every option back
+// with the value they were shown, so this one says nothing of a user's choice.
+constexpr const char* TB_PATH_ANNOUNCED = "tb";
 
 // The next word in capitals, logged when recognised by the caller; nullptr at the end.
 char* NextUpperWord(char** cursor) {
@@ -112,6 +115,7 @@ void SetOptionValue(const char* name, char* value) {
         settings.tbCache = number;
     } else if (std::strcmp(name, "NALIMOVPATH") == 0) {
         CopyCut(settings.tbPath, sizeof settings.tbPath, value);
+        settings.tbPathChosen = std::strcmp(value, TB_PATH_ANNOUNCED) != 0;
     } else {
         return;
     }
@@ -163,7 +167,7 @@ void IsReady(char*) {
     if (uciState.engineReady == 0) {
         SizeHashTables(settings.hashSize);
         AllocateHashTables();
-        TbInit(settings.tbPath, settings.tbCache);
+        TbInit(settings.tbPath, settings.tbCache, !settings.tbPathChosen);
         uciState.engineReady = 1;
     }
     PrintConsole(0, "%s\n", "readyok");

@@ -190,15 +190,22 @@ void Hard(char*) {
     shell.noPonder = false;
 }
 
+// Only a person types help, never an interface: the text goes to the console, where that person
+// reads it, as well as to the log. A person also meets force mode without knowing it (the engine
+// starts in it, and a move entered then gets no reply), so the text says when it is on.
 void Help(char*) {
-    Print(1, "\nHELP COMMANDS LIST\n");
-    Print(1, "%s\n", HELP_RULE);
+    Print(0, "\nHELP COMMANDS LIST\n");
+    Print(0, "%s\n", HELP_RULE);
     for (const HelpEntry& help : helpEntries) {
         int dots = HELP_ENTRY_WIDTH - static_cast<int>(std::strlen(help.entry));
-        Print(1, "%s%.*s%s\n", help.entry, dots, "...........................................",
+        Print(0, "%s%.*s%s\n", help.entry, dots, "...........................................",
               help.description);
     }
-    Print(1, "%s\n\n", HELP_RULE);
+    Print(0, "%s\n\n", HELP_RULE);
+    if (shell.forceMode) {
+        Print(0, "Force mode is on: moves are played as entered, and the engine does not reply.\n");
+        Print(0, "new starts a game in which it answers your moves; go makes it move now.\n\n");
+    }
 }
 
 void Level(char* argument) {

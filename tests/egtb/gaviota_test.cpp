@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/movegen.h"
@@ -316,6 +317,32 @@ TEST_F(GaviotaTest, TheFirstDirectoryWithTablesChoosesTheCompression) {
     EXPECT_EQ(Probe("8/8/8/8/8/2k5/1R6/K7 w - - 0 1", score), 0);
 }
 
+// A path nobody chose that holds no tables gives way to the system's tables; a chosen path, or
+// one that holds tables, is used as it is.
+TEST_F(GaviotaTest, TheSystemTablesStandInOnlyForAnEmptyPathNobodyChose) {
+    const std::string missing = scratch_.Path() + "/none";
+    const std::string onlyKqk = CopyTables("only-kqk", {"kqk.gtb.cp4"});
+    struct SystemCase {
+        std::string path;
+        bool lookInSystem;
+        std::string used;
+        int rookMate;  // whether the KRK table answers
+    };
+    const SystemCase cases[] = {
+        {missing, true, TABLES_PATH, 1},
+        {"", true, TABLES_PATH, 1},
+        {missing, false, missing, 0},
+        {onlyKqk, true, onlyKqk, 0},
+    };
+    for (const SystemCase& c : cases) {
+        TbInit(c.path.c_str(), 1, c.lookInSystem);
+        EXPECT_EQ(TbMaxPieces(), c.rookMate || c.used == onlyKqk ? 3 : 0) << c.path;
+        EXPECT_EQ(std::string(TbPath()), c.used) << c.path;
+        int score = 0;
+        EXPECT_EQ(Probe(valueCases[1].fen, score), c.rookMate) << c.path;
+    }
+}
+
 TEST_F(GaviotaTest, ANewInitialisationReplacesTheTablesAndTheCache) {
     for (int round = 0; round < 3; ++round) {
         TbInit(TABLES_PATH.c_str(), round + 1);
@@ -332,6 +359,9 @@ TEST_F(GaviotaTest, ANewInitialisationReplacesTheTablesAndTheCache) {
 // The engine binary under UCI, with or without the tables.
 class GaviotaEngineTest : public GaviotaTest {
   protected:
+    // A path that holds no tables: once chosen, the engine looks nowhere else.
+    std::string NoTables() const { return scratch_.Path() + "/no-tables"; }
+
     void Start(const std::string& path, int cacheMB = 0) {
         engine_ = std::make_unique<EngineProcess>(VARNOK_BINARY, std::vector<std::string>{},
                                                   scratch_.Path());
@@ -434,7 +464,7 @@ TEST_F(GaviotaEngineTest, EngineSearchFindsTheSameMatesWithoutTables) {
             if (!HasChoice(fen)) continue;
             // A fresh engine each time: what earlier searches left in the hash table can make
             // the search settle for a longer mate.
-            Start("");
+            Start(NoTables());
             std::string score;
             const std::string best = Search("position fen " + fen, 16, score);
             EXPECT_EQ(score, PrintedScore(c)) << fen << " " << best;
@@ -447,7 +477,7 @@ TEST_F(GaviotaEngineTest, EngineSearchFindsTheSameMatesWithoutTables) {
 
 TEST_F(GaviotaEngineTest, WithTablesTheLongestRookMateIsPlayedOutAtDepthTwo) {
     const std::string fen = "8/8/8/8/8/2k5/1R6/K7 w - - 0 1";
-    Start("");
+    Start(NoTables());
     std::string score;
     Analyse("position fen " + fen, 4, score);
     EXPECT_EQ(score.rfind("cp ", 0), 0u) << score;  // far beyond the horizon without tables
@@ -492,12 +522,55 @@ TEST_F(GaviotaEngineTest, BadPathsLeaveTheSearchWorking) {
     }
 }
 
-TEST_F(GaviotaEngineTest, TheConfigurationPathReachesTheXboardBanner) {
-    scratch_.Write("varnok.cfg", "TBPATH=" + TABLES_PATH + "\nTBCACHE=2\n");
-    EngineProcess engine(VARNOK_BINARY, {"xb"}, scratch_.Path());
-    EXPECT_TRUE(engine.ReadUntil(" EGTB = 3"));
-    engine.Send("quit");
-    EXPECT_EQ(engine.Wait(), 0);
+// What a user meets after installing the engine and the tables: no setting, no configuration
+// file, and the system's tables answer with the exact mate. A path the user chose is used as
+// chosen, even one without tables; an interface that sends back the announced default "tb" has
+// chosen nothing.
+TEST_F(GaviotaEngineTest, WithoutAChosenPathTheSystemTablesAnswer) {
+    struct ChoiceCase {
+        std::string option;  // the NalimovPath sent, none when empty
+        std::string config;  // the TBPATH line, none when empty
+        std::string score;
+    };
+    const ChoiceCase cases[] = {
+        {"", "", "mate 16"},                 // as make run starts it
+        {"tb", "", "mate 16"},               // the default, sent back by an interface
+        {NoTables(), "", "cp"},              // chosen in the interface
+        {"", "TBPATH=" + NoTables(), "cp"},  // chosen in the configuration file
+        {"", "TBPATH=EGTB", "cp"},           // the default, but written down
+    };
+    for (const ChoiceCase& c : cases) {
+        const std::string what = c.option + c.config;
+        std::filesystem::remove(scratch_.File("varnok.cfg"));
+        if (!c.config.empty()) scratch_.Write("varnok.cfg", c.config + "\n");
+        Start(c.option);
+        std::string score;
+        Search("position fen 8/8/8/8/8/2k5/1R6/K7 w - -", 2, score);
+        EXPECT_EQ(score.substr(0, c.score.size()), c.score) << what << ": " << score;
+        engine_->Send("quit");
+        EXPECT_EQ(engine_->Wait(), 0) << what;
+        engine_.reset();
+    }
+}
+
+// The banner names the directory the tables came from: the configured one, or the system's.
+TEST_F(GaviotaEngineTest, TheXboardBannerNamesTheTablesDirectory) {
+    const std::string chosen = CopyTables("chosen", {"krk.gtb.cp4"});
+    const std::pair<std::string, std::string> cases[] = {
+        {"TBPATH=" + chosen + "\nTBCACHE=2\n", chosen},
+        {"", TABLES_PATH},
+    };
+    for (const auto& [config, directory] : cases) {
+        std::filesystem::remove(scratch_.File("varnok.cfg"));
+        if (!config.empty()) scratch_.Write("varnok.cfg", config);
+        EngineProcess engine(VARNOK_BINARY, {"xb"}, scratch_.Path());
+        EXPECT_TRUE(engine.ReadUntil(" EGTB = 3")) << config;
+        std::string line;
+        EXPECT_TRUE(engine.ReadLine(line));
+        EXPECT_EQ(line, " EGTB path = " + directory);
+        engine.Send("quit");
+        EXPECT_EQ(engine.Wait(), 0);
+    }
 }
 
 TEST_F(GaviotaEngineTest, TheLogShowsTheTablesAndTheShareOfAnsweredProbes) {
@@ -509,7 +582,7 @@ TEST_F(GaviotaEngineTest, TheLogShowsTheTablesAndTheShareOfAnsweredProbes) {
     EXPECT_EQ(engine_->Wait(), 0);
     engine_.reset();
     const std::string log = scratch_.Read("varnok.log");
-    EXPECT_NE(log.find("EGTB : 3\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("EGTB : 3\nEGTB path : " + TABLES_PATH + "\n"), std::string::npos) << log;
     const std::size_t at = log.find(" - Egtb: ");
     ASSERT_NE(at, std::string::npos) << log;
     const int share = std::atoi(log.c_str() + at + 9);

@@ -71,10 +71,15 @@ TEST(TbValueToScore, MatesCountFromTheRootAndDrawsUseTheDrawValue) {
     EXPECT_GT(TbValueToScore(32766, 3, 0), TbValueToScore(32765, 3, 0));
 }
 
+// A chosen path is used as it is: without tables there, the engine finds none.
 TEST(TbInit, TheXboardBannerShowsTheLargestTable) {
     TempDirectory directory;
+    directory.Write("varnok.cfg", "TBPATH=EGTB\n");
     EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
     EXPECT_TRUE(engine.ReadUntil(" EGTB = 0"));
+    std::string line;
+    EXPECT_TRUE(engine.ReadLine(line));
+    EXPECT_EQ(line, "");  // and names no directory
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
 }

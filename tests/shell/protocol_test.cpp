@@ -41,6 +41,53 @@ std::vector<std::string> Sync(EngineProcess& engine, int number) {
     return lines;
 }
 
+// The help text as the console shows it; the force-mode note follows while force mode is on.
+std::vector<std::string> HelpLines(bool forceMode) {
+    const std::string rule(66, '-');
+    std::vector<std::string> help = {
+        "",
+        "HELP COMMANDS LIST",
+        rule,
+        "Nf3/g1-f3/O-O/e8=Q/exd5....................enter a move",
+        "analyse....................................analyze mode",
+        "exit.......................................exit analyze mode",
+        "bk.........................................switch on/off book",
+        "makebook...................................create new opening book",
+        "prefbook...................................select special line in book",
+        "hard.......................................switch on permanent brain",
+        "easy.......................................switch off permanent brain",
+        "edit.......................................edit position",
+        "force......................................switch force mode",
+        "go.........................................switch side to move",
+        "help.......................................show help",
+        "level......................................set time control",
+        "load.......................................load game from PGN file",
+        "save.......................................save game to PGN file",
+        "new........................................new game",
+        "post.......................................PV display on",
+        "nopost.....................................PV display off",
+        "showboard..................................Board display",
+        "showbook...................................Books move display",
+        "quit.......................................quit game",
+        "remove.....................................take back your and opponent move",
+        "undo.......................................take back your move",
+        "setboard...................................set position in EPD format",
+        "test.......................................run EPD test suite",
+        "white......................................program plays white",
+        "black......................................program plays black",
+        "?..........................................move now",
+        rule,
+        "",
+    };
+    if (forceMode) {
+        help.insert(
+            help.end(),
+            {"Force mode is on: moves are played as entered, and the engine does not reply.",
+             "new starts a game in which it answers your moves; go makes it move now.", ""});
+    }
+    return help;
+}
+
 TEST(Protocol, StartsInUciModeAndAnswersUciInAnyCase) {
     EngineProcess engine(VARNOK_BINARY, {});
     engine.Send("uCi");
@@ -170,50 +217,15 @@ TEST(Protocol, HelpAndConfigurationEchoesShowAtRaisedVerbosity) {
 
     engine.Send("help");
     lines = Sync(engine, 2);
-    const std::string rule(66, '-');
-    const std::vector<std::string> help = {
-        "",
-        "HELP COMMANDS LIST",
-        rule,
-        "Nf3/g1-f3/O-O/e8=Q/exd5....................enter a move",
-        "analyse....................................analyze mode",
-        "exit.......................................exit analyze mode",
-        "bk.........................................switch on/off book",
-        "makebook...................................create new opening book",
-        "prefbook...................................select special line in book",
-        "hard.......................................switch on permanent brain",
-        "easy.......................................switch off permanent brain",
-        "edit.......................................edit position",
-        "force......................................switch force mode",
-        "go.........................................switch side to move",
-        "help.......................................show help",
-        "level......................................set time control",
-        "load.......................................load game from PGN file",
-        "save.......................................save game to PGN file",
-        "new........................................new game",
-        "post.......................................PV display on",
-        "nopost.....................................PV display off",
-        "showboard..................................Board display",
-        "showbook...................................Books move display",
-        "quit.......................................quit game",
-        "remove.....................................take back your and opponent move",
-        "undo.......................................take back your move",
-        "setboard...................................set position in EPD format",
-        "test.......................................run EPD test suite",
-        "white......................................program plays white",
-        "black......................................program plays black",
-        "?..........................................move now",
-        rule,
-        "",
-    };
-    EXPECT_EQ(lines, help);
+    EXPECT_EQ(lines, HelpLines(true));
 }
 
 // The trace leaves its line open for the handler, so it never reaches the console, where it
 // would stand before a protocol reply on the same line; the log has it.
 TEST(Protocol, TheCommandTraceStaysOffTheConsoleAndReachesTheLog) {
     TempDirectory directory;
-    directory.Write("varnok.cfg", "USEVERBOSITYDEBUG=3\nUSELOGDEBUG=ON\n");
+    // A chosen path without tables: the log is the same wherever the system's tables are.
+    directory.Write("varnok.cfg", "USEVERBOSITYDEBUG=3\nTBPATH=EGTB\nUSELOGDEBUG=ON\n");
     EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
     engine.Send("isready");
     std::vector<std::string> lines;
@@ -225,11 +237,27 @@ TEST(Protocol, TheCommandTraceStaysOffTheConsoleAndReachesTheLog) {
               "USELOGDEBUG = ON\n\nCommand : isready EGTB : 0\n\nCommand : quit \n");
 }
 
-TEST(Protocol, HelpStaysOffTheConsoleAtDefaultVerbosity) {
-    EngineProcess engine(VARNOK_BINARY, {"xb"});
+// Only a person types help: it reaches the console at the default verbosity, and the log too.
+// The force-mode note is there while force mode is on, as it is at the start.
+TEST(Protocol, HelpReachesTheConsoleAndTheLogAtDefaultVerbosity) {
+    TempDirectory directory;
+    directory.Write("varnok.cfg", "USELOGDEBUG=ON\n");
+    EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
     Sync(engine, 1);
     engine.Send("help");
-    EXPECT_TRUE(Sync(engine, 2).empty());
+    EXPECT_EQ(Sync(engine, 2), HelpLines(true));
+    engine.Send("new");
+    engine.Send("help");
+    EXPECT_EQ(Sync(engine, 3), HelpLines(false));
+    engine.Send("force");
+    engine.Send("help");
+    EXPECT_EQ(Sync(engine, 4), HelpLines(true));
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+    std::string expected;
+    for (bool forceMode : {true, false, true})
+        for (const std::string& line : HelpLines(forceMode)) expected += line + "\n";
+    EXPECT_NE(directory.Read("varnok.log").find(expected), std::string::npos);
 }
 
 TEST(Protocol, OverlongLinesAndBinaryGarbageAreSurvived) {

@@ -1,6 +1,7 @@
 // The engine binary driven in UCI mode as a child process, as a chess interface drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -85,7 +86,7 @@ std::string Masked(const std::string& line) {
         masked += hide ? "#" : word;
         if (end < line.size()) masked += ' ';
         hide = word == "time" || word == "nodes" || word == "nps" || word == "seldepth" ||
-               word == "hashfull";
+               word == "hashfull" || word == "tbhits";
         start = end + 1;
     }
     return masked;
@@ -125,10 +126,12 @@ bool IsLegalAnswer(const std::string& answer, const std::vector<std::string>& mo
     return legal;
 }
 
-// The engine still answers isready and plays a legal move from the start position.
+// The engine still answers isready and plays a legal move from the start position. The first
+// isready sets up the largest hash tables and, where the system has tablebases, the largest
+// tablebase cache: under the sanitizers on a busy machine that takes more than ten seconds.
 void ExpectStillWorking(EngineProcess& engine, const char* what) {
     engine.Send("isready");
-    EXPECT_TRUE(engine.ReadUntil("readyok")) << what;
+    EXPECT_TRUE(engine.ReadUntil("readyok", nullptr, 60000)) << what;
     engine.Send("position startpos moves e2e4");
     engine.Send("go depth 3");
     const std::string answer = ReadBestmove(engine);
@@ -166,9 +169,9 @@ TEST(UciProtocol, FirstGoSaysReadyokAndAPromotionIsWrittenInLowerCase) {
     // totals of the whole search close the output.
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(Masked(lines[lines.size() - 2]),
-              "info depth 4 seldepth # multipv 1 score mate 1 nodes # nps # hashfull # tbhits 0 "
+              "info depth 4 seldepth # multipv 1 score mate 1 nodes # nps # hashfull # tbhits # "
               "time # pv e7e8q");
-    EXPECT_EQ(Masked(lines.back()), "info nodes # nps # hashfull # tbhits 0 time #");
+    EXPECT_EQ(Masked(lines.back()), "info nodes # nps # hashfull # tbhits # time #");
 }
 
 TEST(UciProtocol, PositionWithMovesAndGoDepthAnswerWithInfoAndBestmove) {
@@ -183,6 +186,38 @@ TEST(UciProtocol, PositionWithMovesAndGoDepthAnswerWithInfoAndBestmove) {
     for (const std::string& line : lines) {
         EXPECT_TRUE(IsInfoLine(line)) << line;
     }
+}
+
+// An interface takes the score of the move from the info lines before bestmove: a search too
+// short to print its thinking still reports the last iteration it completed, for the move it
+// plays.
+TEST(UciProtocol, EverySearchReportsAScoreBeforeBestmove) {
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("isready");
+    ASSERT_TRUE(engine.ReadUntil("readyok"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"position startpos", "go depth 1"},
+        {"position startpos moves e2e4", "go depth 2"},
+        {"position fen 8/8/8/8/8/2k5/1R6/K7 w - -", "go depth 2"},
+        {"position fen 1k6/8/1K2P3/8/8/8/8/8 w - - 0 1", "go movetime 10"},
+    };
+    for (const auto& [position, go] : cases) {
+        engine.Send(position);
+        engine.Send(go);
+        std::vector<std::string> lines;
+        const std::vector<std::string> answer = Words(ReadBestmove(engine, &lines));
+        ASSERT_GE(answer.size(), 2u) << position;
+        std::vector<std::string> last;
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(IsInfoLine(line)) << line;
+            if (line.find(" score ") != std::string::npos) last = Words(line);
+        }
+        const auto pv = std::find(last.begin(), last.end(), "pv");
+        ASSERT_TRUE(pv != last.end() && pv + 1 != last.end()) << position << " " << go;
+        EXPECT_EQ(pv[1], answer[1]) << position << " " << go;
+    }
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
 }
 
 // An infinite search shows all of its thinking; with the statistics at verbosity 2 the end of
@@ -205,7 +240,7 @@ TEST(UciProtocol, AnInfiniteOrPonderSearchThatEndsHoldsItsAnswer) {
         ASSERT_FALSE(info.empty()) << go;
         EXPECT_EQ(info.back(),
                   "info depth 4 seldepth # multipv 1 score mate 1 nodes # nps # hashfull # tbhits "
-                  "0 time # pv e7e8q")
+                  "# time # pv e7e8q")
             << go;
         // The search has ended: isready is answered, and no bestmove comes before it.
         engine.Send("isready");
