@@ -39,9 +39,10 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
         active << line.substr(1) << '\n';
     }
     const std::set<std::string> known = {
-        "HASHSIZE",  "TBPATH",       "TBCACHE",    "DRAWVALUE",   "RESIGNVALUE",
-        "USEPONDER", "PROTOCOL",     "PLAYSTYLE",  "USELOGDEBUG", "USEVERBOSITYDEBUG",
-        "USEBOOK",   "LEARNINGMODE", "USELEARNING"};
+        "HASHSIZE",    "TBPATH",       "TBCACHE",     "DRAWVALUE",   "RESIGNVALUE",
+        "USEPONDER",   "PROTOCOL",     "PLAYSTYLE",   "USELOGDEBUG", "USEVERBOSITYDEBUG",
+        "USEBOOK",     "LEARNINGMODE", "USELEARNING", "THREADS",     "MULTIPV",
+        "MOVEOVERHEAD"};
     EXPECT_EQ(keys, known);
 
     TempDirectory directory;
@@ -49,6 +50,9 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     shell.noPonder = true;
     settings.playStyle = StyleSolid;
     settings.useBook = settings.useLearnBook = settings.learningMode = true;
+    settings.threads = 3;
+    settings.multiPv = 2;
+    settings.moveOverhead = 0;
     ReadConfigFile(directory.Write("varnok.cfg", active.str()).c_str());
     const Settings defaults;
     EXPECT_STREQ(settings.hashSize, defaults.hashSize);
@@ -60,6 +64,9 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     EXPECT_EQ(settings.useLearnBook, defaults.useLearnBook);
     EXPECT_EQ(settings.learningMode, defaults.learningMode);
     EXPECT_EQ(settings.resignThreshold, defaults.resignThreshold);
+    EXPECT_EQ(settings.threads, defaults.threads);
+    EXPECT_EQ(settings.multiPv, defaults.multiPv);
+    EXPECT_EQ(settings.moveOverhead, defaults.moveOverhead);
     EXPECT_EQ(outputLevel, 1);
     EXPECT_FALSE(shell.noPonder);
     EXPECT_TRUE(protocol.uciMode);
