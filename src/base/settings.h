@@ -17,6 +17,8 @@ struct Settings {
     bool useBook = false;
     bool useLearnBook = false;
     bool learningMode = false;
+    char bookFile[1024] = "";   // a Polyglot book played from in place of "opening.dat"; "" none
+    bool bookBestMove = false;  // from that book, always the move of the highest weight
 };
 
 // The protocol of the console. Written by the command line, the configuration file and the

@@ -10,6 +10,7 @@
 
 #include "base/console.h"
 #include "board/notation.h"
+#include "book/polyglot.h"
 #include "book/probe.h"
 #include "egtb/tablebase.h"
 #include "records/setup.h"
@@ -45,6 +46,8 @@ void Uci(char*) {
         "option name UseBook type check default false",
         "option name UseLearnBook type check default false",
         "option name LearningMode type check default false",
+        "option name BookFile type string default <empty>",
+        "option name BookBestMove type check default false",
         "option name NalimovPath type string default tb",
         "option name NalimovCache type spin default 1 min 1 max 64",
         "option name Hash type spin default 8 min 4 max 512",
@@ -93,6 +96,8 @@ void SetOptionValue(const char* name, char* value) {
         if (isTrue) settings.useLearnBook = true;
     } else if (std::strcmp(name, "LEARNINGMODE") == 0) {
         if (isTrue) settings.learningMode = true;
+    } else if (std::strcmp(name, "BOOKBESTMOVE") == 0) {
+        if (isTrue || std::strcmp(upper, "FALSE") == 0) settings.bookBestMove = isTrue;
     } else if (std::strcmp(name, "NALIMOVCACHE") == 0) {
         if (!ReadOptionNumber(value, INT_MIN, CACHE_MAX, number)) return;
         settings.tbCache = number;
@@ -102,6 +107,22 @@ void SetOptionValue(const char* name, char* value) {
         return;
     }
     Print(2, "%s ", value);
+}
+
+// The book file is the rest of the line, which may hold spaces; none, or the "<empty>" that
+// interfaces send for an empty text, goes back to "opening.dat". The file is read at once, so
+// that a fault in it is reported while the interface listens for the answer to its setting.
+void SetBookFile(char* cursor) {
+    const char* value = NextToken(&cursor, LINE_END_DELIMITERS);
+    char path[sizeof settings.bookFile] = "";
+    if (value != nullptr && std::strcmp(value, "<empty>") != 0)
+        CopyCut(path, sizeof path, value + std::strspn(value, " \t"));
+    std::size_t length = std::strlen(path);
+    while (length > 0 && (path[length - 1] == ' ' || path[length - 1] == '\t'))
+        path[--length] = '\0';
+    Print(2, "%s ", path);
+    CopyCut(settings.bookFile, sizeof settings.bookFile, path);
+    LoadPolyglotBook(settings.bookFile);
 }
 
 void SetOption(char* argument) {
@@ -114,11 +135,14 @@ void SetOption(char* argument) {
             Print(2, "%s ", name);
             word = NextUpperWord(&cursor);
             char* value = nullptr;
-            if (word != nullptr && std::strcmp(word, "VALUE") == 0) {
-                Print(2, "%s ", word);
-                value = NextToken(&cursor, WORD_DELIMITERS);
+            const bool valueFollows = word != nullptr && std::strcmp(word, "VALUE") == 0;
+            if (valueFollows) Print(2, "%s ", word);
+            if (std::strcmp(name, "BOOKFILE") == 0) {
+                if (word == nullptr || valueFollows) SetBookFile(cursor);
+            } else {
+                if (valueFollows) value = NextToken(&cursor, WORD_DELIMITERS);
+                if (value != nullptr) SetOptionValue(name, value);
             }
-            if (value != nullptr) SetOptionValue(name, value);
         }
     }
     Print(2, "\n");

@@ -10,6 +10,7 @@
 #include "board/keys.h"
 #include "book/learn.h"
 #include "book/makebook.h"
+#include "book/polyglot.h"
 #include "book/probe.h"
 #include "records/pgn.h"
 #include "records/setup.h"
@@ -235,6 +236,13 @@ void ShowBookCommand(char*) {
     settings.useBook = true;
 }
 
+// A Polyglot book in place of "opening.dat", read now; without a file name, "opening.dat" again.
+void BookFileCommand(char* argument) {
+    const char* name = FileName(argument);
+    CopyCut(settings.bookFile, sizeof settings.bookFile, name != nullptr ? name : "");
+    LoadPolyglotBook(settings.bookFile);
+}
+
 void MakeBookCommand(char* argument) {
     if (const char* name = FileName(argument)) MakeBook(name);
 }
@@ -420,7 +428,7 @@ void ApplyEngineClocks(int engineSide) {
     clocks = EngineClocks{};
 }
 
-const CommandRow xboardCommands[37] = {
+const CommandRow xboardCommands[38] = {
     {"analyze", Analyze, false, false},
     {"showbook", ShowBookCommand, false, false},
     {"bk", Bk, false, false},
@@ -457,5 +465,6 @@ const CommandRow xboardCommands[37] = {
     {"otim", Otim, true, false},
     {"st", St, false, false},
     {"sd", Sd, false, false},
+    {"bookfile", BookFileCommand, false, false},
     {nullptr, nullptr, false, false},
 };
