@@ -123,7 +123,7 @@ inline std::string EntryMoveText(std::uint16_t move, const std::string& fen) {
     return text;
 }
 
-// The bytes of a book of the entries, in the given order.
+// The bytes of a book of the entries, in the given order (a book's order is by key).
 inline std::string PolyglotBytes(const std::vector<ReaderEntry>& entries) {
     std::string bytes;
     for (const ReaderEntry& e : entries) {
