@@ -138,10 +138,8 @@ bool EntriesArePlayable(const char* path, long count, const PolyglotEntry* entri
     bool anyWeight = false;
     for (long i = 0; i < count; ++i) {
         if (i > 0 && entries[i].key < entries[i - 1].key) {
-            ReportBookTrouble(
-                "Polyglot book %s is not sorted by key (entry %ld): not a Polyglot book, no book "
-                "moves",
-                path, i + 1);
+            ReportBookTrouble("Polyglot book %s is not sorted by key (entry %ld): no book moves",
+                              path, i + 1);
             return false;
         }
         anyWeight = anyWeight || entries[i].weight != 0;

@@ -56,10 +56,12 @@ void CheckEntryWords(Position& pos) {
     }
 }
 
+// The reports, in the UCI form that the harness's default protocol gives them.
 int CountComplaints(const std::string& output) {
+    const std::string report = "info string Polyglot book ";
     int count = 0;
-    for (std::size_t at = output.find("Polyglot book"); at != std::string::npos;
-         at = output.find("Polyglot book", at + 1))
+    for (std::size_t at = output.find(report); at != std::string::npos;
+         at = output.find(report, at + 1))
         ++count;
     return count;
 }
@@ -112,6 +114,8 @@ void FuzzPolyglotBook(const std::uint8_t* data, std::size_t size) {
         MakeMove(*pos, probed != 0 ? probed : choices[0].move);
     }
     FreePosition(pos);
+    // At most a cut last entry and then an entry naming no legal move, or one fault that
+    // leaves nothing to play.
     if (CountComplaints(io.TakeOutput()) > 2) FuzzFailure("a fault is reported more than once");
     if (EngineIo::ReadScratchFile("book.bin") != book) FuzzFailure("probing wrote the book");
 
