@@ -280,7 +280,7 @@ int CollectPolyglotMoves(Position& pos, PolyglotChoice* choices) {
 
 Move ChoosePolyglotMove(int count, const PolyglotChoice* choices, bool best, std::uint64_t draw) {
     Move chosen = 0;
-    std::uint32_t highest = 0;
+    std::uint64_t highest = 0;
     for (int i = 0; i < count; ++i) {
         if (best) {
             if (choices[i].weight > highest) {
@@ -326,7 +326,8 @@ void ShowPolyglotBook(Position& pos) {
     Print(0, "------------------------\n");
     for (int i = 0; i < count; ++i) {
         const double share = total == 0 ? 0.0 : 100.0 * choices[i].weight / total;
-        Print(0, "%7s  %6u  %5.1f%%\n", MoveToText(choices[i].move), choices[i].weight, share);
+        Print(0, "%7s  %6llu  %5.1f%%\n", MoveToText(choices[i].move),
+              static_cast<unsigned long long>(choices[i].weight), share);
     }
     Print(0, "------------------------\n");
     Print(0, "\n");

@@ -20,10 +20,11 @@ struct PolyglotEntry {
 };
 static_assert(sizeof(PolyglotEntry) == POLYGLOT_ENTRY_SIZE);
 
-// A book move of a position: the engine's move and the summed weight of the entries naming it.
+// A book move of a position: the engine's move and the summed weight of the entries naming it
+// (64 bits: a file may name one move in any number of entries).
 struct PolyglotChoice {
     Move move;
-    std::uint32_t weight;
+    std::uint64_t weight;
 };
 
 // The book file as read. Loaded by LoadPolyglotBook from the file the settings name, and kept

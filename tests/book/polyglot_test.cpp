@@ -21,6 +21,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "book/book_fixture.h"
+#include "book/learn.h"
 #include "book/polyglot_reader.h"
 #include "book/polyglotkey.h"
 #include "book/probe.h"
@@ -86,8 +87,9 @@ std::vector<std::pair<std::string, unsigned>> EngineMoves(Position& pos) {
     PolyglotChoice choices[MAX_MOVES];
     const int count = CollectPolyglotMoves(pos, choices);
     std::vector<std::pair<std::string, unsigned>> moves;
+    // The test books name each move once: its weight is one entry's.
     for (int i = 0; i < count; ++i)
-        moves.emplace_back(MoveToText(choices[i].move), choices[i].weight);
+        moves.emplace_back(MoveToText(choices[i].move), static_cast<unsigned>(choices[i].weight));
     return moves;
 }
 
@@ -95,6 +97,7 @@ class PolyglotTest : public BookTest {
   protected:
     void SetUp() override {
         BookTest::SetUp();
+        protocol = Protocol{};  // reports in the UCI form
         FreePolyglotBook();
     }
     void TearDown() override {
@@ -331,6 +334,31 @@ TEST_F(PolyglotTest, ProbesFollowTheWeightsOrTakeTheHeaviest) {
     EXPECT_EQ(counts.count("c2c4"), 0u);
     settings.bookBestMove = true;
     for (int i = 0; i < 100; ++i) ASSERT_STREQ(MoveToText(ProbePolyglotBook(*pos)), "e2e4");
+    FreePosition(pos);
+}
+
+// showbook lists the moves heaviest first with their weights and shares; a move named by two
+// entries is one book move with both weights, and an entry naming no legal move is skipped.
+TEST_F(PolyglotTest, ShowbookListsWeightsAndShares) {
+    WriteFile(
+        "book.bin",
+        PolyglotBytes(StartEntries(
+            {{"g1f3", 10}, {"d2d4", 20}, {"c2c4", 0}, {"e2e4", 60}, {"e2e5", 50}, {"d2d4", 10}})));
+    ASSERT_TRUE(UseBook("book.bin"));
+    Position* pos = NewGamePosition();
+    testing::internal::CaptureStdout();
+    ShowBook(*pos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "info string Polyglot book book.bin names e2e5, no legal move in its position: "
+              "skipped\n"
+              "\n   Move  Weight   Share\n"
+              "------------------------\n"
+              "   e2e4      60   60.0%\n"
+              "   d2d4      30   30.0%\n"
+              "   g1f3      10   10.0%\n"
+              "   c2c4       0    0.0%\n"
+              "------------------------\n"
+              "\n");
     FreePosition(pos);
 }
 

@@ -93,7 +93,7 @@ void FuzzPolyglotBook(const std::uint8_t* data, std::size_t size) {
         PolyglotChoice choices[MAX_MOVES];
         const int count = CheckedChoices(*pos, choices);
         const Move probed = ProbeBook(*pos);
-        std::uint32_t highest = 0;
+        std::uint64_t highest = 0;
         bool found = probed == 0;
         for (int i = 0; i < count; ++i) {
             highest = std::max(highest, choices[i].weight);
