@@ -1,5 +1,7 @@
 // The book probe's cost: the file opened, one binary search per legal move, the file closed, on a
-// book full to the builder's limit of 199,999 records.
+// book full to the builder's limit of 199,999 records. And the Polyglot book's: one binary search
+// in the entries read into memory, and the entries found matched against the legal moves, on a
+// book of 180,000 entries, the size of Debian's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,10 +13,13 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "base/text.h"
 #include "bench_startup.h"
 #include "board/movegen.h"
 #include "book/bookfile.h"
 #include "book/makebook.h"
+#include "book/polyglot.h"
+#include "book/polyglotkey.h"
 #include "book/probe.h"
 #include "records/setup.h"
 
@@ -102,5 +107,77 @@ void BM_ProbeBookMiddlegame(benchmark::State& state) {
     Probe(state, MIDDLEGAME);
 }
 BENCHMARK(BM_ProbeBookMiddlegame)->Unit(benchmark::kMicrosecond);
+
+constexpr int POLYGLOT_BENCH_ENTRIES = 180000;
+
+// A Polyglot book made once: the starting position's twenty moves, each with a weight, and
+// random keys up to the size.
+const std::string& PolyglotBookPath() {
+    static const std::string path = [] {
+        BuildStartUpTables();
+        std::vector<PolyglotEntry> entries;
+        Position* pos = NewGamePosition();
+        Move list[MAX_MOVES];
+        const int count = GenerateLegalMoves(*pos, list);
+        for (int i = 0; i < count; ++i) {
+            const auto word = static_cast<std::uint16_t>(MoveTo(list[i]) | MoveFrom(list[i]) << 6);
+            entries.push_back({PolyglotKey(*pos), word, static_cast<std::uint16_t>(1 + i), 0});
+        }
+        FreePosition(pos);
+        std::uint64_t state = 88172645463325252ULL;
+        while (entries.size() < static_cast<std::size_t>(POLYGLOT_BENCH_ENTRIES)) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            entries.push_back({state, 0, 1, 0});
+        }
+        std::stable_sort(
+            entries.begin(), entries.end(),
+            [](const PolyglotEntry& a, const PolyglotEntry& b) { return a.key < b.key; });
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / "varnok-bench-book.bin";
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        for (const PolyglotEntry& e : entries) {
+            unsigned char bytes[POLYGLOT_ENTRY_SIZE];
+            for (int i = 0; i < 8; ++i)
+                bytes[i] = static_cast<unsigned char>(e.key >> (56 - 8 * i));
+            bytes[8] = static_cast<unsigned char>(e.move >> 8);
+            bytes[9] = static_cast<unsigned char>(e.move);
+            bytes[10] = static_cast<unsigned char>(e.weight >> 8);
+            bytes[11] = static_cast<unsigned char>(e.weight);
+            for (int i = 12; i < 16; ++i) bytes[i] = 0;
+            std::fwrite(bytes, POLYGLOT_ENTRY_SIZE, 1, out);
+        }
+        std::fclose(out);
+        return file.string();
+    }();
+    return path;
+}
+
+void ProbePolyglot(benchmark::State& state, const char* fen) {
+    settings.useBook = true;
+    CopyCut(settings.bookFile, sizeof settings.bookFile, PolyglotBookPath().c_str());
+    if (!LoadPolyglotBook(settings.bookFile)) {
+        state.SkipWithError("no Polyglot book");
+        return;
+    }
+    Position* pos = fen != nullptr ? NewPositionFromFen(fen) : NewGamePosition();
+    for (auto _ : state) benchmark::DoNotOptimize(ProbeBook(*pos));
+    FreePosition(pos);
+    FreePolyglotBook();
+    settings = Settings{};
+}
+
+// The starting position: twenty entries, each matched against the legal moves.
+void BM_ProbePolyglotStart(benchmark::State& state) {
+    ProbePolyglot(state, nullptr);
+}
+BENCHMARK(BM_ProbePolyglotStart)->Unit(benchmark::kMicrosecond);
+
+// A middlegame position out of the book: the binary search alone.
+void BM_ProbePolyglotMiddlegame(benchmark::State& state) {
+    ProbePolyglot(state, MIDDLEGAME);
+}
+BENCHMARK(BM_ProbePolyglotMiddlegame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

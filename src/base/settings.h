@@ -28,6 +28,8 @@ struct Settings {
     int threads = 1;        // search threads, 1 to MAX_THREADS; read when a search starts
     int multiPv = 1;        // principal variations searched and shown, 1 to MAX_MULTI_PV
     int moveOverhead = 10;  // milliseconds kept back from every clock for the move's transfer
+    char bookFile[1024] = "";   // a Polyglot book played from in place of "opening.dat"; "" none
+    bool bookBestMove = false;  // from that book, always the move of the highest weight
 };
 
 // The protocol of the console. Written by the command line, the configuration file and the

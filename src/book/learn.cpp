@@ -10,6 +10,7 @@
 #include "board/move.h"
 #include "board/notation.h"
 #include "book/bookfile.h"
+#include "book/polyglot.h"
 #include "book/probe.h"
 #include "records/pgn.h"
 #include "records/setup.h"
@@ -119,6 +120,10 @@ void PreferBookLines(const char* fileName) {
 }
 
 void ShowBook(Position& pos) {
+    if (PolyglotBookSet()) {
+        ShowPolyglotBook(pos);
+        return;
+    }
     Move moves[MAX_BOOK_MOVES];
     BookRecord records[MAX_BOOK_MOVES];
     int count = 0;

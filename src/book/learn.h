@@ -17,5 +17,6 @@ void LearnFromGame(Position& pos, int colour, int outcome);
 // Each line of the file is a line of play from the starting position in algebraic notation; a
 // move marked "!" or "?" sets the learn value of the book position after it to 100 or 25.
 void PreferBookLines(const char* fileName);
-// The book moves of pos with their statistics, most played first.
+// The book moves of pos with their statistics, most played first; those of the Polyglot book
+// when one is set.
 void ShowBook(Position& pos);

@@ -4,6 +4,7 @@
 
 #include "base/settings.h"
 #include "board/movegen.h"
+#include "book/polyglot.h"
 
 namespace {
 
@@ -124,6 +125,8 @@ Move ProbeBook(Position& pos) {
     const double r = BookRandom(&seed);
     // Step 2. The switch
     if (!settings.useBook) return 0;
+    // A Polyglot book, when one is set, takes the place of "opening.dat"
+    if (PolyglotBookSet()) return ProbePolyglotBook(pos);
     // Step 3. The file
     if (OpenBook(bookFile, BOOK_FILE_NAME, "rb") == 0) return 0;
     // Step 4. The moves found

@@ -22,6 +22,7 @@ void BookWeights(int count, const BookRecord* records, double* weights);
 // The first move, walking in order and subtracting each positive weight from r, at which r
 // falls to 0 or below; 0 when the walk ends first.
 Move ChooseBookMove(int count, const Move* moves, const double* weights, double r);
-// A book move for pos drawn from "opening.dat", or 0. Opens and closes the file. The consecutive
+// A book move for pos drawn from "opening.dat", or 0. Opens and closes the file. With a Polyglot
+// book set (book/polyglot.h), the move comes from that book instead. The consecutive
 // misses that stop a side's probes are counted by the players (search/play.h).
 Move ProbeBook(Position& pos);

@@ -107,6 +107,18 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
     } else if (std::strcmp(key, "USELEARNING") == 0) {
         settings.useLearnBook = on;
         Print(1, "%s = %s\n", key, upper);
+    } else if (std::strcmp(key, "BOOKFILE") == 0) {
+        // Read at the first use, when the protocol that reports a fault in it is known. Blanks
+        // after a file name are an editing slip, not part of the name.
+        CopyCut(settings.bookFile, sizeof settings.bookFile, value);
+        std::size_t length = std::strlen(settings.bookFile);
+        while (length > 0 &&
+               (settings.bookFile[length - 1] == ' ' || settings.bookFile[length - 1] == '\t'))
+            settings.bookFile[--length] = '\0';
+        Print(1, "%s = %s\n", key, settings.bookFile);
+    } else if (std::strcmp(key, "BOOKBESTMOVE") == 0) {
+        settings.bookBestMove = on;
+        Print(1, "%s = %s\n", key, upper);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "base/console.h"
 #include "board/notation.h"
 #include "board/rules.h"
+#include "book/polyglot.h"
 #include "book/probe.h"
 #include "egtb/tablebase.h"
 #include "records/setup.h"
@@ -49,6 +50,8 @@ void Uci(char*) {
         "option name UseBook type check default false",
         "option name UseLearnBook type check default false",
         "option name LearningMode type check default false",
+        "option name BookFile type string default <empty>",
+        "option name BookBestMove type check default false",
         "option name NalimovPath type string default tb",
         "option name NalimovCache type spin default 1 min 1 max 64",
         "option name Hash type spin default 8 min 4 max 65536",
@@ -110,6 +113,8 @@ void SetOptionValue(const char* name, char* value) {
         if (isTrue) settings.useLearnBook = true;
     } else if (std::strcmp(name, "LEARNINGMODE") == 0) {
         if (isTrue) settings.learningMode = true;
+    } else if (std::strcmp(name, "BOOKBESTMOVE") == 0) {
+        if (isTrue || std::strcmp(upper, "FALSE") == 0) settings.bookBestMove = isTrue;
     } else if (std::strcmp(name, "NALIMOVCACHE") == 0) {
         if (!ReadOptionNumber(value, INT_MIN, CACHE_MAX, number)) return;
         settings.tbCache = number;
@@ -120,6 +125,17 @@ void SetOptionValue(const char* name, char* value) {
         return;
     }
     Print(2, "%s ", value);
+}
+
+// The book file: none, or the "<empty>" that interfaces send for an empty text, goes back to
+// "opening.dat". The file is read at once, so that a fault in it is reported while the interface
+// listens for the answer to its setting.
+void SetBookFile(const char* value) {
+    char path[sizeof settings.bookFile] = "";
+    if (value != nullptr && std::strcmp(value, "<empty>") != 0) CopyCut(path, sizeof path, value);
+    Print(2, "%s ", path);
+    CopyCut(settings.bookFile, sizeof settings.bookFile, path);
+    LoadPolyglotBook(settings.bookFile);
 }
 
 // setoption name NAME [value VALUE]: the name is every word up to "value" (Clear Hash has two),
@@ -152,7 +168,9 @@ void SetOption(char* argument) {
     }
     if (name[0] != '\0') {
         Print(2, "%s ", name);
-        if (value != nullptr) {
+        if (std::strcmp(name, "BOOKFILE") == 0) {
+            SetBookFile(value);
+        } else if (value != nullptr) {
             SetOptionValue(name, value);
         } else if (std::strcmp(name, "CLEAR HASH") == 0) {
             ClearHashTables();

@@ -10,6 +10,7 @@
 #include "board/keys.h"
 #include "book/learn.h"
 #include "book/makebook.h"
+#include "book/polyglot.h"
 #include "book/probe.h"
 #include "records/pgn.h"
 #include "records/setup.h"
@@ -242,6 +243,13 @@ void ShowBookCommand(char*) {
     settings.useBook = true;
 }
 
+// A Polyglot book in place of "opening.dat", read now; without a file name, "opening.dat" again.
+void BookFileCommand(char* argument) {
+    const char* name = FileName(argument);
+    CopyCut(settings.bookFile, sizeof settings.bookFile, name != nullptr ? name : "");
+    LoadPolyglotBook(settings.bookFile);
+}
+
 void MakeBookCommand(char* argument) {
     if (const char* name = FileName(argument)) MakeBook(name);
 }
@@ -448,7 +456,7 @@ void ApplyEngineClocks(int engineSide) {
     clocks = EngineClocks{};
 }
 
-const CommandRow xboardCommands[39] = {
+const CommandRow xboardCommands[40] = {
     {"analyze", Analyze, false, false},
     {"showbook", ShowBookCommand, false, false},
     {"bk", Bk, false, false},
@@ -487,5 +495,6 @@ const CommandRow xboardCommands[39] = {
     {"sd", Sd, false, false},
     {"cores", Cores, true, false},
     {"option", Option, true, false},
+    {"bookfile", BookFileCommand, false, false},
     {nullptr, nullptr, false, false},
 };

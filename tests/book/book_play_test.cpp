@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "board/notation.h"
 #include "book/bookfile.h"
 #include "book/learn.h"
+#include "book/polyglot.h"
+#include "book/polyglot_reader.h"
 #include "book/probe.h"
 #include "search/output.h"
 #include "search/play.h"
@@ -38,6 +41,7 @@ class BookPlayTest : public ShellTest {
     }
     void TearDown() override {
         bookProbe = nullptr;
+        FreePolyglotBook();
         ShellTest::TearDown();
         ASSERT_EQ(chdir(previous_.c_str()), 0);
     }
@@ -50,6 +54,7 @@ class BookPlayTest : public ShellTest {
         }
     }
     std::string Book() const { return directory_.Read("opening.dat"); }
+    void WritePolyglotBook(const std::string& bytes) const { directory_.Write("book.bin", bytes); }
     void ResetBook(const std::string& bytes) const { directory_.Write("opening.dat", bytes); }
     int LearnValues(int value) const {
         const std::string book = Book();
@@ -131,6 +136,48 @@ TEST_F(BookPlayTest, TheEnginePlaysAndPondersFromTheBookWithoutSearching) {
     PlayMove(Game());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move g1f3\n");
     EXPECT_EQ(searchResult.nodeCount, 12345);
+}
+
+// A Polyglot book takes the place of "opening.dat" wherever the book is probed, with the misses
+// counted the same way; bookfile without a name goes back to "opening.dat".
+TEST_F(BookPlayTest, APolyglotBookIsPlayedAndPonderedFromInPlaceOfOpeningDat) {
+    // opening.dat answers e4 e5 Nf3, the Polyglot book d4 d5 c4.
+    std::vector<ReaderEntry> entries = {
+        {FenKey("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), MoveWord("d2d4"), 1, 0},
+        {FenKey("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq -"), MoveWord("d7d5"), 1, 0},
+        {FenKey("rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq -"), MoveWord("c2c4"), 1,
+         0},
+    };
+    std::sort(entries.begin(), entries.end(),
+              [](const ReaderEntry& a, const ReaderEntry& b) { return a.key < b.key; });
+    WritePolyglotBook(PolyglotBytes(entries));
+    settings.useBook = true;
+    ASSERT_TRUE(Run("bookfile book.bin"));
+    searchResult.nodeCount = 12345;  // a search would start its count afresh
+    testing::internal::CaptureStdout();
+    PlayMove(Game());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "move d2d4\n");
+    searchResult.ponderMove = ParseCoordinateMove(Game(), "d7d5");
+    ASSERT_NE(searchResult.ponderMove, 0u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Ponder(Game()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    Play("d5");
+    testing::internal::CaptureStdout();
+    PlayMove(Game());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "move c2c4\n");
+    EXPECT_EQ(searchResult.nodeCount, 12345);
+    // Out of the book: each probe is a miss, and after three the side probes no more.
+    Play("e6");
+    for (int miss = 1; miss <= 3; ++miss) {
+        EXPECT_EQ(ProbeBookCounted(Game()), 0u);
+        EXPECT_EQ(Game().bookMisses[WHITE], miss);
+    }
+    ASSERT_TRUE(Run("bookfile"));
+    ASSERT_TRUE(Run("new"));
+    testing::internal::CaptureStdout();
+    PlayMove(Game());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e2e4\n");
 }
 
 }  // namespace

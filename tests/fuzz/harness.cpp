@@ -21,6 +21,7 @@ const FuzzHarness fuzzHarnesses[] = {
     {"pgn", FuzzPgn},
     {"book", FuzzBook},
     {"prefbook", FuzzPreferredLines},
+    {"polyglot", FuzzPolyglotBook},
     {nullptr, nullptr},
 };
 

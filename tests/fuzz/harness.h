@@ -25,6 +25,7 @@ void FuzzXboardSession(const std::uint8_t* data, std::size_t size);
 void FuzzPgn(const std::uint8_t* data, std::size_t size);
 void FuzzBook(const std::uint8_t* data, std::size_t size);
 void FuzzPreferredLines(const std::uint8_t* data, std::size_t size);
+void FuzzPolyglotBook(const std::uint8_t* data, std::size_t size);
 
 // State: read-only. Every harness, ended by a row without a name.
 extern const FuzzHarness fuzzHarnesses[];

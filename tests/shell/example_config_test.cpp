@@ -39,17 +39,17 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
         active << line.substr(1) << '\n';
     }
     const std::set<std::string> known = {
-        "HASHSIZE",    "TBPATH",       "TBCACHE",     "DRAWVALUE",   "RESIGNVALUE",
-        "USEPONDER",   "PROTOCOL",     "PLAYSTYLE",   "USELOGDEBUG", "USEVERBOSITYDEBUG",
-        "USEBOOK",     "LEARNINGMODE", "USELEARNING", "THREADS",     "MULTIPV",
-        "MOVEOVERHEAD"};
+        "HASHSIZE",  "TBPATH",       "TBCACHE",     "DRAWVALUE",   "RESIGNVALUE",
+        "USEPONDER", "PROTOCOL",     "PLAYSTYLE",   "USELOGDEBUG", "USEVERBOSITYDEBUG",
+        "USEBOOK",   "LEARNINGMODE", "USELEARNING", "BOOKFILE",    "BOOKBESTMOVE",
+        "THREADS",   "MULTIPV",      "MOVEOVERHEAD"};
     EXPECT_EQ(keys, known);
 
     TempDirectory directory;
     // Defaults that differ from the built-in ones show whether the file sets each of them.
     shell.noPonder = true;
     settings.playStyle = StyleSolid;
-    settings.useBook = settings.useLearnBook = settings.learningMode = true;
+    settings.useBook = settings.useLearnBook = settings.learningMode = settings.bookBestMove = true;
     settings.threads = 3;
     settings.multiPv = 2;
     settings.moveOverhead = 0;
@@ -63,6 +63,8 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     EXPECT_EQ(settings.useBook, defaults.useBook);
     EXPECT_EQ(settings.useLearnBook, defaults.useLearnBook);
     EXPECT_EQ(settings.learningMode, defaults.learningMode);
+    EXPECT_STREQ(settings.bookFile, defaults.bookFile);
+    EXPECT_EQ(settings.bookBestMove, defaults.bookBestMove);
     EXPECT_EQ(settings.resignThreshold, defaults.resignThreshold);
     EXPECT_EQ(settings.threads, defaults.threads);
     EXPECT_EQ(settings.multiPv, defaults.multiPv);

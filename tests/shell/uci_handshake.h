@@ -14,6 +14,8 @@ inline std::vector<std::string> UciHandshakeLines() {
         "option name UseBook type check default false",
         "option name UseLearnBook type check default false",
         "option name LearningMode type check default false",
+        "option name BookFile type string default <empty>",
+        "option name BookBestMove type check default false",
         "option name NalimovPath type string default tb",
         "option name NalimovCache type spin default 1 min 1 max 64",
         "option name Hash type spin default 8 min 4 max 65536",
