@@ -5,10 +5,14 @@
 #include "board/geometry.h"
 #include "eval/masks.h"
 
-Recognizer recognizerTable[64];
-std::uint32_t recognizerPairs[32];
 
 namespace {
+
+// State: filled by RegisterRecognizers() at start-up, read-only afterwards. The slot of a
+// signature pair (a, b) is (a | b), plus 32 when both are non-zero; bit b of recognizerPairs[a]
+// is set when (a, b) was registered in either order.
+Recognizer recognizerTable[64];
+std::uint32_t recognizerPairs[32];
 
 constexpr int CORNER_DRIVE_WEIGHT = 125;  // per step of king distance or corner distance
 constexpr int TWO_BISHOP_BONUS = 2000;
@@ -193,10 +197,13 @@ void RegisterRecognizers() {
     RegisterRecognizer(KnightAgainstPawns, N, P);
 }
 
+Recognizer FindRecognizer(int a, int b) {
+    return ((recognizerPairs[a] >> b) & 1u) != 0 ? recognizerTable[Slot(a, b)] : nullptr;
+}
+
 int RecognizerProbe(const Position& pos, int drawScore, int& score) {
-    const int a = static_cast<int>(pos.pieceTypes[WHITE]);
-    const int b = static_cast<int>(pos.pieceTypes[BLACK]);
-    const Recognizer recognizer = recognizerTable[Slot(a, b)];
-    if (recognizer == nullptr || ((recognizerPairs[a] >> b) & 1u) == 0) return RECOGNIZER_NONE;
+    const Recognizer recognizer = FindRecognizer(static_cast<int>(pos.pieceTypes[WHITE]),
+                                                 static_cast<int>(pos.pieceTypes[BLACK]));
+    if (recognizer == nullptr) return RECOGNIZER_NONE;
     return recognizer(pos, drawScore, score);
 }

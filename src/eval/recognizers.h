@@ -18,14 +18,11 @@ constexpr int MaterialSignature(bool pawn, bool knight, bool bishop, bool rook, 
     return (pawn ? 1 : 0) | (knight ? 2 : 0) | (bishop ? 4 : 0) | (rook ? 8 : 0) | (queen ? 16 : 0);
 }
 
-// State: filled once by RegisterRecognizers() at start-up, read-only afterwards.
-// The slot of a signature pair (a, b) is (a | b), plus 32 when both are non-zero; bit b of
-// recognizerPairs[a] is set when (a, b) was registered in either order.
-extern Recognizer recognizerTable[64];
-extern std::uint32_t recognizerPairs[32];
-
+// The tables are filled once by RegisterRecognizers() at start-up, read-only afterwards.
 void RegisterRecognizer(Recognizer function, int a, int b);
 // Clears both tables and registers every recognizer of the engine.
 void RegisterRecognizers();
+// The recognizer registered for the signatures a (White's) and b (Black's), or nullptr.
+Recognizer FindRecognizer(int a, int b);
 // One lookup and one bit test, so that unregistered material costs next to nothing.
 int RecognizerProbe(const Position& pos, int drawScore, int& score);

@@ -152,12 +152,11 @@ TEST_F(Recognizers, PairsAreSymmetricAndNeverHoldARook) {
     int registered = 0;
     for (int a = 0; a < 32; ++a) {
         for (int b = 0; b < 32; ++b) {
-            const bool ab = (recognizerPairs[a] >> b) & 1u;
-            EXPECT_EQ(ab, ((recognizerPairs[b] >> a) & 1u) != 0) << a << " " << b;
-            if (!ab) continue;
+            const Recognizer ab = FindRecognizer(a, b);
+            EXPECT_EQ(ab, FindRecognizer(b, a)) << a << " " << b;
+            if (ab == nullptr) continue;
             ++registered;
             EXPECT_EQ(a & ROOK_SIGNATURE, 0);
-            EXPECT_NE(recognizerTable[(a | b) + (a != 0 && b != 0 ? 32 : 0)], nullptr);
         }
     }
     // Ordered pairs: the two pairs of equal signatures once, the eight others in both orders.
@@ -165,10 +164,11 @@ TEST_F(Recognizers, PairsAreSymmetricAndNeverHoldARook) {
 }
 
 TEST_F(Recognizers, RegisteringAgainStartsFromEmptyTables) {
-    RegisterRecognizer(recognizerTable[0], 8, 0);
+    RegisterRecognizer(FindRecognizer(0, 0), 8, 0);
+    ASSERT_NE(FindRecognizer(8, 0), nullptr);
     RegisterRecognizers();
-    EXPECT_EQ(recognizerPairs[8], 0u);
-    EXPECT_EQ(recognizerTable[8], nullptr);
+    EXPECT_EQ(FindRecognizer(8, 0), nullptr);
+    EXPECT_EQ(FindRecognizer(0, 8), nullptr);
 }
 
 }  // namespace
