@@ -278,8 +278,11 @@ TEST_F(ThinkTest, RepetitionScoresTheDrawValue) {
     EXPECT_EQ(searchControl.drawValue[WHITE], 2000);
 }
 
+// With one thread: helpers make the node count depend on how the threads were scheduled.
 TEST_F(ThinkTest, FixedDepthSearchIsDeterministic) {
     Board board("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    const int threads = settings.threads;
+    settings.threads = 1;
     searchLimits.depthLimit = 6;
     const std::string move = Search(*board);
     const std::int64_t total = searchResult.nodeCount;
@@ -288,6 +291,7 @@ TEST_F(ThinkTest, FixedDepthSearchIsDeterministic) {
     EXPECT_EQ(Search(*board), move);
     EXPECT_EQ(searchResult.nodeCount, total);
     EXPECT_EQ(searchResult.pvText, pv);
+    settings.threads = threads;
 }
 
 TEST_F(ThinkTest, NearlyFullHistoryLimitsTheIterations) {
