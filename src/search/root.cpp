@@ -422,9 +422,15 @@ bool IterateRoot(SearchThread& thread) {
     thread.bestMove = list.moves[0];
     // An interface shows the evaluation of the last line it read: a search that ended before
     // its thinking output began still ends with a line.
-    if (protocol.uciMode && searchControl.linesShown == 0 && completed > 0)
-        PrintPvLine(completed, Elapsed(), completedScore, completedPv, NodeTotal(thread),
-                    LineExtras(thread));
+    if (protocol.uciMode && searchControl.linesShown == 0 && completed > 0) {
+        if (list.lines == 1) {
+            PrintPvLine(completed, Elapsed(), completedScore, completedPv, NodeTotal(thread),
+                        LineExtras(thread));
+        } else {
+            thread.iteration = completed;
+            PrintLines(thread, list);
+        }
+    }
     // The statistics' time is never zero.
     if (!(searchControl.lastPollTime > searchControl.searchStart)) --searchControl.searchStart;
     return true;

@@ -4,15 +4,12 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "board/notation.h"
-#include "board/rules.h"
 #include "engine_process.h"
-#include "records/setup.h"
+#include "shell/uci_session.h"
 #include "temp_directory.h"
 
 namespace {
@@ -23,55 +20,6 @@ void StartUci(EngineProcess& engine, int threads = 2) {
     engine.Send("setoption name Threads value " + std::to_string(threads));
     engine.Send("isready");
     ASSERT_TRUE(engine.ReadUntil("readyok"));
-}
-
-// Reads up to the bestmove line and returns it; the info lines before it go to infos.
-std::string ReadBestmove(EngineProcess& engine, std::vector<std::string>* infos = nullptr,
-                         int timeoutMs = 30000) {
-    std::string line;
-    while (engine.ReadLine(line, timeoutMs)) {
-        if (line.rfind("bestmove", 0) == 0) return line;
-        if (infos != nullptr) infos->push_back(line);
-    }
-    return "";
-}
-
-// The word after key in line, or "".
-std::string WordAfter(const std::string& line, const std::string& key) {
-    std::istringstream words(line);
-    for (std::string word; words >> word;) {
-        if (word == key) {
-            std::string value;
-            words >> value;
-            if (key == "score") {
-                std::string number;
-                words >> number;
-                value += " " + number;
-            }
-            return value;
-        }
-    }
-    return "";
-}
-
-// Whether the bestmove line names a legal move of the position (and a legal ponder move).
-bool IsLegalAnswer(const std::string& fen, const std::string& answer) {
-    std::istringstream words(answer);
-    std::string keyword, move, ponderKeyword, ponder;
-    words >> keyword >> move >> ponderKeyword >> ponder;
-    if (keyword != "bestmove") return false;
-    Position* pos = NewPositionFromFen(fen.c_str());
-    if (pos == nullptr) return false;
-    bool legal = true;
-    for (const std::string& text : {move, ponder}) {
-        if (text.empty()) break;
-        const Move m = ParseCoordinateMove(*pos, text.c_str());
-        legal = m != 0 && IsMoveLegal(*pos, m) && text == MoveToText(m);
-        if (!legal) break;
-        MakeMove(*pos, m);
-    }
-    FreePosition(pos);
-    return legal;
 }
 
 TEST(ThreadsProtocol, MatesAreFoundWithTheirDistance) {
@@ -95,13 +43,8 @@ TEST(ThreadsProtocol, MatesAreFoundWithTheirDistance) {
         engine.Send("go depth 14");
         std::vector<std::string> infos;
         const std::string answer = ReadBestmove(engine, &infos);
-        ASSERT_TRUE(IsLegalAnswer(c.fen, answer)) << c.fen << ": " << answer;
-        // The last line of a whole principal variation: a bound's line shows one move.
-        std::string last;
-        for (const std::string& line : infos)
-            if (!WordAfter(line, "score").empty() && line.find("lowerbound") == std::string::npos &&
-                line.find("upperbound") == std::string::npos)
-                last = line;
+        ASSERT_TRUE(IsLegalAnswerIn(c.fen, answer)) << c.fen << ": " << answer;
+        const std::string last = LastScoreLine(infos);
         EXPECT_EQ(WordAfter(last, "score"), c.score) << c.fen << ": " << last;
     }
     engine.Send("quit");
@@ -134,7 +77,7 @@ TEST(ThreadsProtocol, SearchesStoppedAtRandomMomentsAnswerWithALegalMove) {
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - stop);
         longestStopMs = std::max(longestStopMs, static_cast<long>(waited.count()));
-        ASSERT_TRUE(IsLegalAnswer(fen, answer)) << "search " << search << ": " << answer;
+        ASSERT_TRUE(IsLegalAnswerIn(fen, answer)) << "search " << search << ": " << answer;
     }
     // Generous: the machine may be busy; the point is that no stop waits for a helper's search.
     EXPECT_LT(longestStopMs, 2000);
@@ -153,7 +96,7 @@ TEST(ThreadsProtocol, PonderThreadChangesAndQuitDuringASearch) {
     engine.Send("go ponder wtime 2000 btime 2000");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     engine.Send("ponderhit");
-    EXPECT_TRUE(IsLegalAnswer(start, ReadBestmove(engine)));
+    EXPECT_TRUE(IsLegalAnswerIn(start, ReadBestmove(engine)));
 
     // One thread is exactly the single-threaded search: the same nodes twice.
     engine.Send("setoption name Threads value 1");
