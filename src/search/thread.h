@@ -69,6 +69,7 @@ struct SearchThread {
     std::int32_t iteration;
     std::int32_t rootMoveCount;
     std::int32_t rootMoveIndex;
+    std::int32_t quiescencePromotions;  // promotions made since the line entered quiescence
 };
 
 // Zero-filled, with frame at frames[0] and killers at killerSlots[0]. Prints the memory error and
