@@ -180,9 +180,17 @@ void IdleStep(bool answerMoves) {
 
 // The end of input during a search has set the state to quit; the steps below keep it.
 void ThinkStep() {
-    ApplyEngineClocks(static_cast<int>(shell.gamePosition->side));
+    const Position* game = shell.gamePosition;
+    const int ply = game->ply;
+    ApplyEngineClocks(static_cast<int>(game->side));
     PlayMove(*shell.gamePosition);
     if (shell.loopState == LoopQuit) return;
+    // Told to move, the engine moves or says why: a mate, a stalemate or a resignation has its
+    // result line after this step, and a search that a command stopped was not to move. A game
+    // as long as the record can hold has no such line, and the interface is told.
+    if (shell.gamePosition == game && game->ply == ply && !HistoryHasRoom(*game) &&
+        searchLimits.searchMode != ModeStopped)
+        Print(0, "tellusererror the game is longer than %d moves: no move\n", HISTORY_SIZE - 1);
     shell.loopState = shell.noPonder || shell.forceMode ? LoopIdle : LoopPonder;
 }
 
