@@ -69,6 +69,7 @@ class OutputTest : public ::testing::Test {
     static std::string Captured() { return testing::internal::GetCapturedStdout(); }
 };
 
+// The line ends with the last move: a client that splits at spaces reads no empty move there.
 TEST_F(OutputTest, UciInfoLine) {
     protocol.uciMode = true;
     testing::internal::CaptureStdout();
@@ -78,10 +79,10 @@ TEST_F(OutputTest, UciInfoLine) {
     PrintPvLine(2, 0, -5, "e2e4 ", 7);
     EXPECT_EQ(Captured(),
               "info depth 5 seldepth 10 score cp 123 time 1500 nodes 300000 nps 300000 pv e2e4 "
-              "e7e5 \n"
-              "info depth 9 seldepth 18 score mate 1 time 2500 nodes 1000 nps 500 pv a1a8 \n"
-              "info depth 3 seldepth 6 score mate -1 time 10000 nodes 0 nps 0 pv h8g8 b1b8 \n"
-              "info depth 2 seldepth 4 score cp 0 time 0 nodes 7 nps 7 pv e2e4 \n");
+              "e7e5\n"
+              "info depth 9 seldepth 18 score mate 1 time 2500 nodes 1000 nps 500 pv a1a8\n"
+              "info depth 3 seldepth 6 score mate -1 time 10000 nodes 0 nps 0 pv h8g8 b1b8\n"
+              "info depth 2 seldepth 4 score cp 0 time 0 nodes 7 nps 7 pv e2e4\n");
 }
 
 TEST_F(OutputTest, XboardThinkingLineOnlyWithPost) {
@@ -94,7 +95,7 @@ TEST_F(OutputTest, XboardThinkingLineOnlyWithPost) {
     protocol.post = false;
     PrintPvLine(7, 250, -1234, "e2e4 e7e5 ", 12345);
     EXPECT_EQ(Captured(),
-              " 7    -123     250    12345 e2e4 e7e5 \n"
+              " 7    -123     250    12345 e2e4 e7e5\n"
               "12   32767    6000 123456789 " +
                   longPv.substr(0, 127) + "\n");
 }
