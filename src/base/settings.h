@@ -5,12 +5,19 @@
 // The play styles, in the order of their option words.
 enum PlayStyle : int { StyleSolid = 0, StyleNormal = 1, StyleActive = 2 };
 
+// The ranges of the hash and tablebase cache sizes that the interfaces are told and held to, in
+// megabytes. Beyond the hash maximum (a size of terabytes) the engine would stop working; the
+// configuration file may still ask for more.
+constexpr int HASH_MAX_MB = 512;
+constexpr int TB_CACHE_MIN_MB = 1;
+constexpr int TB_CACHE_MAX_MB = 64;
+
 // The user's settings. Written by the command line, the configuration file and the protocol
 // handlers; the floors below the shell only read them, or are handed the values they need.
 struct Settings {
     char hashSize[32] = "8";  // megabytes, as text; longer values are cut to fit
     char tbPath[1024] = "EGTB";
-    int tbCache = 0;    // megabytes; 0 keeps the tablebase interface's own default
+    int tbCache = 1;    // megabytes
     int drawScore = 0;  // 1/1000 pawn
     int playStyle = StyleNormal;
     int resignThreshold = 9000;  // 1/1000 pawn: a lost score at least this deep may resign

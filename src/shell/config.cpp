@@ -16,11 +16,10 @@ namespace {
 constexpr int CONFIG_LINE_SIZE = 1024;
 
 // Limits of the numbers the file can set, as the UCI options have them: a draw score within
-// the DrawScore option's range, a resign threshold no larger than a mate, a tablebase cache no
-// larger than the NalimovCache option allows. Anything beyond would overflow the search's
+// the DrawScore option's range, a resign threshold no larger than a mate, a tablebase cache
+// within the NalimovCache option's range. Anything beyond would overflow the search's
 // arithmetic or stop the engine from working.
 constexpr int DRAW_SCORE_LIMIT = 900;
-constexpr int TB_CACHE_LIMIT = 64;
 // Level 0 is the protocol itself, which always reaches the interface; level 2 is the command
 // and search trace, which never shares the console with the protocol: its words would stand
 // before a reply on the same line.
@@ -45,8 +44,9 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         CopyCut(settings.tbPath, sizeof settings.tbPath, value);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "TBCACHE") == 0) {
-        ReadInteger(value, settings.tbCache);
-        settings.tbCache = std::min(settings.tbCache, TB_CACHE_LIMIT);
+        int megabytes = 0;
+        if (ReadInteger(value, megabytes))
+            settings.tbCache = std::clamp(megabytes, TB_CACHE_MIN_MB, TB_CACHE_MAX_MB);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "DRAWVALUE") == 0) {
         settings.drawScore = TimesTen(value, -DRAW_SCORE_LIMIT, DRAW_SCORE_LIMIT);
@@ -126,7 +126,9 @@ void ReadConfigFile(const char* path) {
         if (line[0] == '&') continue;
         char* cursor = line;
         const char* keyText = NextToken(&cursor, "=\t\n\r");
-        const char* value = NextToken(&cursor, LINE_END_DELIMITERS);
+        // A value is the rest of the line: a directory name may hold spaces, and spaces around
+        // it are no part of it.
+        const char* value = Trimmed(NextToken(&cursor, LINE_END_DELIMITERS));
         if (keyText == nullptr || value == nullptr) continue;
         UpperCopy(key, keyText);
         UpperCopy(upper, value);

@@ -19,6 +19,7 @@
 #include "search/searchstate.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
+#include "shell/resources.h"
 #include "shell/state.h"
 #include "shell/uci.h"
 #include "shell/xboard.h"
@@ -248,8 +249,15 @@ void PrintBanner() {
     Print(0, " EGTB = %d\n", TbMaxPieces());
 }
 
+void LogReceivedLine(const char* line) {
+    if (line[std::strspn(line, WORD_DELIMITERS)] == '\0') return;
+    const std::size_t length = std::strcspn(line, LINE_END_DELIMITERS);
+    Print(2, "Command : %.*s\n", static_cast<int>(length), line);
+}
+
 const ParsedLine* ParseLine(char* line) {
     if (protocol.uciMode) return ParseUciLine(line);
+    LogReceivedLine(line);
     char* cursor = line;
     char* word = NextToken(&cursor, WORD_DELIMITERS);
     if (word == nullptr) return nullptr;
@@ -257,10 +265,10 @@ const ParsedLine* ParseLine(char* line) {
 }
 
 const ParsedLine* ParseUciLine(char* line) {
+    LogReceivedLine(line);
     char* cursor = line;
     char* word = NextToken(&cursor, WORD_DELIMITERS);
     if (word == nullptr) return nullptr;
-    Print(2, "Command : %s ", word);
     return ParseWord(word, &cursor, uciCommands, true, uciParsed);
 }
 
@@ -289,6 +297,8 @@ int HandleSearchLine(char* line, std::uint32_t now) {
 }
 
 void CommandLoopStep() {
+    // No search runs between the steps: the hash tables and the tablebases may be rebuilt.
+    ApplyResourceChanges();
     switch (shell.loopState) {
         case LoopIdle:
             IdleStep(true);

@@ -11,14 +11,13 @@
 #include "base/console.h"
 #include "board/notation.h"
 #include "book/probe.h"
-#include "egtb/tablebase.h"
 #include "records/setup.h"
-#include "search/hash.h"
 #include "search/output.h"
 #include "search/play.h"
 #include "search/searchstate.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
+#include "shell/resources.h"
 #include "shell/state.h"
 
 UciState uciState;
@@ -27,42 +26,59 @@ namespace {
 
 constexpr int FEN_TEXT_SIZE = INPUT_LINE_SIZE;
 
-// The next word in capitals, logged when recognised by the caller; nullptr at the end.
+// The next word in capitals; nullptr at the end.
 char* NextUpperWord(char** cursor) {
     char* word = NextToken(cursor, WORD_DELIMITERS);
     if (word != nullptr) UpperCopy(word, word);
     return word;
 }
 
+// The limits the option lines announce. A client keeps to them; a number beyond them (a hash size
+// of terabytes, a draw score past the mate scores) would stop the engine from working, so it is
+// brought down to the maximum. Small numbers work as they are: a tiny hash size gets the tables'
+// own minimum.
+constexpr int HASH_MIN = 4;
+constexpr int DRAW_SCORE_MAX = 900;
+constexpr const char* playStyleWords[] = {"Solid", "Normal", "Active"};
+
+const char* CheckWord(bool on) {
+    return on ? "true" : "false";
+}
+
+// A spin option whose range takes in the value in force, should the configuration file have set
+// one outside it.
+void PrintSpinOption(const char* name, int value, int low, int high) {
+    PrintConsole(0, "option name %s type spin default %d min %d max %d\n", name, value,
+                 std::min(low, value), std::max(high, value));
+}
+
+// The defaults announced are the values the engine uses when the interface sends none: the
+// built-in ones as the configuration file left them. An interface shows them as the values in
+// force.
 void Uci(char*) {
     std::signal(SIGINT, SIG_IGN);
     shell.forceMode = true;
     protocol.uciMode = true;
     PrintConsole(0, "%s %s_%s\n", "id name", ENGINE_NAME, ENGINE_VERSION);
     PrintConsole(0, "%s %s\n", "id author", ENGINE_AUTHOR);
-    constexpr const char* lines[] = {
-        "option name Ponder type check default true",
-        "option name UseBook type check default false",
-        "option name UseLearnBook type check default false",
-        "option name LearningMode type check default false",
-        "option name NalimovPath type string default tb",
-        "option name NalimovCache type spin default 1 min 1 max 64",
-        "option name Hash type spin default 8 min 4 max 512",
-        "option name DrawScore type spin default 0 min 0 max 900",
-        "option name PlayStyle type combo default Normal var Solid var Normal var Active",
-        "uciok",
-    };
-    for (const char* line : lines) PrintConsole(0, "%s\n", line);
-    Print(2, "\n");
+    PrintConsole(0, "option name Ponder type check default true\n");
+    PrintConsole(0, "option name UseBook type check default %s\n", CheckWord(settings.useBook));
+    PrintConsole(0, "option name UseLearnBook type check default %s\n",
+                 CheckWord(settings.useLearnBook));
+    PrintConsole(0, "option name LearningMode type check default %s\n",
+                 CheckWord(settings.learningMode));
+    // The protocol's word for an empty string.
+    PrintConsole(0, "option name NalimovPath type string default %s\n",
+                 settings.tbPath[0] != '\0' ? settings.tbPath : "<empty>");
+    PrintSpinOption("NalimovCache", settings.tbCache, TB_CACHE_MIN_MB, TB_CACHE_MAX_MB);
+    int hash = 0;
+    ReadInteger(settings.hashSize, hash);
+    PrintSpinOption("Hash", hash, HASH_MIN, HASH_MAX_MB);
+    PrintSpinOption("DrawScore", settings.drawScore, 0, DRAW_SCORE_MAX);
+    PrintConsole(0, "option name PlayStyle type combo default %s var Solid var Normal var Active\n",
+                 playStyleWords[settings.playStyle]);
+    PrintConsole(0, "uciok\n");
 }
-
-// The largest values the option lines announce. A client keeps to them; a number beyond them (a
-// hash size of terabytes, a draw score past the mate scores) would stop the engine from working,
-// so it is brought down to the maximum. Small numbers work as they are: a tiny hash size gets the
-// tables' own minimum, a cache size of 0 or less keeps the tablebase default.
-constexpr int HASH_MAX = 512;
-constexpr int CACHE_MAX = 64;
-constexpr int DRAW_SCORE_MAX = 900;
 
 // The value as a number within [low, high]; false, changing nothing, when it is no number.
 bool ReadOptionNumber(const char* value, int low, int high, int& number) {
@@ -71,14 +87,29 @@ bool ReadOptionNumber(const char* value, int low, int high, int& number) {
     return true;
 }
 
+// A check option's value: true or false, in any case; anything else changes nothing.
+void ReadSwitch(const char* upper, bool& on) {
+    if (std::strcmp(upper, "TRUE") == 0) on = true;
+    if (std::strcmp(upper, "FALSE") == 0) on = false;
+}
+
+// value is the rest of the line, trimmed (nullptr when nothing follows VALUE): a directory name
+// may hold spaces. Every option only sets its value here, so that it may arrive during a search;
+// the hash tables and the tablebases follow between the command loop's steps.
 void SetOptionValue(const char* name, char* value) {
+    // A string option sent empty clears it, as does the protocol's word for the empty string.
+    if (std::strcmp(name, "NALIMOVPATH") == 0) {
+        const bool empty = value == nullptr || std::strcmp(value, "<empty>") == 0;
+        CopyCut(settings.tbPath, sizeof settings.tbPath, empty ? "" : value);
+        return;
+    }
+    if (value == nullptr) return;
     char upper[INPUT_LINE_SIZE] = "";
     // A value too long for the copy is no keyword anyway.
     if (std::strlen(value) < sizeof upper) UpperCopy(upper, value);
-    bool isTrue = std::strcmp(upper, "TRUE") == 0;
     int number = 0;
     if (std::strcmp(name, "HASH") == 0) {
-        if (!ReadOptionNumber(value, INT_MIN, HASH_MAX, number)) return;
+        if (!ReadOptionNumber(value, INT_MIN, HASH_MAX_MB, number)) return;
         std::snprintf(settings.hashSize, sizeof settings.hashSize, "%d", number);
     } else if (std::strcmp(name, "DRAWSCORE") == 0) {
         if (!ReadOptionNumber(value, -DRAW_SCORE_MAX, DRAW_SCORE_MAX, number)) return;
@@ -88,53 +119,35 @@ void SetOptionValue(const char* name, char* value) {
     } else if (std::strcmp(name, "PLAYSTYLE") == 0) {
         ReadPlayStyle(upper, settings.playStyle);
     } else if (std::strcmp(name, "USEBOOK") == 0) {
-        if (isTrue) settings.useBook = true;
+        ReadSwitch(upper, settings.useBook);
     } else if (std::strcmp(name, "USELEARNBOOK") == 0) {
-        if (isTrue) settings.useLearnBook = true;
+        ReadSwitch(upper, settings.useLearnBook);
     } else if (std::strcmp(name, "LEARNINGMODE") == 0) {
-        if (isTrue) settings.learningMode = true;
+        ReadSwitch(upper, settings.learningMode);
     } else if (std::strcmp(name, "NALIMOVCACHE") == 0) {
-        if (!ReadOptionNumber(value, INT_MIN, CACHE_MAX, number)) return;
+        if (!ReadOptionNumber(value, TB_CACHE_MIN_MB, TB_CACHE_MAX_MB, number)) return;
         settings.tbCache = number;
-    } else if (std::strcmp(name, "NALIMOVPATH") == 0) {
-        CopyCut(settings.tbPath, sizeof settings.tbPath, value);
-    } else {
-        return;
     }
-    Print(2, "%s ", value);
 }
 
 void SetOption(char* argument) {
     char* cursor = argument;
     char* word = NextUpperWord(&cursor);
-    if (word != nullptr && std::strcmp(word, "NAME") == 0) {
-        Print(2, "%s ", word);
-        char* name = NextUpperWord(&cursor);
-        if (name != nullptr) {
-            Print(2, "%s ", name);
-            word = NextUpperWord(&cursor);
-            char* value = nullptr;
-            if (word != nullptr && std::strcmp(word, "VALUE") == 0) {
-                Print(2, "%s ", word);
-                value = NextToken(&cursor, WORD_DELIMITERS);
-            }
-            if (value != nullptr) SetOptionValue(name, value);
-        }
-    }
-    Print(2, "\n");
+    if (word == nullptr || std::strcmp(word, "NAME") != 0) return;
+    char* name = NextUpperWord(&cursor);
+    word = NextUpperWord(&cursor);
+    if (name == nullptr || word == nullptr || std::strcmp(word, "VALUE") != 0) return;
+    SetOptionValue(name, Trimmed(cursor));
 }
 
-// Once per run: Hash and tablebase settings that come later wait for the next start of the
-// program.
+// The hash tables and the tablebases are built at the first isready (or go), once the options
+// sent before it are in; the command loop applies later changes between its steps.
 void IsReady(char*) {
     if (uciState.engineReady == 0) {
-        SizeHashTables(settings.hashSize);
-        AllocateHashTables();
-        TbInit(settings.tbPath, settings.tbCache);
+        BuildResources();
         uciState.engineReady = 1;
     }
     PrintConsole(0, "%s\n", "readyok");
-    Print(2, "\n");
 }
 
 // Sets up the position the command names in pos and returns the word that follows it (after a
@@ -145,12 +158,10 @@ char* SetUpPosition(char** cursor, Position*& pos) {
     char* word = NextUpperWord(cursor);
     if (word == nullptr) return nullptr;
     if (std::strcmp(word, "STARTPOS") == 0) {
-        Print(2, "%s ", word);
         pos = NewGamePosition();
         return NextToken(cursor, WORD_DELIMITERS);
     }
     if (std::strcmp(word, "FEN") != 0) return nullptr;
-    Print(2, "%s ", word);
     char fen[FEN_TEXT_SIZE];
     std::size_t length = 0;
     for (int field = 0; field < 4; ++field) {
@@ -164,7 +175,6 @@ char* SetUpPosition(char** cursor, Position*& pos) {
         if (written < 0 || static_cast<std::size_t>(written) >= sizeof fen - length) return nullptr;
         length += static_cast<std::size_t>(written);
     }
-    Print(2, "%s ", fen);
     pos = NewPositionFromFen(fen);
     if (pos == nullptr) {
         PrintConsole(0, "info string position rejected: %s\n", fen);
@@ -185,7 +195,6 @@ void PositionCommand(char* argument) {
     char* word = SetUpPosition(&cursor, pos);
     if (word != nullptr) UpperCopy(word, word);
     if (pos != nullptr && word != nullptr && std::strcmp(word, "MOVES") == 0) {
-        Print(2, "%s ", word);
         while ((word = NextToken(&cursor, WORD_DELIMITERS)) != nullptr) {
             if (!HistoryHasRoom(*pos)) {
                 PrintConsole(0, "info string position rejected: more than %d moves\n",
@@ -196,7 +205,6 @@ void PositionCommand(char* argument) {
             }
             Move move = ParseCoordinateMove(*pos, word);
             if (move == 0) continue;
-            Print(2, "%s ", word);
             MakeMove(*pos, move);
         }
     }
@@ -205,7 +213,6 @@ void PositionCommand(char* argument) {
         shell.gamePosition = pos;
         ResetResignCountdown();
     }
-    Print(2, "\n");
 }
 
 // The value word of a GO parameter. False when there is none, or when the word is no number:
@@ -218,18 +225,7 @@ bool ReadGoValue(char** cursor, int& value, char*& unread) {
         unread = word;
         return false;
     }
-    Print(2, "%s ", word);
     return true;
-}
-
-bool IsGoKeyword(const char* word) {
-    constexpr const char* keywords[] = {"SEARCHMOVES", "PONDER",  "WTIME",     "BTIME",
-                                        "WINC",        "BINC",    "MOVESTOGO", "DEPTH",
-                                        "MOVETIME",    "INFINITE"};
-    for (const char* keyword : keywords) {
-        if (std::strcmp(word, keyword) == 0) return true;
-    }
-    return false;
 }
 
 // GO's parameters: the search mode, the depth and the clock variables for this move.
@@ -248,7 +244,6 @@ void ReadGoParameters(char* argument, int side) {
     char* cursor = argument;
     char* unread = nullptr;
     for (char* word = NextUpperWord(&cursor); word != nullptr;) {
-        if (IsGoKeyword(word)) Print(2, "%s ", word);
         int value = 0;
         // Times arrive in milliseconds, the clocks count centiseconds.
         if (std::strcmp(word, "PONDER") == 0 || std::strcmp(word, "INFINITE") == 0) {
@@ -271,8 +266,9 @@ void ReadGoParameters(char* argument, int side) {
             }
         } else if (std::strcmp(word, "DEPTH") == 0) {
             if (ReadGoValue(&cursor, value, unread)) {
-                // Iterations beyond the deepest line the search can hold would add nothing.
-                searchLimits.depthLimit = value < 4 ? 4 : value > MAX_PLY ? MAX_PLY : value;
+                // Depth N runs iterations 1 to N (the loop stops before depthLimit); iterations
+                // beyond the deepest line the search can hold would add nothing.
+                searchLimits.depthLimit = std::clamp(value, 1, MAX_PLY) + 1;
                 uciState.depthLimited = 1;
                 if (searchLimits.searchMode == ModeAnalyse) searchLimits.depthLimit = MAX_PLY;
             }
@@ -334,7 +330,6 @@ void Go(char* argument) {
     Position& game = *shell.gamePosition;
     // Mode, depth and clocks.
     ReadGoParameters(argument, static_cast<int>(game.side));
-    Print(2, "\n");
     // The book, while the side to move has not missed three times in a row.
     searchResult.pvText[0] = '\0';
     searchControl.abortSearch = 0;
@@ -367,11 +362,9 @@ void PonderHit(char*) {
     } else {
         searchControl.abortSearch = 1;
     }
-    Print(2, "\n");
 }
 
 void Quit(char*) {
-    Print(2, "\n");
     std::exit(0);
 }
 
@@ -379,7 +372,8 @@ void Quit(char*) {
 
 const CommandRow uciCommands[9] = {
     {"UCI", Uci, false, false},
-    {"SETOPTION", SetOption, false, false},
+    // Only sets values: an interface may send an option while the engine thinks (see IsReady).
+    {"SETOPTION", SetOption, true, false},
     // Answered during a search too: clients ask a thinking engine and wait for the answer.
     {"ISREADY", IsReady, true, false},
     {"PONDERHIT", PonderHit, true, false},

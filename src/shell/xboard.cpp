@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -143,7 +144,9 @@ void Edit(char*) {
     std::int8_t placement[64] = {};
     int colour = WHITE;
     char line[EDIT_LINE_SIZE];
-    while (ReadLine(line, EDIT_LINE_SIZE) != 0 && line[0] != '.') {
+    while (ReadLine(line, EDIT_LINE_SIZE) != 0) {
+        LogReceivedLine(line);
+        if (line[0] == '.') break;
         if (line[0] == 'c') {
             colour ^= 1;
             continue;
@@ -222,12 +225,7 @@ void Level(char* argument) {
 
 // A file name without the white space around it; nullptr when the argument holds none.
 const char* FileName(char* argument) {
-    if (argument == nullptr) return nullptr;
-    argument += std::strspn(argument, " \t");
-    std::size_t length = std::strlen(argument);
-    while (length > 0 && std::strchr(" \t\r\n", argument[length - 1]) != nullptr) --length;
-    argument[length] = '\0';
-    return length > 0 ? argument : nullptr;
+    return Trimmed(argument);
 }
 
 void ShowBookCommand(char*) {
@@ -300,6 +298,8 @@ void Post(char*) {
     protocol.post = true;
 }
 
+// The interface waits for done=1 before it goes on (a few seconds, or it gives the engine up):
+// it ends the list. memory=1 and egt ask for the interface's hash size and tablebase directory.
 void Protover(char* argument) {
     int version = 0;
     if (argument == nullptr || !ReadInteger(argument, version) || version != 2) return;
@@ -308,6 +308,30 @@ void Protover(char* argument) {
     PrintConsole(0, "feature myname=\"%s_%s\"\n", ENGINE_NAME, ENGINE_VERSION);
     PrintConsole(0, "feature playother=1 colors=0\n");
     PrintConsole(0, "feature variants=\"normal\"\n");
+    PrintConsole(0, "feature memory=1 egt=\"gaviota\"\n");
+    PrintConsole(0, "feature done=1\n");
+}
+
+// The interface's memory for the engine, in megabytes: the hash tables are sized to fit in it.
+// Like the tablebase directory below it only sets the value, for it may arrive during a search;
+// the command loop rebuilds the tables between its steps.
+void Memory(char* argument) {
+    int megabytes = 0;
+    if (argument == nullptr || !ReadInteger(argument, megabytes)) return;
+    std::snprintf(settings.hashSize, sizeof settings.hashSize, "%d",
+                  std::min(megabytes, HASH_MAX_MB));
+}
+
+// "egtpath gaviota DIRECTORIES": the rest of the line, trimmed; other kinds of tables are not
+// read.
+void EgtPath(char* argument) {
+    char* cursor = argument;
+    char* kind = NextToken(&cursor, WORD_DELIMITERS);
+    if (kind == nullptr) return;
+    UpperCopy(kind, kind);
+    if (std::strcmp(kind, "GAVIOTA") != 0) return;
+    const char* path = Trimmed(cursor);
+    CopyCut(settings.tbPath, sizeof settings.tbPath, path != nullptr ? path : "");
 }
 
 void Ping(char* argument) {
@@ -384,11 +408,12 @@ void St(char* argument) {
         FixedTimeWithMargin(Centiseconds(std::clamp(seconds, 0, MAX_FIXED_SECONDS), 100));
 }
 
-// A depth limit, counted as UCI's go depth counts it, until the next new.
+// A depth limit, counted as UCI's go depth counts it (sd N runs iterations 1 to N), until the
+// next new.
 void Sd(char* argument) {
     int depth = 0;
     if (argument == nullptr || !ReadInteger(argument, depth)) return;
-    searchLimits.depthLimit = std::clamp(depth, 4, MAX_PLY);
+    searchLimits.depthLimit = std::clamp(depth, 1, MAX_PLY) + 1;
 }
 
 void Undo(char*) {
@@ -420,7 +445,7 @@ void ApplyEngineClocks(int engineSide) {
     clocks = EngineClocks{};
 }
 
-const CommandRow xboardCommands[37] = {
+const CommandRow xboardCommands[39] = {
     {"analyze", Analyze, false, false},
     {"showbook", ShowBookCommand, false, false},
     {"bk", Bk, false, false},
@@ -457,5 +482,7 @@ const CommandRow xboardCommands[37] = {
     {"otim", Otim, true, false},
     {"st", St, false, false},
     {"sd", Sd, false, false},
+    {"memory", Memory, true, false},
+    {"egtpath", EgtPath, true, false},
     {nullptr, nullptr, false, false},
 };

@@ -91,10 +91,11 @@ TEST(ReadInteger, ReadsLikePercentDWithoutOverflow) {
 TEST(CommandTables, HaveTheirRowsInOrderAndEndWithoutName) {
     int count = 0;
     while (xboardCommands[count].name != nullptr) ++count;
-    EXPECT_EQ(count, 36);
+    EXPECT_EQ(count, 38);
     EXPECT_STREQ(xboardCommands[0].name, "analyze");
     EXPECT_STREQ(xboardCommands[32].name, "?");
     EXPECT_STREQ(xboardCommands[35].name, "sd");
+    EXPECT_STREQ(xboardCommands[37].name, "egtpath");
     count = 0;
     while (uciCommands[count].name != nullptr) ++count;
     EXPECT_EQ(count, 8);

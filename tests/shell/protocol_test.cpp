@@ -94,6 +94,8 @@ TEST(Protocol, ProtoverTwoAnnouncesTheFeatures) {
         "feature myname=\"Varnok_3.05\"",
         "feature playother=1 colors=0",
         "feature variants=\"normal\"",
+        "feature memory=1 egt=\"gaviota\"",
+        "feature done=1",
     };
     EXPECT_EQ(Sync(engine, 2), expected);
 }
@@ -207,8 +209,8 @@ TEST(Protocol, HelpAndConfigurationEchoesShowAtRaisedVerbosity) {
     EXPECT_EQ(lines, help);
 }
 
-// The trace leaves its line open for the handler, so it never reaches the console, where it
-// would stand before a protocol reply on the same line; the log has it.
+// The trace of the received lines never reaches the console, where a protocol reply would have
+// to share it; the log has it, a line for each line.
 TEST(Protocol, TheCommandTraceStaysOffTheConsoleAndReachesTheLog) {
     TempDirectory directory;
     directory.Write("varnok.cfg", "USEVERBOSITYDEBUG=3\nUSELOGDEBUG=ON\n");
@@ -220,7 +222,7 @@ TEST(Protocol, TheCommandTraceStaysOffTheConsoleAndReachesTheLog) {
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
     EXPECT_EQ(directory.Read("varnok.log"),
-              "USELOGDEBUG = ON\n\nCommand : isready EGTB : 0\n\nCommand : quit \n");
+              "USELOGDEBUG = ON\nCommand : isready\nEGTB : 0\nCommand : quit\n");
 }
 
 TEST(Protocol, HelpStaysOffTheConsoleAtDefaultVerbosity) {
@@ -266,7 +268,7 @@ TEST(Protocol, TheLastProtocolArgumentWins) {
     uci.Send("isready");
     std::vector<std::string> lines;
     EXPECT_TRUE(uci.ReadUntil("readyok", &lines));
-    EXPECT_EQ(lines, std::vector<std::string>{""});  // no banner in UCI mode
+    EXPECT_TRUE(lines.empty());  // no banner in UCI mode, and no empty line
 }
 
 }  // namespace

@@ -184,9 +184,11 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
         "feature myname=\"Varnok_3.05\"",
         "feature playother=1 colors=0",
         "feature variants=\"normal\"",
+        "feature memory=1 egt=\"gaviota\"",
+        "feature done=1",
     };
     ASSERT_GE(lines.size(), features.size());
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), features);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()), features);
     for (const char* line : {"accepted ping", "accepted setboard", "accepted san", "accepted time",
                              "accepted myname", "accepted variants"}) {
         engine.Send(line);

@@ -1,0 +1,41 @@
+#include "shell/resources.h"
+
+#include <cstring>
+
+#include "base/text.h"
+#include "egtb/tablebase.h"
+#include "search/hash.h"
+
+BuiltResources builtResources;
+
+namespace {
+
+void BuildHashTables() {
+    SizeHashTables(settings.hashSize);
+    AllocateHashTables();
+    CopyCut(builtResources.hashSize, sizeof builtResources.hashSize, settings.hashSize);
+}
+
+void BuildTablebases() {
+    TbInit(settings.tbPath, settings.tbCache);
+    CopyCut(builtResources.tbPath, sizeof builtResources.tbPath, settings.tbPath);
+    builtResources.tbCache = settings.tbCache;
+}
+
+}  // namespace
+
+void BuildResources() {
+    BuildHashTables();
+    BuildTablebases();
+    builtResources.built = true;
+}
+
+void ApplyResourceChanges() {
+    if (!builtResources.built) return;
+    // The text is compared, not the table sizes it gives: tables that had to shrink for want of
+    // memory would otherwise be rebuilt, and fail again, at every step.
+    if (std::strcmp(builtResources.hashSize, settings.hashSize) != 0) BuildHashTables();
+    if (std::strcmp(builtResources.tbPath, settings.tbPath) != 0 ||
+        builtResources.tbCache != settings.tbCache)
+        BuildTablebases();
+}
