@@ -228,15 +228,12 @@ void ParseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "xb") == 0) SelectXboard();
         if (std::strcmp(argv[i], "uci") == 0) SelectUci();
-        // Both build or change the book and end the program, with or without a file name.
-        if (std::strcmp(argv[i], "makebook") == 0) {
-            if (i + 1 < argc) MakeBook(argv[i + 1]);
-            std::exit(0);
-        }
-        if (std::strcmp(argv[i], "prefbook") == 0) {
-            if (i + 1 < argc) PreferBookLines(argv[i + 1]);
-            std::exit(0);
-        }
+        // Both build or change the book and end the program, with or without a file name; the
+        // status says whether the file named was done.
+        if (std::strcmp(argv[i], "makebook") == 0)
+            std::exit(i + 1 < argc && MakeBook(argv[i + 1]) == 0 ? 1 : 0);
+        if (std::strcmp(argv[i], "prefbook") == 0)
+            std::exit(i + 1 < argc && PreferBookLines(argv[i + 1]) == 0 ? 1 : 0);
     }
 }
 

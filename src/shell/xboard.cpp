@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/files.h"
 #include "base/numbers.h"
 #include "board/keys.h"
 #include "book/learn.h"
@@ -266,15 +267,23 @@ void Result(char* argument) {
                   searchResult.rootSide == WHITE ? whiteOutcome : 1 - whiteOutcome);
 }
 
+// A FIFO, a device or a directory named by a file command is refused, and said so at the
+// console where the command was typed.
+void SayNotRegular(const char* name) {
+    Print(0, "Refused %s: not a regular file.\n", name);
+}
+
 void Load(char* argument) {
     const char* name = FileName(argument);
     if (name == nullptr) return;
     // A file that cannot be read leaves the game as it was, its resign countdown included.
     const int countdown = searchResult.resignCountdown;
     Position* pos = NewGamePosition();
-    if (LoadPgn(*pos, name) == 0) {
+    int refusal = FileOpened;
+    if (LoadPgn(*pos, name, &refusal) == 0) {
         FreePosition(pos);
         searchResult.resignCountdown = countdown;
+        if (refusal == FileNotRegular) SayNotRegular(name);
         return;
     }
     FreePosition(shell.gamePosition);
@@ -360,7 +369,11 @@ void Remove(char*) {
 }
 
 void Save(char* argument) {
-    if (const char* name = FileName(argument)) SavePgn(*shell.gamePosition, name);
+    const char* name = FileName(argument);
+    int refusal = FileOpened;
+    if (name != nullptr && SavePgn(*shell.gamePosition, name, &refusal) == 0 &&
+        refusal == FileNotRegular)
+        SayNotRegular(name);
 }
 
 void SetBoard(char* argument) {

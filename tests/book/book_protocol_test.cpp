@@ -39,14 +39,22 @@ TEST(BookCommandLine, MakebookAndPrefbookDoTheirWorkAndExit) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(directory.Read("opening.dat") == book) << "a second build differs";
 
-    // Without a file name, or with a missing file: the program ends and the book stays.
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"makebook"},
-                                                      {"makebook", "missing.pgn"},
-                                                      {"prefbook"},
-                                                      {"prefbook", "missing.txt"}}) {
-        EXPECT_TRUE(RunToEnd(directory, arguments, status).empty()) << arguments.back();
-        EXPECT_EQ(status, 0);
-        EXPECT_TRUE(directory.Read("opening.dat") == book) << arguments.back();
+    // Without a file name, or with a missing file: the program ends and the book stays. A file
+    // that was not done ends it with status 1.
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> output;
+        int status;
+    } cases[] = {
+        {{"makebook"}, {}, 0},
+        {{"makebook", "missing.pgn"}, {"Open failed missing.pgn."}, 1},
+        {{"prefbook"}, {}, 0},
+        {{"prefbook", "missing.txt"}, {}, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunToEnd(directory, c.arguments, status), c.output) << c.arguments.back();
+        EXPECT_EQ(status, c.status) << c.arguments.back();
+        EXPECT_TRUE(directory.Read("opening.dat") == book) << c.arguments.back();
     }
 
     directory.Write("lines.txt", "e4 e5 Nf3!\n");
