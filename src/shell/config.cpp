@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/console.h"
+#include "base/files.h"
 #include "base/numbers.h"
 #include "search/searchstate.h"
 #include "shell/loop.h"
@@ -110,15 +112,35 @@ bool ReadConfigLine(std::FILE* file, char* line, int size) {
     return true;
 }
 
+// The user's own file: $XDG_CONFIG_HOME/varnok/varnok.cfg, or ~/.config/varnok/varnok.cfg when
+// that variable is unset, empty or relative (a relative one is to be ignored); false when
+// neither can be named.
+bool UserConfigPath(char* path, std::size_t size) {
+    const char* base = std::getenv("XDG_CONFIG_HOME");
+    const char* suffix = "/varnok/varnok.cfg";
+    if (base == nullptr || base[0] != '/') {
+        base = std::getenv("HOME");
+        suffix = "/.config/varnok/varnok.cfg";
+        if (base == nullptr || base[0] == '\0') return false;
+    }
+    const int length = std::snprintf(path, size, "%s%s", base, suffix);
+    return length > 0 && static_cast<std::size_t>(length) < size;
+}
+
 }  // namespace
 
 void ReadConfig() {
-    ReadConfigFile("varnok.cfg");
+    // An interface decides the working directory (GNOME Chess its own, SCID its program
+    // directory): without a file there, the user's own is read.
+    if (ReadConfigFile("varnok.cfg")) return;
+    char path[CONFIG_LINE_SIZE];
+    if (UserConfigPath(path, sizeof path)) ReadConfigFile(path);
 }
 
-void ReadConfigFile(const char* path) {
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) return;
+bool ReadConfigFile(const char* path) {
+    // A FIFO would hold the start-up until someone writes to it, the zero device never ends.
+    std::FILE* file = OpenRegularFile(path, "r");
+    if (file == nullptr) return false;
     char line[CONFIG_LINE_SIZE];
     char key[CONFIG_LINE_SIZE];
     char upper[CONFIG_LINE_SIZE];
@@ -135,4 +157,5 @@ void ReadConfigFile(const char* path) {
         ApplySetting(key, value, upper);
     }
     std::fclose(file);
+    return true;
 }
