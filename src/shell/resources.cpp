@@ -36,6 +36,10 @@ void ApplyResourceChanges() {
     // memory would otherwise be rebuilt, and fail again, at every step.
     if (std::strcmp(builtResources.hashSize, settings.hashSize) != 0) BuildHashTables();
     if (std::strcmp(builtResources.tbPath, settings.tbPath) != 0 ||
-        builtResources.tbCache != settings.tbCache)
+        builtResources.tbCache != settings.tbCache) {
         BuildTablebases();
+        // The stored scores were found with other tables (or none): they would answer before
+        // the tables of the positions already searched, and the setting would seem to do nothing.
+        ClearHashTables();
+    }
 }
