@@ -49,7 +49,7 @@ tsan-test: deps-test
 	cmake --build $(BUILD)-tsan -j $(JOBS) --target varnok varnok-tool varnok-tests
 	rm -rf $(BUILD)-tsan/reports && mkdir -p $(BUILD)-tsan/reports/config/varnok
 	echo THREADS=2 > $(BUILD)-tsan/reports/config/varnok/varnok.cfg
-	VARNOK_TEST_THREADS=2 XDG_CONFIG_HOME=$(CURDIR)/$(BUILD)-tsan/reports/config \
+	VARNOK_TEST_THREADS=2 VARNOK_TEST_CONFIG_HOME=$(CURDIR)/$(BUILD)-tsan/reports/config \
 	TSAN_OPTIONS="log_path=$(CURDIR)/$(BUILD)-tsan/reports/tsan second_deadlock_stack=1" \
 		ctest --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) -LE slow -R '$(TSAN_TESTS)'
 	@if ls $(BUILD)-tsan/reports/tsan* >/dev/null 2>&1; then \

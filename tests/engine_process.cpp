@@ -130,6 +130,14 @@ bool EngineProcess::ReadUntil(const std::string& text, std::vector<std::string>*
     return false;
 }
 
+void EngineProcess::Kill() {
+    if (pid_ <= 0 || exited_) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    exited_ = true;
+    status_ = -1;
+}
+
 int EngineProcess::Wait(int timeoutMs) {
     if (pid_ <= 0) return -1;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -34,6 +34,10 @@ class EngineProcess {
     // Waits for the engine to end; its exit status, or -1 when it was killed by a signal or did
     // not end within the time limit.
     int Wait(int timeoutMs = 10000);
+    // Ends the engine at once, as a killed program ends: nothing of it runs afterwards.
+    void Kill();
+    // The process id, for a look at the process from outside (its memory in /proc).
+    pid_t Pid() const { return pid_; }
 
   private:
     // One read of output into pending_; false when the output ended or stayed silent.

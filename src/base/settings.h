@@ -10,24 +10,31 @@ constexpr int MAX_MOVE_OVERHEAD = 5000;  // milliseconds
 // The play styles, in the order of their option words.
 enum PlayStyle : int { StyleSolid = 0, StyleNormal = 1, StyleActive = 2 };
 
+// The ranges of the hash and tablebase cache sizes that the interfaces are told and held to, in
+// megabytes. Beyond the hash maximum (a size of terabytes) the engine would stop working; the
+// configuration file may still ask for more.
+constexpr int HASH_MAX_MB = 65536;
+constexpr int TB_CACHE_MIN_MB = 1;
+constexpr int TB_CACHE_MAX_MB = 64;
+
 // The user's settings. Written by the command line, the configuration file and the protocol
 // handlers; the floors below the shell only read them, or are handed the values they need.
 struct Settings {
     char hashSize[32] = "8";  // megabytes, as text; longer values are cut to fit
     char tbPath[1024] = "EGTB";
-    // Set by TBPATH and NalimovPath. A path nobody chose that holds no tables gives way to the
-    // system's own tables; a chosen one is used as it is.
+    // Set by TBPATH, NalimovPath and egtpath. A path nobody chose that holds no tables gives way
+    // to the system's own tables; a chosen one is used as it is.
     bool tbPathChosen = false;
-    int tbCache = 0;    // megabytes; 0 keeps the tablebase interface's own default
+    int tbCache = 1;    // megabytes
     int drawScore = 0;  // 1/1000 pawn
     int playStyle = StyleNormal;
     int resignThreshold = 9000;  // 1/1000 pawn: a lost score at least this deep may resign
     bool useBook = false;
     bool useLearnBook = false;
     bool learningMode = false;
-    int threads = 1;        // search threads, 1 to MAX_THREADS; read when a search starts
-    int multiPv = 1;        // principal variations searched and shown, 1 to MAX_MULTI_PV
-    int moveOverhead = 10;  // milliseconds kept back from every clock for the move's transfer
+    int threads = 1;            // search threads, 1 to MAX_THREADS; read when a search starts
+    int multiPv = 1;            // principal variations searched and shown, 1 to MAX_MULTI_PV
+    int moveOverhead = 10;      // milliseconds kept back from every clock for the move's transfer
     char bookFile[1024] = "";   // a Polyglot book played from in place of "opening.dat"; "" none
     bool bookBestMove = false;  // from that book, always the move of the highest weight
 };

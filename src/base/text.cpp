@@ -31,6 +31,15 @@ void CopyCut(char* dest, std::size_t size, const char* text) {
     dest[size - 1] = '\0';
 }
 
+char* Trimmed(char* text) {
+    if (text == nullptr) return nullptr;
+    text += std::strspn(text, WORD_DELIMITERS);
+    std::size_t length = std::strlen(text);
+    while (length > 0 && std::strchr(WORD_DELIMITERS, text[length - 1]) != nullptr) --length;
+    text[length] = '\0';
+    return length > 0 ? text : nullptr;
+}
+
 bool ReadInteger(const char* text, int& value) {
     value = 0;
     const auto* c = reinterpret_cast<const unsigned char*>(text);

@@ -13,6 +13,9 @@ char* NextToken(char** cursor, const char* delimiters);
 void UpperCopy(char* dest, const char* src);
 // Copies text into dest of the given size, cutting what does not fit.
 void CopyCut(char* dest, std::size_t size, const char* text);
+// Cuts the white space (space, tab, newline, carriage return) from both ends of text in place;
+// nullptr when text is nullptr or nothing else is left.
+char* Trimmed(char* text);
 // The leading decimal integer of text after optional white space and a sign, as "%d" reads it,
 // but clamped to the int range. Returns false, with value 0, when text holds no such number.
 bool ReadInteger(const char* text, int& value);

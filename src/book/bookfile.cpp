@@ -1,6 +1,6 @@
 #include "book/bookfile.h"
 
-#include <sys/stat.h>
+#include "base/files.h"
 
 BookFile bookFile;
 
@@ -44,10 +44,9 @@ int OpenBook(BookFile& book, const char* fileName, const char* mode) {
     book.file = nullptr;
     book.count = 0;
     book.record = BookRecord{};
-    // A directory opens for reading on some systems and then fails every read: refuse it here.
-    struct stat status;
-    if (stat(fileName, &status) == 0 && !S_ISREG(status.st_mode)) return 0;
-    std::FILE* file = std::fopen(fileName, mode);
+    // A directory opens for reading on some systems and then fails every read, and a FIFO would
+    // hold the engine up until someone opens its other end: only a regular file is a book.
+    std::FILE* file = OpenRegularFile(fileName, mode);
     if (file == nullptr) return 0;
     // A binary search reads 24 bytes at scattered places: a buffer of a few kilobytes would be
     // refilled at every step. The builder writes in order and keeps the buffer.

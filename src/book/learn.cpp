@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/files.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "board/move.h"
@@ -98,25 +99,36 @@ void LearnFromGame(Position& pos, int colour, int outcome) {
     AppendLearnGame(pos, LEARN_FILE_NAME);
 }
 
-void PreferBookLines(const char* fileName) {
-    std::FILE* file = std::fopen(fileName, "r");
+int PreferBookLines(const char* fileName) {
+    int refusal = FileOpened;
+    std::FILE* file = OpenRegularFile(fileName, "r", &refusal);
     if (file == nullptr) {
-        Print(1, "Open failed %s.\n", fileName);
-        return;
+        if (refusal == FileNotRegular) {
+            Print(0, "Refused %s: not a regular file.\n", fileName);
+        } else {
+            Print(1, "Open failed %s.\n", fileName);
+        }
+        return 0;
     }
     if (OpenBook(bookFile, BOOK_FILE_NAME, "r+b") == 0) {
         std::fclose(file);
         Print(1, "Open failed %s.\n", BOOK_FILE_NAME);
-        return;
+        return 0;
     }
     Print(0, "Book learning running ...");
     char line[PREFERRED_LINE_SIZE];
+    int lines = 0;
     while (ReadPreferredLine(file, line)) {
         if (line[0] == '#') continue;
         PreferLine(line);
+        ++lines;
     }
+    // Every line ends its message: a file without lines of play left the running line open,
+    // and the next reply (a pong) came out on it.
+    if (lines == 0) Print(0, "\n");
     CloseBook(bookFile);
     std::fclose(file);
+    return 1;
 }
 
 void ShowBook(Position& pos) {

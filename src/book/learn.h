@@ -16,7 +16,9 @@ constexpr int PREFERRED_LINE_SIZE = 1024;  // a line holds up to 1023 characters
 void LearnFromGame(Position& pos, int colour, int outcome);
 // Each line of the file is a line of play from the starting position in algebraic notation; a
 // move marked "!" or "?" sets the learn value of the book position after it to 100 or 25.
-void PreferBookLines(const char* fileName);
+// Returns 1 when the file was read; 0 when it or the book cannot be opened, or it is no regular
+// file.
+int PreferBookLines(const char* fileName);
 // The book moves of pos with their statistics, most played first; those of the Polyglot book
 // when one is set.
 void ShowBook(Position& pos);

@@ -1,5 +1,8 @@
 #include "book/makebook.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include <new>
 
 #include "base/console.h"
+#include "base/files.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "book/bookfile.h"
@@ -115,22 +119,87 @@ void AddGame(std::FILE* pgn, BuildTable& table, int result) {
     FreePosition(pos);
 }
 
+// The new book is written beside the old one under a name of its own and takes the book's name
+// only once it is complete: a build that fails, is interrupted or killed leaves the old book
+// whole (and at worst a file opening.dat.XXXXXX behind).
+class NewBookFile {
+  public:
+    // Creates the file with the permissions the book has, or that a new file gets; false when
+    // it cannot be created.
+    bool Create() {
+        std::snprintf(name_, sizeof name_, "%s.XXXXXX", BOOK_FILE_NAME);
+        const int fd = mkstemp(name_);
+        if (fd < 0) return false;
+        created_ = true;
+        struct stat status;
+        mode_t mode = 0;
+        if (stat(BOOK_FILE_NAME, &status) == 0) {
+            mode = status.st_mode & 0777;
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        fchmod(fd, mode);
+        bookFile.file = fdopen(fd, "wb");
+        bookFile.count = 0;
+        bookFile.record = BookRecord{};
+        if (bookFile.file == nullptr) close(fd);
+        return bookFile.file != nullptr;
+    }
+    // Closes the file and gives it the book's name; false when anything written was lost.
+    bool Install() {
+        std::FILE* file = bookFile.file;
+        bookFile.file = nullptr;
+        bool sound = std::fflush(file) == 0 && std::ferror(file) == 0 && fsync(fileno(file)) == 0;
+        sound = std::fclose(file) == 0 && sound;
+        if (!sound || std::rename(name_, BOOK_FILE_NAME) != 0) return false;
+        created_ = false;
+        return true;
+    }
+    ~NewBookFile() {
+        if (!created_) return;
+        if (bookFile.file != nullptr) {
+            std::fclose(bookFile.file);
+            bookFile.file = nullptr;
+        }
+        std::remove(name_);
+    }
+
+  private:
+    char name_[64] = "";
+    bool created_ = false;
+};
+
 }  // namespace
 
-void MakeBook(const char* pgnFileName) {
-    std::FILE* pgn = std::fopen(pgnFileName, "rb");
-    if (pgn == nullptr) return;
-    // The table is allocated before the old book is emptied, so that a build that cannot start
-    // leaves the old book as it was.
+int MakeBook(const char* pgnFileName) {
+    // Only a regular file may replace the book: a directory or the zero device read as no games
+    // (the zero device for ever) and left an empty book behind.
+    int refusal = FileOpened;
+    std::FILE* pgn = OpenRegularFile(pgnFileName, "rb", &refusal);
+    if (pgn == nullptr) {
+        if (refusal == FileNotRegular) {
+            Print(0, "Refused %s: not a regular file.\n", pgnFileName);
+        } else {
+            Print(0, "Open failed %s.\n", pgnFileName);
+        }
+        return 0;
+    }
+    // The table is allocated before the new book is started, so that a build that cannot start
+    // leaves nothing behind.
     BuildTable table;
+    NewBookFile book;
     if (!table.Allocate()) {
         std::fclose(pgn);
         Print(0, "Book memory Allocation Error\n");
-        return;
+        return 0;
     }
-    if (OpenBook(bookFile, BOOK_FILE_NAME, "w+b") == 0) {
+    struct stat status;
+    if ((stat(BOOK_FILE_NAME, &status) == 0 && !S_ISREG(status.st_mode)) || !book.Create()) {
         std::fclose(pgn);
-        return;
+        Print(0, "Open failed %s.\n", BOOK_FILE_NAME);
+        return 0;
     }
     int games = 0;
     PgnHeader header;
@@ -139,6 +208,13 @@ void MakeBook(const char* pgnFileName) {
         const int result = GameResult(header.result);
         if (result != 2 && StartsFromStandardPosition(header)) AddGame(pgn, table, result);
         if (games % BOOK_PROGRESS_GAMES == 0) Print(0, ".");
+    }
+    // A file that could not be read to its end is not the book the user asked for.
+    const bool readWhole = std::ferror(pgn) == 0;
+    std::fclose(pgn);
+    if (!readWhole) {
+        Print(0, "\nRead error in %s: the book is kept as it was.\n", pgnFileName);
+        return 0;
     }
     const int used = table.Used();
     if (used > 0) {
@@ -149,7 +225,10 @@ void MakeBook(const char* pgnFileName) {
         Print(0, "\nWriting book...\n");
         for (int i = 0; i < used; ++i) WriteBookRecord(bookFile, records[i]);
     }
+    if (!book.Install()) {
+        Print(0, "Write error: the book is kept as it was.\n");
+        return 0;
+    }
     Print(0, "Book completed %d games added\n", games);
-    CloseBook(bookFile);
-    std::fclose(pgn);
+    return 1;
 }

@@ -5,7 +5,6 @@
 #include "board/geometry.h"
 #include "eval/masks.h"
 
-
 namespace {
 
 // State: filled by RegisterRecognizers() at start-up, read-only afterwards. The slot of a

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/files.h"
 #include "base/text.h"
 #include "board/move.h"
 #include "board/notation.h"
@@ -403,6 +404,26 @@ bool SetUpFromFen(Position& pos, const char* fen) {
     return true;
 }
 
+// The line ends a game appended to file needs first: a game written after text that does not
+// end its line would start on that line (1. d4 d5 1-0[Event "?"]) and be read back as part of
+// the game before it. A file that ends without an empty line gets one, as between the games this
+// program writes; an empty file needs nothing.
+const char* SeparatorBefore(std::FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return "";
+    const long size = std::ftell(file);
+    if (size <= 0) return "";
+    char tail[4] = {};
+    const long count = size < 4 ? size : 4;
+    if (std::fseek(file, -count, SEEK_END) != 0 ||
+        std::fread(tail, 1, static_cast<std::size_t>(count), file) !=
+            static_cast<std::size_t>(count))
+        return "";
+    int newlines = 0;
+    for (long i = count - 1; i >= 0 && (tail[i] == '\n' || tail[i] == '\r'); --i)
+        newlines += tail[i] == '\n' ? 1 : 0;
+    return newlines == 0 ? "\n\n" : newlines == 1 ? "\n" : "";
+}
+
 }  // namespace
 
 void PgnDate(char* text) {
@@ -413,16 +434,21 @@ void PgnDate(char* text) {
     }
 }
 
-int SavePgn(Position& pos, const char* fileName) {
-    std::FILE* file = std::fopen(fileName, "a");
+int SavePgn(Position& pos, const char* fileName, int* refusal) {
+    std::FILE* file = OpenRegularFile(fileName, "a+", refusal);
     if (file == nullptr) return 0;
+    const char* separator = SeparatorBefore(file);
+    // A write after a read needs a positioning call between them; appending, it writes at the
+    // end anyway.
+    std::fseek(file, 0, SEEK_END);
+    std::fputs(separator, file);
     WriteGame(file, pos, saveLayout, "?", "?", true);
     std::fclose(file);
     return 1;
 }
 
 void AppendLearnGame(Position& pos, const char* fileName) {
-    std::FILE* file = std::fopen(fileName, "a");
+    std::FILE* file = OpenRegularFile(fileName, "a");
     if (file == nullptr) return;
     const char* white = searchResult.rootSide == WHITE ? "Varnok" : "Opponent";
     const char* black = searchResult.rootSide == WHITE ? "Opponent" : "Varnok";
@@ -430,8 +456,8 @@ void AppendLearnGame(Position& pos, const char* fileName) {
     std::fclose(file);
 }
 
-int LoadPgn(Position& pos, const char* fileName) {
-    std::FILE* file = std::fopen(fileName, "rb");
+int LoadPgn(Position& pos, const char* fileName, int* refusal) {
+    std::FILE* file = OpenRegularFile(fileName, "rb", refusal);
     if (file == nullptr) return 0;
     PgnHeader header;
     const int end = ReadPgnHeader(file, header);

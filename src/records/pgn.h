@@ -20,15 +20,17 @@ struct PgnHeader {
 // Today's local date as "%Y.%m.%d" into a buffer of PGN_DATE_SIZE characters.
 void PgnDate(char* text);
 
-// Appends the game on pos (all its moves since setup) to the file. pos is as before afterwards.
-// Returns 0 when the file cannot be opened, 1 when the game was written.
-int SavePgn(Position& pos, const char* fileName);
+// Appends the game on pos (all its moves since setup) to the file, on a line of its own after an
+// empty line. pos is as before afterwards. Returns 0 when the file cannot be opened or is no
+// regular file (the FileRefusal in refusal, when given), 1 when the game was written.
+int SavePgn(Position& pos, const char* fileName, int* refusal = nullptr);
 // Appends the opening of the game (its first 20 plies) to the learning file, the engine named for
 // rootSide. pos is as before afterwards.
 void AppendLearnGame(Position& pos, const char* fileName);
 // Sets pos up for the first game of the file (from its FEN tag, else as it stands) and plays the
-// game's legal moves on it. Returns 0, leaving pos unchanged, when the file cannot be opened.
-int LoadPgn(Position& pos, const char* fileName);
+// game's legal moves on it. Returns 0, leaving pos unchanged, when the file cannot be opened or
+// is no regular file (the FileRefusal in refusal, when given).
+int LoadPgn(Position& pos, const char* fileName, int* refusal = nullptr);
 
 // The reader works on a file the caller has opened, in binary or text mode. ReadPgnHeader reads
 // the tag section of the next game: 1 at the end of the file, 0 when a header was read. Each call

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/files.h"
 #include "board/notation.h"
 #include "records/setup.h"
 #include "search/searchstate.h"
@@ -26,9 +27,10 @@ bool IsBlankLine(const char* line) {
     return line[std::strspn(line, " \t\r\n")] == '\0';
 }
 
-// Opens a file that can really be read; a directory opens on some systems but gives no text.
-std::FILE* OpenForReading(const char* fileName) {
-    std::FILE* file = std::fopen(fileName, "r");
+// Opens a file that can really be read: a directory opens on some systems but gives no text, a
+// FIFO holds the engine up until someone opens its other end, the zero device never ends.
+std::FILE* OpenForReading(const char* fileName, int& refusal) {
+    std::FILE* file = OpenRegularFile(fileName, "r", &refusal);
     if (file == nullptr) return nullptr;
     int c = std::getc(file);
     if (c == EOF && std::ferror(file)) {
@@ -80,13 +82,18 @@ int Bs2830(const SuiteScore& score) {
 
 void RunTestSuite(const char* fileName) {
     // The suite.
-    std::FILE* epd = OpenForReading(fileName);
+    int refusal = FileOpened;
+    std::FILE* epd = OpenForReading(fileName, refusal);
     if (epd == nullptr) {
-        Print(0, "Open failed %s.\n", fileName);
+        if (refusal == FileNotRegular) {
+            Print(0, "Refused %s: not a regular file.\n", fileName);
+        } else {
+            Print(0, "Open failed %s.\n", fileName);
+        }
         return;
     }
     // The report; without it the suite still runs.
-    std::FILE* report = std::fopen(TEST_SUITE_REPORT, "w");
+    std::FILE* report = OpenRegularFile(TEST_SUITE_REPORT, "w");
     if (report != nullptr) std::fprintf(report, "%s\n%s\n%s\n", DASHES, fileName, DASHES);
 
     // Every position.

@@ -1,5 +1,6 @@
 #include "search/output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,14 @@ constexpr int PV_POST_LIMIT = 127;   // the xboard thinking line carries at most
 constexpr int PV_COLUMN = 28;        // where the principal variation starts in the table
 constexpr int PV_LINE_END = 75;      // a word that would reach this column goes to a new line
 
+// The length of a principal variation without the space that follows its last move: a client
+// that splits the line at spaces would read an empty move there.
+int PvLength(const char* pv) {
+    std::size_t length = std::strlen(pv);
+    while (length > 0 && pv[length - 1] == ' ') --length;
+    return static_cast<int>(length);
+}
+
 // The UCI info line of a principal variation (or of a fail-high or fail-low move).
 void PrintUciLine(int iteration, int time, int score, const char* pv, std::int64_t nodeTotal,
                   const UciLineExtras& extras) {
@@ -33,15 +42,12 @@ void PrintUciLine(int iteration, int time, int score, const char* pv, std::int64
         kind = "mate";
         value = -(score + MATE_SCORE) / 2;
     }
-    // The principal variation's words end with a space each: the last one goes.
-    const int pvLength = static_cast<int>(std::strlen(pv));
-    const int shown = pvLength > 0 && pv[pvLength - 1] == ' ' ? pvLength - 1 : pvLength;
     PrintConsole(0,
                  "info depth %d seldepth %d multipv %d score %s %d%s nodes %lld nps %lld hashfull "
                  "%d tbhits %lld time %d pv %.*s\n",
                  iteration, extras.selDepth, extras.multiPv, kind, value, extras.bound,
                  static_cast<long long>(nodeTotal), nps, HashFull(),
-                 static_cast<long long>(extras.tbHits), time * 10, shown, pv);
+                 static_cast<long long>(extras.tbHits), time * 10, PvLength(pv), pv);
 }
 
 // Appends text to pv (PV_TEXT_SIZE characters); false (and pv unchanged) when it does not fit.
@@ -76,7 +82,7 @@ void PrintPvLine(int iteration, int time, int score, const char* pv, std::int64_
     // Xboard thinking line.
     if (protocol.post && !protocol.uciMode)
         PrintConsole(0, "%2d %7d %7d %8lld %.*s\n", iteration, score / 10, time,
-                     static_cast<long long>(nodeTotal), PV_POST_LIMIT, pv);
+                     static_cast<long long>(nodeTotal), std::min(PV_POST_LIMIT, PvLength(pv)), pv);
     // UCI.
     if (protocol.uciMode) PrintUciLine(iteration, time, score, pv, nodeTotal, extras);
     ++searchControl.linesShown;

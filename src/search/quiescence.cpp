@@ -12,6 +12,13 @@
 
 namespace {
 
+// The promotions a quiescence line may make; past them it goes on with captures alone. With
+// rows of pawns facing each other on their seventh ranks, the lines of promotions and queen
+// captures multiply without end: a one-iteration search of K7/PPPPPPPP/8/8/8/8/pppppppp/k7 took
+// 36 million nodes, two iterations 434 million. Three promotions in one line are beyond
+// anything the quiescence search judges well, and no bench position reaches a fourth.
+constexpr int QUIESCENCE_PROMOTIONS = 3;
+
 // Appended only when the exchange does not lose, and while the stack has room.
 void AddIfNotLosing(SearchThread& thread, Move move) {
     PlyFrame& f = *thread.frame;
@@ -73,7 +80,10 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
             TakeBackCopy(thread, pos);
             continue;
         }
+        const int promotion = (move & MOVE_PROMO_ANY) != 0 ? 1 : 0;
+        thread.quiescencePromotions += promotion;
         v = -Quiesce(thread, -beta, -alpha2);
+        thread.quiescencePromotions -= promotion;
         TakeBackCopy(thread, pos);
         if (Stopped(thread)) return best;
         if (v >= beta) return v;
@@ -120,9 +130,12 @@ void GenerateQuiescenceMoves(SearchThread& thread, int alpha) {
     const int s = static_cast<int>(pos.side);
     const int o = s ^ 1;
 
-    // A pawn on its seventh rank captures only as a queen promotion.
-    const Bitboard promoters = pos.pieces[s][PAWN] & seventhRank[s];
-    const Bitboard others = pos.pieces[s][0] & ~promoters;
+    // A pawn on its seventh rank captures only as a queen promotion, and only while the line
+    // may promote.
+    const Bitboard seventh = pos.pieces[s][PAWN] & seventhRank[s];
+    const Bitboard others = pos.pieces[s][0] & ~seventh;
+    const Bitboard promoters =
+        thread.quiescencePromotions < QUIESCENCE_PROMOTIONS ? seventh : Bitboard{0};
 
     // Queen promotions.
     for (Bitboard p = promoters; p;) {

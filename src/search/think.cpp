@@ -36,8 +36,12 @@ Move Think(Position& pos) {
     searchControl.abortSearch = 0;
     searchControl.rootFailLow = 0;
 
-    // Resign rule.
-    if (searchResult.lastScore <= -settings.resignThreshold) {
+    // Resign rule. lastScore is the previous search's, from its root side's point of view: it
+    // counts only for a search of the same side. Counted for the other side, a lost score of the
+    // opponent's gave the game up where the shell, which announces a resignation for the side
+    // that searched last, printed nothing, and a go brought neither a move nor a result.
+    if (searchResult.lastScore <= -settings.resignThreshold &&
+        searchResult.rootSide == static_cast<int>(pos.side)) {
         if (--searchResult.resignCountdown <= 0) return 0;
     } else {
         searchResult.resignCountdown = RESIGN_COUNTDOWN;

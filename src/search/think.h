@@ -8,8 +8,9 @@
 // afterwards lastScore, pvText and ponderMove hold the search's results.
 Move Think(Position& pos);
 
-// The resign rule: the engine gives a game up after RESIGN_COUNTDOWN searches in a row that
-// scored settings.resignThreshold or worse for it; a better score starts the count afresh.
+// The resign rule: the engine gives a game up after RESIGN_COUNTDOWN searches in a row for the
+// same side that scored settings.resignThreshold or worse for it; a better score, or a search for
+// the other side, starts the count afresh.
 constexpr int RESIGN_COUNTDOWN = 4;
 
 // A new game position starts the count afresh.

@@ -38,6 +38,7 @@ void ResetSearchThread(SearchThread& thread) {
     thread.rootMoveCount = 0;
     thread.rootMoveIndex = 0;
     thread.selDepth = 0;
+    thread.quiescencePromotions = 0;
     thread.stats = {};
     thread.eval.stats = {};
     thread.tbStats = {};

@@ -73,7 +73,8 @@ struct SearchThread {
     std::int32_t iteration;
     std::int32_t rootMoveCount;
     std::int32_t rootMoveIndex;
-    std::int32_t selDepth;  // the deepest ply the running iteration reached
+    std::int32_t selDepth;              // the deepest ply the running iteration reached
+    std::int32_t quiescencePromotions;  // promotions made since the line entered quiescence
     SearchStats stats;
     EvalState eval;
     TbStats tbStats;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/console.h"
+#include "base/files.h"
 #include "base/numbers.h"
 #include "search/searchstate.h"
 #include "shell/loop.h"
@@ -16,11 +18,10 @@ namespace {
 constexpr int CONFIG_LINE_SIZE = 1024;
 
 // Limits of the numbers the file can set, as the UCI options have them: a draw score within
-// the DrawScore option's range, a resign threshold no larger than a mate, a tablebase cache no
-// larger than the NalimovCache option allows. Anything beyond would overflow the search's
+// the DrawScore option's range, a resign threshold no larger than a mate, a tablebase cache
+// within the NalimovCache option's range. Anything beyond would overflow the search's
 // arithmetic or stop the engine from working.
 constexpr int DRAW_SCORE_LIMIT = 900;
-constexpr int TB_CACHE_LIMIT = 64;
 // Level 0 is the protocol itself, which always reaches the interface; level 2 is the command
 // and search trace, which never shares the console with the protocol: its words would stand
 // before a reply on the same line.
@@ -59,8 +60,9 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         settings.tbPathChosen = true;
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "TBCACHE") == 0) {
-        ReadInteger(value, settings.tbCache);
-        settings.tbCache = std::min(settings.tbCache, TB_CACHE_LIMIT);
+        int megabytes = 0;
+        if (ReadInteger(value, megabytes))
+            settings.tbCache = std::clamp(megabytes, TB_CACHE_MIN_MB, TB_CACHE_MAX_MB);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "DRAWVALUE") == 0) {
         settings.drawScore = TimesTen(value, -DRAW_SCORE_LIMIT, DRAW_SCORE_LIMIT);
@@ -136,15 +138,35 @@ bool ReadConfigLine(std::FILE* file, char* line, int size) {
     return true;
 }
 
+// The user's own file: $XDG_CONFIG_HOME/varnok/varnok.cfg, or ~/.config/varnok/varnok.cfg when
+// that variable is unset, empty or relative (a relative one is to be ignored); false when
+// neither can be named.
+bool UserConfigPath(char* path, std::size_t size) {
+    const char* base = std::getenv("XDG_CONFIG_HOME");
+    const char* suffix = "/varnok/varnok.cfg";
+    if (base == nullptr || base[0] != '/') {
+        base = std::getenv("HOME");
+        suffix = "/.config/varnok/varnok.cfg";
+        if (base == nullptr || base[0] == '\0') return false;
+    }
+    const int length = std::snprintf(path, size, "%s%s", base, suffix);
+    return length > 0 && static_cast<std::size_t>(length) < size;
+}
+
 }  // namespace
 
 void ReadConfig() {
-    ReadConfigFile("varnok.cfg");
+    // An interface decides the working directory (GNOME Chess its own, SCID its program
+    // directory): without a file there, the user's own is read.
+    if (ReadConfigFile("varnok.cfg")) return;
+    char path[CONFIG_LINE_SIZE];
+    if (UserConfigPath(path, sizeof path)) ReadConfigFile(path);
 }
 
-void ReadConfigFile(const char* path) {
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) return;
+bool ReadConfigFile(const char* path) {
+    // A FIFO would hold the start-up until someone writes to it, the zero device never ends.
+    std::FILE* file = OpenRegularFile(path, "r");
+    if (file == nullptr) return false;
     char line[CONFIG_LINE_SIZE];
     char key[CONFIG_LINE_SIZE];
     char upper[CONFIG_LINE_SIZE];
@@ -152,11 +174,14 @@ void ReadConfigFile(const char* path) {
         if (line[0] == '&') continue;
         char* cursor = line;
         const char* keyText = NextToken(&cursor, "=\t\n\r");
-        const char* value = NextToken(&cursor, LINE_END_DELIMITERS);
+        // A value is the rest of the line: a directory name may hold spaces, and spaces around
+        // it are no part of it.
+        const char* value = Trimmed(NextToken(&cursor, LINE_END_DELIMITERS));
         if (keyText == nullptr || value == nullptr) continue;
         UpperCopy(key, keyText);
         UpperCopy(upper, value);
         ApplySetting(key, value, upper);
     }
     std::fclose(file);
+    return true;
 }

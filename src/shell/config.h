@@ -1,7 +1,10 @@
 // shell/config.h: the configuration file read at start-up.
 #pragma once
 
-// Applies "varnok.cfg" from the working directory; a missing file changes nothing.
+// Applies "varnok.cfg" from the working directory or, when there is none to read, the user's own
+// $XDG_CONFIG_HOME/varnok/varnok.cfg (~/.config/varnok/varnok.cfg without that variable); a
+// missing file changes nothing.
 void ReadConfig();
-// Applies the named file, KEY=VALUE lines with "&" comments; a missing file changes nothing.
-void ReadConfigFile(const char* path);
+// Applies the named file, KEY=VALUE lines with "&" comments; false, changing nothing, when it is
+// missing or no regular file.
+bool ReadConfigFile(const char* path);

@@ -19,6 +19,7 @@
 #include "search/searchstate.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
+#include "shell/resources.h"
 #include "shell/state.h"
 #include "shell/uci.h"
 #include "shell/xboard.h"
@@ -180,9 +181,17 @@ void IdleStep(bool answerMoves) {
 
 // The end of input during a search has set the state to quit; the steps below keep it.
 void ThinkStep() {
-    ApplyEngineClocks(static_cast<int>(shell.gamePosition->side));
+    const Position* game = shell.gamePosition;
+    const int ply = game->ply;
+    ApplyEngineClocks(static_cast<int>(game->side));
     PlayMove(*shell.gamePosition);
     if (shell.loopState == LoopQuit) return;
+    // Told to move, the engine moves or says why: a mate, a stalemate or a resignation has its
+    // result line after this step, and a search that a command stopped was not to move. A game
+    // as long as the record can hold has no such line, and the interface is told.
+    if (shell.gamePosition == game && game->ply == ply && !HistoryHasRoom(*game) &&
+        searchLimits.searchMode != ModeStopped)
+        Print(0, "tellusererror the game is longer than %d moves: no move\n", HISTORY_SIZE - 1);
     shell.loopState = shell.noPonder || shell.forceMode ? LoopIdle : LoopPonder;
 }
 
@@ -219,15 +228,12 @@ void ParseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "xb") == 0) SelectXboard();
         if (std::strcmp(argv[i], "uci") == 0) SelectUci();
-        // Both build or change the book and end the program, with or without a file name.
-        if (std::strcmp(argv[i], "makebook") == 0) {
-            if (i + 1 < argc) MakeBook(argv[i + 1]);
-            std::exit(0);
-        }
-        if (std::strcmp(argv[i], "prefbook") == 0) {
-            if (i + 1 < argc) PreferBookLines(argv[i + 1]);
-            std::exit(0);
-        }
+        // Both build or change the book and end the program, with or without a file name; the
+        // status says whether the file named was done.
+        if (std::strcmp(argv[i], "makebook") == 0)
+            std::exit(i + 1 < argc && MakeBook(argv[i + 1]) == 0 ? 1 : 0);
+        if (std::strcmp(argv[i], "prefbook") == 0)
+            std::exit(i + 1 < argc && PreferBookLines(argv[i + 1]) == 0 ? 1 : 0);
     }
 }
 
@@ -242,8 +248,15 @@ void PrintBanner() {
     if (TbMaxPieces() > 0) Print(0, " EGTB path = %s\n", TbPath());
 }
 
+void LogReceivedLine(const char* line) {
+    if (line[std::strspn(line, WORD_DELIMITERS)] == '\0') return;
+    const std::size_t length = std::strcspn(line, LINE_END_DELIMITERS);
+    Print(2, "Command : %.*s\n", static_cast<int>(length), line);
+}
+
 const ParsedLine* ParseLine(char* line) {
     if (protocol.uciMode) return ParseUciLine(line);
+    LogReceivedLine(line);
     char* cursor = line;
     char* word = NextToken(&cursor, WORD_DELIMITERS);
     if (word == nullptr) return nullptr;
@@ -251,10 +264,10 @@ const ParsedLine* ParseLine(char* line) {
 }
 
 const ParsedLine* ParseUciLine(char* line) {
+    LogReceivedLine(line);
     char* cursor = line;
     char* word = NextToken(&cursor, WORD_DELIMITERS);
     if (word == nullptr) return nullptr;
-    Print(2, "Command : %s ", word);
     return ParseWord(word, &cursor, uciCommands, true, uciParsed);
 }
 
@@ -283,6 +296,8 @@ int HandleSearchLine(char* line, std::uint32_t now) {
 }
 
 void CommandLoopStep() {
+    // No search runs between the steps: the hash tables and the tablebases may be rebuilt.
+    ApplyResourceChanges();
     switch (shell.loopState) {
         case LoopIdle:
             IdleStep(true);

@@ -31,8 +31,12 @@ struct ParsedLine {
 void ParseArguments(int argc, char** argv);
 void PrintBanner();
 
-// The parser of the active protocol; the result lives in a static record reused for every line.
-// May cut the line in place. nullptr when the line is neither a move nor a known command.
+// Writes a received line to the log at level 2 as "Command : LINE", without its line end; a
+// line of white space only is not written.
+void LogReceivedLine(const char* line);
+// The parser of the active protocol; it logs the line first (LogReceivedLine). the result lives in
+// a static record reused for every line. May cut the line in place. nullptr when the line is
+// neither a move nor a known command.
 const ParsedLine* ParseLine(char* line);
 const ParsedLine* ParseUciLine(char* line);
 // A move is played on the game position; a command's handler runs with its argument.
@@ -45,6 +49,7 @@ int HandleSearchLine(char* line, std::uint32_t now);
 void DeferLine(const char* line);
 // Runs until the loop state becomes quit; creates and finally frees the game position.
 void CommandLoop();
-// One step of the loop's state machine on the existing game position, followed by the result
-// line when the game is over: what CommandLoop repeats.
+// One step of the loop's state machine on the existing game position, after the changes of the
+// hash and tablebase settings are applied, followed by the result line when the game is over:
+// what CommandLoop repeats.
 void CommandLoopStep();

@@ -1,11 +1,10 @@
 #include <cstdio>
 
 #include "base/console.h"
-#include "egtb/tablebase.h"
-#include "search/hash.h"
 #include "search/startup.h"
 #include "shell/config.h"
 #include "shell/loop.h"
+#include "shell/resources.h"
 #include "shell/state.h"
 
 int main(int argc, char** argv) {
@@ -15,13 +14,13 @@ int main(int argc, char** argv) {
     SetDefaultSettings();
     ParseArguments(argc, argv);
     ReadConfig();
+    // Under UCI the tables wait for the first isready or go, after the options; an interface
+    // reads the first line it gets as the answer to its uci, so nothing comes before it.
     if (!protocol.uciMode) {
-        SizeHashTables(settings.hashSize);
-        AllocateHashTables();
-        TbInit(settings.tbPath, settings.tbCache, !settings.tbPathChosen);
+        BuildResources();
         PrintBanner();
+        Print(0, "\n");
     }
-    Print(0, "\n");
     CommandLoop();
     return 0;
 }

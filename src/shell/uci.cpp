@@ -13,14 +13,13 @@
 #include "board/rules.h"
 #include "book/polyglot.h"
 #include "book/probe.h"
-#include "egtb/tablebase.h"
 #include "records/setup.h"
-#include "search/hash.h"
 #include "search/output.h"
 #include "search/play.h"
 #include "search/searchstate.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
+#include "shell/resources.h"
 #include "shell/state.h"
 
 UciState uciState;
@@ -28,52 +27,68 @@ UciState uciState;
 namespace {
 
 constexpr int FEN_TEXT_SIZE = INPUT_LINE_SIZE;
-// The NalimovPath default that the option line below announces. Interfaces send every option back
-// with the value they were shown, so this one says nothing of a user's choice.
-constexpr const char* TB_PATH_ANNOUNCED = "tb";
 
-// The next word in capitals, logged when recognised by the caller; nullptr at the end.
+// The next word in capitals; nullptr at the end.
 char* NextUpperWord(char** cursor) {
     char* word = NextToken(cursor, WORD_DELIMITERS);
     if (word != nullptr) UpperCopy(word, word);
     return word;
 }
 
+// The limits the option lines announce. A client keeps to them; a number beyond them (a hash size
+// of terabytes, a draw score past the mate scores) would stop the engine from working, so it is
+// brought down to the maximum. Small numbers work as they are: a tiny hash size gets the tables'
+// own minimum.
+constexpr int HASH_MIN = 4;
+constexpr int DRAW_SCORE_MAX = 900;
+constexpr const char* playStyleWords[] = {"Solid", "Normal", "Active"};
+
+const char* CheckWord(bool on) {
+    return on ? "true" : "false";
+}
+
+// A spin option whose range takes in the value in force, should the configuration file have set
+// one outside it.
+void PrintSpinOption(const char* name, int value, int low, int high) {
+    PrintConsole(0, "option name %s type spin default %d min %d max %d\n", name, value,
+                 std::min(low, value), std::max(high, value));
+}
+
+// The defaults announced are the values the engine uses when the interface sends none: the
+// built-in ones as the configuration file left them. An interface shows them as the values in
+// force.
 void Uci(char*) {
     std::signal(SIGINT, SIG_IGN);
     shell.forceMode = true;
     protocol.uciMode = true;
     PrintConsole(0, "%s %s_%s\n", "id name", ENGINE_NAME, ENGINE_VERSION);
     PrintConsole(0, "%s %s\n", "id author", ENGINE_AUTHOR);
-    constexpr const char* lines[] = {
-        "option name Ponder type check default true",
-        "option name UseBook type check default false",
-        "option name UseLearnBook type check default false",
-        "option name LearningMode type check default false",
-        "option name BookFile type string default <empty>",
-        "option name BookBestMove type check default false",
-        "option name NalimovPath type string default tb",
-        "option name NalimovCache type spin default 1 min 1 max 64",
-        "option name Hash type spin default 8 min 4 max 65536",
-        "option name Threads type spin default 1 min 1 max 256",
-        "option name MultiPV type spin default 1 min 1 max 256",
-        "option name Move Overhead type spin default 10 min 0 max 5000",
-        "option name Clear Hash type button",
-        "option name DrawScore type spin default 0 min 0 max 900",
-        "option name PlayStyle type combo default Normal var Solid var Normal var Active",
-        "uciok",
-    };
-    for (const char* line : lines) PrintConsole(0, "%s\n", line);
-    Print(2, "\n");
+    PrintConsole(0, "option name Ponder type check default true\n");
+    PrintConsole(0, "option name UseBook type check default %s\n", CheckWord(settings.useBook));
+    PrintConsole(0, "option name UseLearnBook type check default %s\n",
+                 CheckWord(settings.useLearnBook));
+    PrintConsole(0, "option name LearningMode type check default %s\n",
+                 CheckWord(settings.learningMode));
+    // The protocol's word for an empty string.
+    PrintConsole(0, "option name BookFile type string default %s\n",
+                 settings.bookFile[0] != '\0' ? settings.bookFile : "<empty>");
+    PrintConsole(0, "option name BookBestMove type check default %s\n",
+                 CheckWord(settings.bookBestMove));
+    PrintConsole(0, "option name NalimovPath type string default %s\n",
+                 settings.tbPath[0] != '\0' ? settings.tbPath : "<empty>");
+    PrintSpinOption("NalimovCache", settings.tbCache, TB_CACHE_MIN_MB, TB_CACHE_MAX_MB);
+    int hash = 0;
+    ReadInteger(settings.hashSize, hash);
+    PrintSpinOption("Hash", hash, HASH_MIN, HASH_MAX_MB);
+    PrintSpinOption("Threads", settings.threads, 1, MAX_THREADS);
+    PrintSpinOption("MultiPV", settings.multiPv, 1, MAX_MULTI_PV);
+    PrintSpinOption("Move Overhead", settings.moveOverhead, 0, MAX_MOVE_OVERHEAD);
+    PrintConsole(0, "option name Clear Hash type button\n");
+    PrintSpinOption("DrawScore", settings.drawScore, 0, DRAW_SCORE_MAX);
+    PrintConsole(0, "option name PlayStyle type combo default %s var Solid var Normal var Active\n",
+                 playStyleWords[settings.playStyle]);
+    PrintConsole(0, "uciok\n");
 }
-
-// The largest values the option lines announce. A client keeps to them; a number beyond them (a
-// hash size of terabytes, a draw score past the mate scores) would stop the engine from working,
-// so it is brought down to the maximum. Small numbers work as they are: a tiny hash size gets the
-// tables' own minimum, a cache size of 0 or less keeps the tablebase default.
-constexpr int HASH_MAX = 65536;
-constexpr int CACHE_MAX = 64;
-constexpr int DRAW_SCORE_MAX = 900;
 
 // The value as a number within [low, high]; false, changing nothing, when it is no number.
 bool ReadOptionNumber(const char* value, int low, int high, int& number) {
@@ -82,14 +97,34 @@ bool ReadOptionNumber(const char* value, int low, int high, int& number) {
     return true;
 }
 
+// A check option's value: true or false, in any case; anything else changes nothing.
+void ReadSwitch(const char* upper, bool& on) {
+    if (std::strcmp(upper, "TRUE") == 0) on = true;
+    if (std::strcmp(upper, "FALSE") == 0) on = false;
+}
+
+// value is the rest of the line, trimmed (nullptr when nothing follows VALUE): a directory name
+// may hold spaces. Every option only sets its value here, so that it may arrive during a search;
+// the hash tables and the tablebases follow between the command loop's steps.
 void SetOptionValue(const char* name, char* value) {
+    // A string option sent empty clears it, as does the protocol's word for the empty string.
+    if (std::strcmp(name, "NALIMOVPATH") == 0) {
+        const bool empty = value == nullptr || std::strcmp(value, "<empty>") == 0;
+        const char* path = empty ? "" : value;
+        // Interfaces send every option back with the value they were shown, the one in force:
+        // that value says nothing of a user's choice.
+        if (std::strcmp(path, settings.tbPath) == 0) return;
+        CopyCut(settings.tbPath, sizeof settings.tbPath, path);
+        settings.tbPathChosen = true;
+        return;
+    }
+    if (value == nullptr) return;
     char upper[INPUT_LINE_SIZE] = "";
     // A value too long for the copy is no keyword anyway.
     if (std::strlen(value) < sizeof upper) UpperCopy(upper, value);
-    bool isTrue = std::strcmp(upper, "TRUE") == 0;
     int number = 0;
     if (std::strcmp(name, "HASH") == 0) {
-        if (!ReadOptionNumber(value, INT_MIN, HASH_MAX, number)) return;
+        if (!ReadOptionNumber(value, INT_MIN, HASH_MAX_MB, number)) return;
         std::snprintf(settings.hashSize, sizeof settings.hashSize, "%d", number);
     } else if (std::strcmp(name, "THREADS") == 0) {
         if (!ReadOptionNumber(value, 1, MAX_THREADS, number)) return;
@@ -108,23 +143,17 @@ void SetOptionValue(const char* name, char* value) {
     } else if (std::strcmp(name, "PLAYSTYLE") == 0) {
         ReadPlayStyle(upper, settings.playStyle);
     } else if (std::strcmp(name, "USEBOOK") == 0) {
-        if (isTrue) settings.useBook = true;
+        ReadSwitch(upper, settings.useBook);
     } else if (std::strcmp(name, "USELEARNBOOK") == 0) {
-        if (isTrue) settings.useLearnBook = true;
+        ReadSwitch(upper, settings.useLearnBook);
     } else if (std::strcmp(name, "LEARNINGMODE") == 0) {
-        if (isTrue) settings.learningMode = true;
+        ReadSwitch(upper, settings.learningMode);
     } else if (std::strcmp(name, "BOOKBESTMOVE") == 0) {
-        if (isTrue || std::strcmp(upper, "FALSE") == 0) settings.bookBestMove = isTrue;
+        ReadSwitch(upper, settings.bookBestMove);
     } else if (std::strcmp(name, "NALIMOVCACHE") == 0) {
-        if (!ReadOptionNumber(value, INT_MIN, CACHE_MAX, number)) return;
+        if (!ReadOptionNumber(value, TB_CACHE_MIN_MB, TB_CACHE_MAX_MB, number)) return;
         settings.tbCache = number;
-    } else if (std::strcmp(name, "NALIMOVPATH") == 0) {
-        CopyCut(settings.tbPath, sizeof settings.tbPath, value);
-        settings.tbPathChosen = std::strcmp(value, TB_PATH_ANNOUNCED) != 0;
-    } else {
-        return;
     }
-    Print(2, "%s ", value);
 }
 
 // The book file: none, or the "<empty>" that interfaces send for an empty text, goes back to
@@ -133,7 +162,6 @@ void SetOptionValue(const char* name, char* value) {
 void SetBookFile(const char* value) {
     char path[sizeof settings.bookFile] = "";
     if (value != nullptr && std::strcmp(value, "<empty>") != 0) CopyCut(path, sizeof path, value);
-    Print(2, "%s ", path);
     CopyCut(settings.bookFile, sizeof settings.bookFile, path);
     LoadPolyglotBook(settings.bookFile);
 }
@@ -143,53 +171,36 @@ void SetBookFile(const char* value) {
 void SetOption(char* argument) {
     char* cursor = argument;
     char* word = NextUpperWord(&cursor);
-    if (word == nullptr || std::strcmp(word, "NAME") != 0) {
-        Print(2, "\n");
-        return;
-    }
-    Print(2, "%s ", word);
+    if (word == nullptr || std::strcmp(word, "NAME") != 0) return;
     char name[INPUT_LINE_SIZE] = "";
     char* value = nullptr;
     while ((word = NextUpperWord(&cursor)) != nullptr) {
         if (std::strcmp(word, "VALUE") == 0 && name[0] != '\0') {
-            Print(2, "%s ", word);
-            value = cursor;
+            value = Trimmed(cursor);
             break;
         }
         if (name[0] != '\0') std::strcat(name, " ");
         std::strcat(name, word);
     }
-    if (value != nullptr) {
-        value += std::strspn(value, WORD_DELIMITERS);
-        std::size_t length = std::strlen(value);
-        while (length > 0 && std::strchr(WORD_DELIMITERS, value[length - 1]) != nullptr)
-            value[--length] = '\0';
-        if (length == 0) value = nullptr;
+    if (name[0] == '\0') return;
+    if (std::strcmp(name, "BOOKFILE") == 0) {
+        SetBookFile(value);
+    } else if (std::strcmp(name, "CLEAR HASH") == 0) {
+        // The tables are in use while a search runs: they are emptied between the loop's steps.
+        builtResources.clearHash = true;
+    } else {
+        SetOptionValue(name, value);
     }
-    if (name[0] != '\0') {
-        Print(2, "%s ", name);
-        if (std::strcmp(name, "BOOKFILE") == 0) {
-            SetBookFile(value);
-        } else if (value != nullptr) {
-            SetOptionValue(name, value);
-        } else if (std::strcmp(name, "CLEAR HASH") == 0) {
-            ClearHashTables();
-        }
-    }
-    Print(2, "\n");
 }
 
-// Once per run: Hash and tablebase settings that come later wait for the next start of the
-// program.
+// The hash tables and the tablebases are built at the first isready (or go), once the options
+// sent before it are in; the command loop applies later changes between its steps.
 void IsReady(char*) {
     if (uciState.engineReady == 0) {
-        SizeHashTables(settings.hashSize);
-        AllocateHashTables();
-        TbInit(settings.tbPath, settings.tbCache, !settings.tbPathChosen);
+        BuildResources();
         uciState.engineReady = 1;
     }
     PrintConsole(0, "%s\n", "readyok");
-    Print(2, "\n");
 }
 
 // Sets up the position the command names in pos and returns the word that follows it (after a
@@ -200,12 +211,10 @@ char* SetUpPosition(char** cursor, Position*& pos) {
     char* word = NextUpperWord(cursor);
     if (word == nullptr) return nullptr;
     if (std::strcmp(word, "STARTPOS") == 0) {
-        Print(2, "%s ", word);
         pos = NewGamePosition();
         return NextToken(cursor, WORD_DELIMITERS);
     }
     if (std::strcmp(word, "FEN") != 0) return nullptr;
-    Print(2, "%s ", word);
     char fen[FEN_TEXT_SIZE];
     std::size_t length = 0;
     for (int field = 0; field < 4; ++field) {
@@ -219,7 +228,6 @@ char* SetUpPosition(char** cursor, Position*& pos) {
         if (written < 0 || static_cast<std::size_t>(written) >= sizeof fen - length) return nullptr;
         length += static_cast<std::size_t>(written);
     }
-    Print(2, "%s ", fen);
     pos = NewPositionFromFen(fen);
     if (pos == nullptr) {
         PrintConsole(0, "info string position rejected: %s\n", fen);
@@ -240,7 +248,6 @@ void PositionCommand(char* argument) {
     char* word = SetUpPosition(&cursor, pos);
     if (word != nullptr) UpperCopy(word, word);
     if (pos != nullptr && word != nullptr && std::strcmp(word, "MOVES") == 0) {
-        Print(2, "%s ", word);
         while ((word = NextToken(&cursor, WORD_DELIMITERS)) != nullptr) {
             if (!HistoryHasRoom(*pos)) {
                 PrintConsole(0, "info string position rejected: more than %d moves\n",
@@ -251,7 +258,6 @@ void PositionCommand(char* argument) {
             }
             Move move = ParseCoordinateMove(*pos, word);
             if (move == 0) continue;
-            Print(2, "%s ", word);
             MakeMove(*pos, move);
         }
     }
@@ -260,7 +266,6 @@ void PositionCommand(char* argument) {
         shell.gamePosition = pos;
         ResetResignCountdown();
     }
-    Print(2, "\n");
 }
 
 // The value word of a GO parameter. False when there is none, or when the word is no number:
@@ -273,7 +278,6 @@ bool ReadGoValue(char** cursor, int& value, char*& unread) {
         unread = word;
         return false;
     }
-    Print(2, "%s ", word);
     return true;
 }
 
@@ -309,7 +313,6 @@ void ReadGoParameters(char* argument, Position& game) {
     char* cursor = argument;
     char* unread = nullptr;
     for (char* word = NextUpperWord(&cursor); word != nullptr;) {
-        if (IsGoKeyword(word)) Print(2, "%s ", word);
         int value = 0;
         // Times arrive in milliseconds, the clocks count centiseconds.
         if (std::strcmp(word, "PONDER") == 0 || std::strcmp(word, "INFINITE") == 0) {
@@ -333,8 +336,9 @@ void ReadGoParameters(char* argument, Position& game) {
             }
         } else if (std::strcmp(word, "DEPTH") == 0) {
             if (ReadGoValue(&cursor, value, unread)) {
-                // Iterations beyond the deepest line the search can hold would add nothing.
-                searchLimits.depthLimit = value < 4 ? 4 : value > MAX_PLY ? MAX_PLY : value;
+                // Depth N runs iterations 1 to N (the loop stops before depthLimit); iterations
+                // beyond the deepest line the search can hold would add nothing.
+                searchLimits.depthLimit = std::clamp(value, 1, MAX_PLY) + 1;
                 uciState.depthLimited = 1;
                 if (searchLimits.searchMode == ModeAnalyse) searchLimits.depthLimit = MAX_PLY;
             }
@@ -363,7 +367,6 @@ void ReadGoParameters(char* argument, Position& game) {
                 if (move != 0 && IsMoveLegal(game, move) &&
                     searchLimits.searchMoveCount < MAX_MOVES) {
                     searchLimits.searchMoves[searchLimits.searchMoveCount++] = move;
-                    Print(2, "%s ", text);
                 }
             }
         }
@@ -424,7 +427,6 @@ void Go(char* argument) {
     Position& game = *shell.gamePosition;
     // Mode, depth and clocks.
     ReadGoParameters(argument, game);
-    Print(2, "\n");
     // The book, while the side to move has not missed three times in a row.
     searchResult.pvText[0] = '\0';
     searchControl.abortSearch = 0;
@@ -457,11 +459,9 @@ void PonderHit(char*) {
     } else {
         searchControl.abortSearch = 1;
     }
-    Print(2, "\n");
 }
 
 void Quit(char*) {
-    Print(2, "\n");
     std::exit(0);
 }
 
@@ -469,7 +469,8 @@ void Quit(char*) {
 
 const CommandRow uciCommands[9] = {
     {"UCI", Uci, false, false},
-    {"SETOPTION", SetOption, false, false},
+    // Only sets values: an interface may send an option while the engine thinks (see IsReady).
+    {"SETOPTION", SetOption, true, false},
     // Answered during a search too: clients ask a thinking engine and wait for the answer.
     {"ISREADY", IsReady, true, false},
     {"PONDERHIT", PonderHit, true, false},

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/console.h"
+#include "base/files.h"
 #include "base/numbers.h"
 #include "board/keys.h"
 #include "book/learn.h"
@@ -144,7 +146,9 @@ void Edit(char*) {
     std::int8_t placement[64] = {};
     int colour = WHITE;
     char line[EDIT_LINE_SIZE];
-    while (ReadLine(line, EDIT_LINE_SIZE) != 0 && line[0] != '.') {
+    while (ReadLine(line, EDIT_LINE_SIZE) != 0) {
+        LogReceivedLine(line);
+        if (line[0] == '.') break;
         if (line[0] == 'c') {
             colour ^= 1;
             continue;
@@ -230,12 +234,7 @@ void Level(char* argument) {
 
 // A file name without the white space around it; nullptr when the argument holds none.
 const char* FileName(char* argument) {
-    if (argument == nullptr) return nullptr;
-    argument += std::strspn(argument, " \t");
-    std::size_t length = std::strlen(argument);
-    while (length > 0 && std::strchr(" \t\r\n", argument[length - 1]) != nullptr) --length;
-    argument[length] = '\0';
-    return length > 0 ? argument : nullptr;
+    return Trimmed(argument);
 }
 
 void ShowBookCommand(char*) {
@@ -283,15 +282,23 @@ void Result(char* argument) {
                   searchResult.rootSide == WHITE ? whiteOutcome : 1 - whiteOutcome);
 }
 
+// A FIFO, a device or a directory named by a file command is refused, and said so at the
+// console where the command was typed.
+void SayNotRegular(const char* name) {
+    Print(0, "Refused %s: not a regular file.\n", name);
+}
+
 void Load(char* argument) {
     const char* name = FileName(argument);
     if (name == nullptr) return;
     // A file that cannot be read leaves the game as it was, its resign countdown included.
     const int countdown = searchResult.resignCountdown;
     Position* pos = NewGamePosition();
-    if (LoadPgn(*pos, name) == 0) {
+    int refusal = FileOpened;
+    if (LoadPgn(*pos, name, &refusal) == 0) {
         FreePosition(pos);
         searchResult.resignCountdown = countdown;
+        if (refusal == FileNotRegular) SayNotRegular(name);
         return;
     }
     FreePosition(shell.gamePosition);
@@ -315,6 +322,8 @@ void Post(char*) {
     protocol.post = true;
 }
 
+// The interface waits for done=1 before it goes on (a few seconds, or it gives the engine up):
+// it ends the list. memory=1 and egt ask for the interface's hash size and tablebase directory.
 void Protover(char* argument) {
     int version = 0;
     if (argument == nullptr || !ReadInteger(argument, version) || version != 2) return;
@@ -325,6 +334,33 @@ void Protover(char* argument) {
     PrintConsole(0, "feature variants=\"normal\"\n");
     PrintConsole(0, "feature smp=1\n");
     PrintConsole(0, "feature option=\"MultiPV -spin 1 1 %d\"\n", MAX_MULTI_PV);
+    PrintConsole(0, "feature memory=1 egt=\"gaviota\"\n");
+    PrintConsole(0, "feature done=1\n");
+}
+
+// The interface's memory for the engine, in megabytes: the hash tables are sized to fit in it.
+// Like the tablebase directory below it only sets the value, for it may arrive during a search;
+// the command loop rebuilds the tables between its steps.
+void Memory(char* argument) {
+    int megabytes = 0;
+    if (argument == nullptr || !ReadInteger(argument, megabytes)) return;
+    std::snprintf(settings.hashSize, sizeof settings.hashSize, "%d",
+                  std::min(megabytes, HASH_MAX_MB));
+}
+
+// "egtpath gaviota DIRECTORIES": the rest of the line, trimmed; other kinds of tables are not
+// read.
+void EgtPath(char* argument) {
+    char* cursor = argument;
+    char* kind = NextToken(&cursor, WORD_DELIMITERS);
+    if (kind == nullptr) return;
+    UpperCopy(kind, kind);
+    if (std::strcmp(kind, "GAVIOTA") != 0) return;
+    const char* path = Trimmed(cursor);
+    if (path == nullptr) path = "";
+    if (std::strcmp(path, settings.tbPath) == 0) return;
+    CopyCut(settings.tbPath, sizeof settings.tbPath, path);
+    settings.tbPathChosen = true;
 }
 
 void Ping(char* argument) {
@@ -353,7 +389,11 @@ void Remove(char*) {
 }
 
 void Save(char* argument) {
-    if (const char* name = FileName(argument)) SavePgn(*shell.gamePosition, name);
+    const char* name = FileName(argument);
+    int refusal = FileOpened;
+    if (name != nullptr && SavePgn(*shell.gamePosition, name, &refusal) == 0 &&
+        refusal == FileNotRegular)
+        SayNotRegular(name);
 }
 
 void SetBoard(char* argument) {
@@ -401,11 +441,12 @@ void St(char* argument) {
         FixedTimeWithMargin(Centiseconds(std::clamp(seconds, 0, MAX_FIXED_SECONDS), 100));
 }
 
-// A depth limit, counted as UCI's go depth counts it, until the next new.
+// A depth limit, counted as UCI's go depth counts it (sd N runs iterations 1 to N), until the
+// next new.
 void Sd(char* argument) {
     int depth = 0;
     if (argument == nullptr || !ReadInteger(argument, depth)) return;
-    searchLimits.depthLimit = std::clamp(depth, 4, MAX_PLY);
+    searchLimits.depthLimit = std::clamp(depth, 1, MAX_PLY) + 1;
 }
 
 // option NAME=VALUE, for the options the features announce.
@@ -456,7 +497,7 @@ void ApplyEngineClocks(int engineSide) {
     clocks = EngineClocks{};
 }
 
-const CommandRow xboardCommands[40] = {
+const CommandRow xboardCommands[42] = {
     {"analyze", Analyze, false, false},
     {"showbook", ShowBookCommand, false, false},
     {"bk", Bk, false, false},
@@ -496,5 +537,7 @@ const CommandRow xboardCommands[40] = {
     {"cores", Cores, true, false},
     {"option", Option, true, false},
     {"bookfile", BookFileCommand, false, false},
+    {"memory", Memory, true, false},
+    {"egtpath", EgtPath, true, false},
     {nullptr, nullptr, false, false},
 };

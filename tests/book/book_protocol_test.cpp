@@ -1,7 +1,10 @@
 // The book as the engine binary uses it: built and marked from the command line, probed in xboard
 // and UCI games, with the engine as a child process working in a scratch directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,14 +42,22 @@ TEST(BookCommandLine, MakebookAndPrefbookDoTheirWorkAndExit) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(directory.Read("opening.dat") == book) << "a second build differs";
 
-    // Without a file name, or with a missing file: the program ends and the book stays.
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"makebook"},
-                                                      {"makebook", "missing.pgn"},
-                                                      {"prefbook"},
-                                                      {"prefbook", "missing.txt"}}) {
-        EXPECT_TRUE(RunToEnd(directory, arguments, status).empty()) << arguments.back();
-        EXPECT_EQ(status, 0);
-        EXPECT_TRUE(directory.Read("opening.dat") == book) << arguments.back();
+    // Without a file name, or with a missing file: the program ends and the book stays. A file
+    // that was not done ends it with status 1.
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> output;
+        int status;
+    } cases[] = {
+        {{"makebook"}, {}, 0},
+        {{"makebook", "missing.pgn"}, {"Open failed missing.pgn."}, 1},
+        {{"prefbook"}, {}, 0},
+        {{"prefbook", "missing.txt"}, {}, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunToEnd(directory, c.arguments, status), c.output) << c.arguments.back();
+        EXPECT_EQ(status, c.status) << c.arguments.back();
+        EXPECT_TRUE(directory.Read("opening.dat") == book) << c.arguments.back();
     }
 
     directory.Write("lines.txt", "e4 e5 Nf3!\n");
@@ -162,6 +173,110 @@ TEST(BookInUci, GoAnswersBookMovesAtOnce) {
     engine.Send("ponderhit");
     ASSERT_TRUE(engine.ReadUntil("bestmove g1f3", &before));
     EXPECT_TRUE(before.empty()) << before.front();
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Names that are no regular file: a directory, a FIFO nobody writes to, the zero device.
+std::vector<std::string> SpecialFiles(const TempDirectory& directory) {
+    std::filesystem::create_directory(directory.File("folder"));
+    mkfifo(directory.File("fifo").c_str(), 0600);
+    return {".", "folder", "fifo", "/dev/zero"};
+}
+
+// The files in the directory, so that a test sees a book build leave nothing behind.
+std::vector<std::string> Listing(const TempDirectory& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// makebook of a directory left an empty book ("Book completed 0 games added"), and of the zero
+// device one that never ended; a FIFO held the command loop. Refused now, at the console and on
+// the command line, and the book stays as it was.
+TEST(BookFiles, OnlyARegularFileReplacesTheBook) {
+    TempDirectory directory;
+    directory.Write("games.pgn", GAMES_PGN);
+    int status = -1;
+    RunToEnd(directory, {"makebook", "games.pgn"}, status);
+    ASSERT_EQ(status, 0);
+    const std::string book = directory.Read("opening.dat");
+    ASSERT_EQ(book.size(), 3u * 24);
+    const std::vector<std::string> names = SpecialFiles(directory);
+    const std::vector<std::string> files = Listing(directory);
+    EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string refused = "Refused " + names[i] + ": not a regular file.";
+        EXPECT_EQ(RunToEnd(directory, {"makebook", names[i]}, status),
+                  std::vector<std::string>{refused})
+            << names[i];
+        EXPECT_EQ(status, 1) << names[i];
+        engine.Send("makebook " + names[i]);
+        engine.Send("ping " + std::to_string(i + 1));
+        std::vector<std::string> lines;
+        EXPECT_TRUE(engine.ReadUntil("pong " + std::to_string(i + 1), &lines)) << names[i];
+        EXPECT_EQ(lines.empty() ? "" : lines.back(), refused);
+        EXPECT_TRUE(directory.Read("opening.dat") == book) << names[i];
+        EXPECT_EQ(Listing(directory), files) << names[i];
+    }
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+// The new book is built beside the old one and renamed over it once complete: killed in the
+// middle of a build, the engine leaves the old book whole.
+TEST(BookFiles, AKilledBuildLeavesTheOldBook) {
+    TempDirectory directory;
+    directory.Write("games.pgn", GAMES_PGN);
+    int status = -1;
+    RunToEnd(directory, {"makebook", "games.pgn"}, status);
+    ASSERT_EQ(status, 0);
+    const std::string book = directory.Read("opening.dat");
+    {
+        EngineProcess tool(VARNOK_TOOL, {"randomgames", "20000", "80", "7", "random.pgn"},
+                           directory.Path());
+        ASSERT_EQ(tool.Wait(60000), 0);
+    }
+    EngineProcess builder(VARNOK_BINARY, {"makebook", "random.pgn"}, directory.Path());
+    std::string progress;
+    ASSERT_TRUE(builder.ReadChunk(progress, 60000));  // the first dot: a hundred games read
+    builder.Kill();
+    EXPECT_TRUE(directory.Read("opening.dat") == book);
+}
+
+// prefbook of a file without lines left "Book learning running ..." open, and the pong that
+// followed came out on that line, where the interface never saw it.
+TEST(BookFiles, PrefbookEndsItsLineAndRefusesSpecialFiles) {
+    TempDirectory directory;
+    directory.Write("games.pgn", GAMES_PGN);
+    directory.Write("empty.txt", "");
+    directory.Write("comments.txt", "# only a comment\n");
+    int status = -1;
+    RunToEnd(directory, {"makebook", "games.pgn"}, status);
+    ASSERT_EQ(status, 0);
+    EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
+    int ping = 0;
+    engine.Send("ping " + std::to_string(++ping));
+    ASSERT_TRUE(engine.ReadUntil("pong " + std::to_string(ping)));  // after the banner
+    for (const char* name : {"empty.txt", "comments.txt"}) {
+        engine.Send(std::string("prefbook ") + name);
+        engine.Send("ping " + std::to_string(++ping));
+        std::vector<std::string> lines;
+        EXPECT_TRUE(engine.ReadUntil("pong " + std::to_string(ping), &lines)) << name;
+        EXPECT_EQ(lines, std::vector<std::string>{"Book learning running ..."}) << name;
+    }
+    for (const std::string& name : SpecialFiles(directory)) {
+        engine.Send("prefbook " + name);
+        engine.Send("ping " + std::to_string(++ping));
+        std::vector<std::string> lines;
+        EXPECT_TRUE(engine.ReadUntil("pong " + std::to_string(ping), &lines)) << name;
+        EXPECT_EQ(lines, std::vector<std::string>{"Refused " + name + ": not a regular file."});
+        EXPECT_EQ(RunToEnd(directory, {"prefbook", name}, status),
+                  std::vector<std::string>{"Refused " + name + ": not a regular file."});
+        EXPECT_EQ(status, 1) << name;
+    }
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
 }

@@ -99,8 +99,8 @@ TEST_F(MakeBookTest, BadInputNeverLosesTheOldBookOrStopsTheBuild) {
     WriteBook({Record(KeyAfter({"e4"}), 3, 2, 1)});
     const std::string old = ReadFile(BOOK_FILE_NAME);
     testing::internal::CaptureStdout();
-    MakeBook("no such file.pgn");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(MakeBook("no such file.pgn"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Open failed no such file.pgn.\n");
     EXPECT_EQ(ReadFile(BOOK_FILE_NAME), old);
 
     // No decisive or drawn game: an empty book.

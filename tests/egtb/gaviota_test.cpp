@@ -524,7 +524,7 @@ TEST_F(GaviotaEngineTest, BadPathsLeaveTheSearchWorking) {
 
 // What a user meets after installing the engine and the tables: no setting, no configuration
 // file, and the system's tables answer with the exact mate. A path the user chose is used as
-// chosen, even one without tables; an interface that sends back the announced default "tb" has
+// chosen, even one without tables; an interface that sends back the announced default "EGTB" has
 // chosen nothing.
 TEST_F(GaviotaEngineTest, WithoutAChosenPathTheSystemTablesAnswer) {
     struct ChoiceCase {
@@ -534,7 +534,7 @@ TEST_F(GaviotaEngineTest, WithoutAChosenPathTheSystemTablesAnswer) {
     };
     const ChoiceCase cases[] = {
         {"", "", "mate 16"},                 // as make run starts it
-        {"tb", "", "mate 16"},               // the default, sent back by an interface
+        {"EGTB", "", "mate 16"},             // the default, sent back by an interface
         {NoTables(), "", "cp"},              // chosen in the interface
         {"", "TBPATH=" + NoTables(), "cp"},  // chosen in the configuration file
         {"", "TBPATH=EGTB", "cp"},           // the default, but written down

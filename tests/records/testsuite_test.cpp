@@ -135,10 +135,18 @@ TEST_F(TestSuiteRun, EmptySuite) {
 }
 
 TEST_F(TestSuiteRun, SuiteThatCannotBeRead) {
-    for (const std::string& name : {dir_.File("missing.epd"), dir_.Path()}) {
+    const struct {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {dir_.File("missing.epd"), "Open failed " + dir_.File("missing.epd") + ".\n"},
+        {dir_.Path(), "Refused " + dir_.Path() + ": not a regular file.\n"},
+        {"/dev/zero", "Refused /dev/zero: not a regular file.\n"},  // it would never end
+    };
+    for (const auto& c : cases) {
         testing::internal::CaptureStdout();
-        RunTestSuite(name.c_str());
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Open failed " + name + ".\n");
+        RunTestSuite(c.name.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
         EXPECT_FALSE(std::filesystem::exists(dir_.File(TEST_SUITE_REPORT)));
     }
 }

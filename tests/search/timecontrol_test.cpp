@@ -316,12 +316,13 @@ TEST_F(PollTest, AMoveInAnalysisIsPlayedOnTheGamePositionExceptUnderUci) {
     EXPECT_EQ(Game().ply, 1);
 }
 
+// An option sent during a search is taken (the search goes on with what it started with).
 TEST_F(PollTest, UnderUciOnlyStopPonderhitAndQuitAreActedOn) {
     protocol.uciMode = true;
     protocol.xboardMode = false;
     searchLimits.searchMode = ModeAnalyse;
     EXPECT_EQ(Poll("setoption name DrawScore value 50\n"), 0);
-    EXPECT_EQ(settings.drawScore, 0);
+    EXPECT_EQ(settings.drawScore, 50);
     EXPECT_EQ(Poll("position startpos moves e2e4\n"), 0);
     EXPECT_EQ(Game().ply, 0);
     EXPECT_EQ(Poll("stop\n"), 1);

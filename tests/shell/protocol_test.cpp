@@ -143,6 +143,8 @@ TEST(Protocol, ProtoverTwoAnnouncesTheFeatures) {
         "feature variants=\"normal\"",
         "feature smp=1",
         "feature option=\"MultiPV -spin 1 1 256\"",
+        "feature memory=1 egt=\"gaviota\"",
+        "feature done=1",
     };
     EXPECT_EQ(Sync(engine, 2), expected);
 }
@@ -220,8 +222,8 @@ TEST(Protocol, HelpAndConfigurationEchoesShowAtRaisedVerbosity) {
     EXPECT_EQ(lines, HelpLines(true));
 }
 
-// The trace leaves its line open for the handler, so it never reaches the console, where it
-// would stand before a protocol reply on the same line; the log has it.
+// The trace of the received lines never reaches the console, where a protocol reply would have
+// to share it; the log has it, a line for each line.
 TEST(Protocol, TheCommandTraceStaysOffTheConsoleAndReachesTheLog) {
     TempDirectory directory;
     // A chosen path without tables: the log is the same wherever the system's tables are.
@@ -234,7 +236,7 @@ TEST(Protocol, TheCommandTraceStaysOffTheConsoleAndReachesTheLog) {
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
     EXPECT_EQ(directory.Read("varnok.log"),
-              "USELOGDEBUG = ON\n\nCommand : isready EGTB : 0\n\nCommand : quit \n");
+              "USELOGDEBUG = ON\nCommand : isready\nEGTB : 0\nCommand : quit\n");
 }
 
 // Only a person types help: it reaches the console at the default verbosity, and the log too.
@@ -254,10 +256,16 @@ TEST(Protocol, HelpReachesTheConsoleAndTheLogAtDefaultVerbosity) {
     EXPECT_EQ(Sync(engine, 4), HelpLines(true));
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
-    std::string expected;
-    for (bool forceMode : {true, false, true})
+    // Each help whole, in order, between the received lines the log holds too.
+    const std::string log = directory.Read("varnok.log");
+    std::size_t at = 0;
+    for (bool forceMode : {true, false, true}) {
+        std::string expected;
         for (const std::string& line : HelpLines(forceMode)) expected += line + "\n";
-    EXPECT_NE(directory.Read("varnok.log").find(expected), std::string::npos);
+        at = log.find(expected, at);
+        ASSERT_NE(at, std::string::npos) << forceMode;
+        at += expected.size();
+    }
 }
 
 TEST(Protocol, OverlongLinesAndBinaryGarbageAreSurvived) {
@@ -296,7 +304,7 @@ TEST(Protocol, TheLastProtocolArgumentWins) {
     uci.Send("isready");
     std::vector<std::string> lines;
     EXPECT_TRUE(uci.ReadUntil("readyok", &lines));
-    EXPECT_EQ(lines, std::vector<std::string>{""});  // no banner in UCI mode
+    EXPECT_TRUE(lines.empty());  // no banner in UCI mode, and no empty line
 }
 
 }  // namespace

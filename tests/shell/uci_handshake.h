@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-// The lines from the start-up's empty line to the last option, in order; "uciok" follows.
+// The lines from the first to the last option, in order; "uciok" follows. Nothing comes before
+// the id: an interface reads the first line as the answer to its uci.
 inline std::vector<std::string> UciHandshakeLines() {
     return {
-        "",  // the empty line of the start-up
         "id name Varnok_3.05",
         "id author the Varnok developers",
         "option name Ponder type check default true",
@@ -16,7 +16,7 @@ inline std::vector<std::string> UciHandshakeLines() {
         "option name LearningMode type check default false",
         "option name BookFile type string default <empty>",
         "option name BookBestMove type check default false",
-        "option name NalimovPath type string default tb",
+        "option name NalimovPath type string default EGTB",
         "option name NalimovCache type spin default 1 min 1 max 64",
         "option name Hash type spin default 8 min 4 max 65536",
         "option name Threads type spin default 1 min 1 max 256",

@@ -159,15 +159,14 @@ TEST(UciProtocol, FirstGoSaysReadyokAndAPromotionIsWrittenInLowerCase) {
     engine.Send("go depth 5");
     std::vector<std::string> lines;
     EXPECT_EQ(ReadBestmove(engine, &lines), "bestmove e7e8q");
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "");
-    EXPECT_EQ(lines[1], "readyok");
-    for (std::size_t i = 2; i < lines.size(); ++i) {
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "readyok");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
         EXPECT_TRUE(IsInfoLine(lines[i])) << lines[i];
     }
     // A mate score is reported after iteration 3 even while the output is otherwise quiet; the
     // totals of the whole search close the output.
-    ASSERT_GE(lines.size(), 4u);
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Masked(lines[lines.size() - 2]),
               "info depth 4 seldepth # multipv 1 score mate 1 nodes # nps # hashfull # tbhits # "
               "time # pv e7e8q");
@@ -239,7 +238,7 @@ TEST(UciProtocol, AnInfiniteOrPonderSearchThatEndsHoldsItsAnswer) {
         }
         ASSERT_FALSE(info.empty()) << go;
         EXPECT_EQ(info.back(),
-                  "info depth 4 seldepth # multipv 1 score mate 1 nodes # nps # hashfull # tbhits "
+                  "info depth 5 seldepth # multipv 1 score mate 1 nodes # nps # hashfull # tbhits "
                   "# time # pv e7e8q")
             << go;
         // The search has ended: isready is answered, and no bestmove comes before it.
@@ -403,19 +402,10 @@ TEST(UciProtocol, ConfigurationKeysEchoAtRaisedVerbosity) {
     std::vector<std::string> lines;
     ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
     const std::vector<std::string> expected = {
-        "USEVERBOSITYDEBUG = 2",
-        "HASHSIZE = 16",
-        "TBPATH = /tb/five men",
-        "TBCACHE = 2",
-        "DRAWVALUE = 5",
-        "RESIGNVALUE = 800",
-        "USEPONDER = OFF",
-        "USEBOOK = ON",
-        "LEARNINGMODE = ON",
-        "USELEARNING = NO",
-        "USELOGDEBUG = OFF",
-        "PROTOCOL = UCI",
-        "",  // the start-up line; no banner: UCI mode
+        "USEVERBOSITYDEBUG = 2", "HASHSIZE = 16",     "TBPATH = /tb/five men", "TBCACHE = 2",
+        "DRAWVALUE = 5",         "RESIGNVALUE = 800", "USEPONDER = OFF",       "USEBOOK = ON",
+        "LEARNINGMODE = ON",     "USELEARNING = NO",  "USELOGDEBUG = OFF",
+        "PROTOCOL = UCI",  // no banner and no empty line: UCI mode
     };
     EXPECT_EQ(lines, expected);
     engine.Send("quit");

@@ -32,9 +32,13 @@ TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
     EXPECT_EQ(settings.drawScore, 25);
     Run("setoption name NalimovCache value 16");
     EXPECT_EQ(settings.tbCache, 16);
-    // The value is the rest of the line: a directory name may hold spaces.
-    Run("setoption name NalimovPath value  /tb/five men  ");
+    Run("setoption name NalimovPath value  /tb/five men \t");  // the rest of the line, trimmed
     EXPECT_STREQ(settings.tbPath, "/tb/five men");
+    Run("setoption name NalimovPath value <empty>");
+    EXPECT_STREQ(settings.tbPath, "");
+    Run("setoption name NalimovPath value /tb");
+    Run("setoption name NalimovPath value");
+    EXPECT_STREQ(settings.tbPath, "");
     Run("setoption name Threads value 3");
     EXPECT_EQ(settings.threads, 3);
     Run("setoption name Threads value 100000");
@@ -57,17 +61,26 @@ TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
     Run("setoption name PlayStyle value ACTIVE");
     EXPECT_EQ(settings.playStyle, StyleActive);
     Run("setoption name Ponder value false");
-    for (const char* option : {"UseBook", "UseLearnBook", "LearningMode"}) {
-        Run(std::string("setoption name ") + option + " value True");
-        Run(std::string("setoption name ") + option + " value false");
+    // The switches go on and off again; a word that is neither leaves them.
+    const struct {
+        const char* option;
+        bool* value;
+    } switches[] = {{"UseBook", &settings.useBook},
+                    {"UseLearnBook", &settings.useLearnBook},
+                    {"LearningMode", &settings.learningMode}};
+    for (const auto& c : switches) {
+        Run(std::string("setoption name ") + c.option + " value True");
+        EXPECT_TRUE(*c.value) << c.option;
+        Run(std::string("setoption name ") + c.option + " value maybe");
+        EXPECT_TRUE(*c.value) << c.option;
+        Run(std::string("setoption name ") + c.option + " value false");
+        EXPECT_FALSE(*c.value) << c.option;
     }
-    EXPECT_TRUE(settings.useBook);  // false never switches the book back off
-    EXPECT_TRUE(settings.useLearnBook);
-    EXPECT_TRUE(settings.learningMode);
 }
 
 // Numbers above the maxima the option lines announce are brought down to them, so that the
-// engine keeps working; small numbers stay; a value that is no number changes nothing.
+// engine keeps working; small numbers stay, but for a cache below its minimum of a megabyte; a
+// value that is no number changes nothing.
 TEST_F(UciTest, SpinOptionsStayWithinTheirAnnouncedRanges) {
     struct {
         const char* line;
@@ -75,17 +88,18 @@ TEST_F(UciTest, SpinOptionsStayWithinTheirAnnouncedRanges) {
         int tbCache;
         int drawScore;
     } cases[] = {
-        {"setoption name Hash value 0", "0", 0, 0},
-        {"setoption name Hash value -1", "-1", 0, 0},
-        {"SETOPTION NAME hash VALUE 99999999999", "65536", 0, 0},
-        {"setoption name Hash value 1234567890123456789012345678901234567890", "65536", 0, 0},
-        {"setoption name Hash value lots", "8", 0, 0},
+        {"setoption name Hash value 0", "0", 1, 0},
+        {"setoption name Hash value -1", "-1", 1, 0},
+        {"SETOPTION NAME hash VALUE 99999999999", "65536", 1, 0},
+        {"setoption name Hash value 1234567890123456789012345678901234567890", "65536", 1, 0},
+        {"setoption name Hash value lots", "8", 1, 0},
         {"setoption name NalimovCache value 99999999999", "8", 64, 0},
-        {"setoption name NalimovCache value -5", "8", -5, 0},
-        {"setoption name NalimovCache value many", "8", 0, 0},
-        {"setoption name DrawScore value 2000000000", "8", 0, 900},
-        {"setoption name DrawScore value -50", "8", 0, -50},
-        {"setoption name DrawScore value -99999999999", "8", 0, -900},
+        {"setoption name NalimovCache value -5", "8", 1, 0},
+        {"setoption name NalimovCache value 0", "8", 1, 0},
+        {"setoption name NalimovCache value many", "8", 1, 0},
+        {"setoption name DrawScore value 2000000000", "8", 1, 900},
+        {"setoption name DrawScore value -50", "8", 1, -50},
+        {"setoption name DrawScore value -99999999999", "8", 1, -900},
     };
     for (const auto& c : cases) {
         SetDefaultSettings();
@@ -168,11 +182,12 @@ TEST_F(UciTest, UciCommandSelectsUciAndForceMode) {
     EXPECT_TRUE(shell.forceMode);
 }
 
-TEST_F(UciTest, OnlyPonderhitStopQuitAndIsreadyRunDuringASearch) {
+// setoption only sets values, which the hash tables and tablebases follow after the search.
+TEST_F(UciTest, OnlyPonderhitStopQuitIsreadyAndSetoptionRunDuringASearch) {
     for (const CommandRow* row = uciCommands; row->name != nullptr; ++row) {
         const std::string name = row->name;
-        const bool runs =
-            name == "PONDERHIT" || name == "STOP" || name == "QUIT" || name == "ISREADY";
+        const bool runs = name == "PONDERHIT" || name == "STOP" || name == "QUIT" ||
+                          name == "ISREADY" || name == "SETOPTION";
         EXPECT_EQ(row->runsWhileSearching, runs) << name;
         EXPECT_EQ(row->endsSearch, name == "STOP" || name == "QUIT") << name;
     }
@@ -245,21 +260,24 @@ TEST_F(UciGoTest, ClockTimesCountOnlyForTheSideToMove) {
     EXPECT_EQ(searchLimits.timeLeft[BLACK], 30000);
 }
 
-TEST_F(UciGoTest, DepthIsRaisedToFourAndInfiniteBeforeItMeansNoLimit) {
+// go depth N runs iterations 1 to N: the loop stops before depthLimit N + 1.
+TEST_F(UciGoTest, DepthCountsIterationsAndInfiniteBeforeItMeansNoLimit) {
     struct {
         const char* line;
         int depthLimit;
         int depthLimited;
     } cases[] = {
-        {"go depth 2", 4, 1},
-        {"go depth 5", 5, 1},
-        {"go depth 5 infinite", 5, 1},
+        {"go depth 2", 3, 1},
+        {"go depth 1", 2, 1},
+        {"go depth 0", 2, 1},
+        {"go depth 5", 6, 1},
+        {"go depth 5 infinite", 6, 1},
         {"go infinite depth 5", 63, 1},
         {"go ponder depth 5", 63, 1},
-        {"go depth 500 movetime 50", 63, 1},
+        {"go depth 500 movetime 50", 64, 1},
         {"go depth x movetime 50", 63, 0},  // no number: the keyword is ignored
-        {"go searchmoves e2e4 d2d4 depth 4", 4, 1},
-        {"go nodes 100 mate 2 depth 4", 4, 1},
+        {"go searchmoves e2e4 d2d4 depth 4", 5, 1},
+        {"go nodes 100 mate 2 depth 4", 5, 1},
     };
     for (const auto& c : cases) {
         Input("stop\n");  // ends the infinite searches at their first poll
@@ -298,7 +316,7 @@ TEST_F(UciGoTest, IncrementMovesToGoAndMoveTime) {
     EXPECT_EQ(searchLimits.movesPerPeriod, 40);
     EXPECT_EQ(searchLimits.increment, 0);
     EXPECT_EQ(searchLimits.timeLeft[WHITE], 30000);
-    EXPECT_EQ(searchLimits.depthLimit, 4);
+    EXPECT_EQ(searchLimits.depthLimit, 5);
 }
 
 TEST_F(UciGoTest, MovesArrivingDuringTheSearchAreNotPlayed) {

@@ -186,9 +186,13 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
         "feature variants=\"normal\"",
         "feature smp=1",
         "feature option=\"MultiPV -spin 1 1 256\"",
+        "feature memory=1 egt=\"gaviota\"",
+        "feature done=1",
     };
     ASSERT_GE(lines.size(), features.size());
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()), features);
+    EXPECT_EQ(
+        std::vector<std::string>(lines.end() - static_cast<long>(features.size()), lines.end()),
+        features);
     for (const char* line : {"accepted ping", "accepted setboard", "accepted san", "accepted time",
                              "accepted myname", "accepted variants"}) {
         engine.Send(line);

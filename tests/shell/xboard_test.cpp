@@ -89,9 +89,9 @@ TEST_F(XboardTest, StAndSdSetAFixedTimeAndADepth) {
         {"st 1", 90, MAX_PLY},  // a margin for sending the move in time
         {"st 30", 2850, MAX_PLY}, {"st 0", 0, MAX_PLY},
         {"st -5", 0, MAX_PLY},    {"st 99999999", 8208000, 63},
-        {"st x", 0, MAX_PLY},     {"sd 6", 0, 6},
-        {"sd 1", 0, 4},           {"sd 999", 0, MAX_PLY},
-        {"sd -3", 0, 4},          {"sd", 0, MAX_PLY},
+        {"st x", 0, MAX_PLY},     {"sd 6", 0, 7},  // iterations 1 to 6
+        {"sd 1", 0, 2},           {"sd 999", 0, MAX_PLY + 1},
+        {"sd -3", 0, 2},          {"sd", 0, MAX_PLY},
     };
     for (const auto& c : cases) {
         searchLimits.fixedMoveTime = 0;
