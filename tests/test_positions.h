@@ -13,6 +13,8 @@
 class Board {
   public:
     explicit Board(const char* fen) : pos_(NewPositionFromFen(fen)) {}
+    // chess960: the castling field read as Fischer random chess writes it.
+    Board(const char* fen, bool chess960) : pos_(NewPositionFromFen(fen, chess960)) {}
     explicit Board(Position* pos) : pos_(pos) {}
     ~Board() { FreePosition(pos_); }
     Board(const Board&) = delete;

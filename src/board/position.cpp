@@ -117,7 +117,7 @@ void ComputeDerivedFields(Position& pos) {
     // Kings and the remaining key parts.
     for (int c = WHITE; c <= BLACK; ++c)
         pos.kingSquare[c] = pos.pieces[c][KING] ? FirstSquare(pos.pieces[c][KING]) : 0;
-    pos.hashKey ^= castleKeys[pos.castling & 63];
+    pos.hashKey ^= castleKeys[pos.castling & 63] ^ CastleRookKey(pos.castleRook, pos.castling);
     if (pos.side == BLACK) pos.hashKey ^= sideKey;
     if (pos.epSquare != 0) pos.hashKey ^= epKeys[pos.epSquare & 63];
 }

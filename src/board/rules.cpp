@@ -4,24 +4,68 @@
 
 #include "board/geometry.h"
 
-bool CastlingAllowed(const Position& pos, Move move) {
-    const int s = static_cast<int>(pos.side);
-    const int home = s == WHITE ? E1 : E8;
-    if (MoveFrom(move) != home || InCheck(pos, s)) return false;
-    const Bitboard enemies = pos.pieces[s ^ 1][0];
-    if (move & MOVE_CASTLE_SHORT) {
-        const int f = home + 1, g = home + 2;
-        if (!(pos.castling & castleShortRight[s]) || pos.board[f] || pos.board[g]) return false;
-        return ((pos.attacksTo[f] | pos.attacksTo[g]) & enemies) == 0;
-    }
-    if (move & MOVE_CASTLE_LONG) {
-        // The b-square may be attacked: the king never crosses it.
-        const int d = home - 1, c = home - 2, b = home - 3;
-        if (!(pos.castling & castleLongRight[s]) || pos.board[b] || pos.board[c] || pos.board[d])
-            return false;
-        return ((pos.attacksTo[c] | pos.attacksTo[d]) & enemies) == 0;
+namespace {
+
+// After castling, whether an enemy rook or queen on the back rank attacks the king's new square
+// along it. The rook that castles may have stood between them (a rook on b1 with an enemy rook on
+// a1), so the attack maps of the position before the move do not show it.
+bool RankOpensOnKing(const Position& pos, int s, Move move) {
+    const int kingFrom = MoveFrom(move), kingTo = MoveTo(move);
+    const int rookFrom = CastlingRookFrom(move), rookTo = CastlingRookTo(move);
+    const int rank = kingTo & 56;
+    for (const int step : {-1, 1}) {
+        for (int file = (kingTo & 7) + step; file >= 0 && file < 8; file += step) {
+            const int x = rank + file;
+            if (x == rookTo) break;
+            if (x == kingFrom || x == rookFrom) continue;
+            const int code = pos.board[x];
+            if (code == 0) continue;
+            const bool enemy = (code > 0) != (s == WHITE);
+            const int type = std::abs(code);
+            if (enemy && (type == ROOK || type == QUEEN)) return true;
+            break;
+        }
     }
     return false;
+}
+
+}  // namespace
+
+bool CastlingAllowed(const Position& pos, Move move) {
+    const int s = static_cast<int>(pos.side);
+    const Bitboard enemies = pos.pieces[s ^ 1][0];
+    const Move kind = move & MOVE_CASTLE_ANY;
+    if (kind == MOVE_CASTLE_SHORT) {
+        if (!(pos.castling & castleShortRight[s])) return false;
+    } else if (kind == MOVE_CASTLE_LONG) {
+        if (!(pos.castling & castleLongRight[s])) return false;
+    } else {
+        return false;
+    }
+    // A move word made for another king or rook (a hash move of another game) is not this one.
+    if (move != CastlingMove(pos, s, kind) || InCheck(pos, s)) return false;
+    if (IsStandardCastling(move)) {
+        const int home = MoveFrom(move);
+        if (kind == MOVE_CASTLE_SHORT) {
+            const int f = home + 1, g = home + 2;
+            if (pos.board[f] || pos.board[g]) return false;
+            return ((pos.attacksTo[f] | pos.attacksTo[g]) & enemies) == 0;
+        }
+        // The b-square may be attacked: the king never crosses it.
+        const int d = home - 1, c = home - 2, b = home - 3;
+        if (pos.board[b] || pos.board[c] || pos.board[d]) return false;
+        return ((pos.attacksTo[c] | pos.attacksTo[d]) & enemies) == 0;
+    }
+    // Fischer random chess: the squares both pieces pass and reach are empty but for the two of
+    // them, and none the king passes or reaches is attacked.
+    const int kingFrom = MoveFrom(move), kingTo = MoveTo(move);
+    const int rookFrom = CastlingRookFrom(move), rookTo = CastlingRookTo(move);
+    const Bitboard kingPath = between[kingFrom][kingTo] | setMask[kingTo];
+    const Bitboard passed = kingPath | between[rookFrom][rookTo] | setMask[rookTo];
+    if (passed & Occupied(pos) & ~(setMask[kingFrom] | setMask[rookFrom])) return false;
+    for (Bitboard path = kingPath & ~setMask[kingFrom]; path;)
+        if (pos.attacksTo[PopFirstSquare(path)] & enemies) return false;
+    return !RankOpensOnKing(pos, s, move);
 }
 
 bool IsMoveValid(const Position& pos, Move move) {

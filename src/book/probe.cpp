@@ -122,8 +122,8 @@ Move ProbeBook(Position& pos) {
     // Step 1. A generator freshly seeded from the clock, so that probes within one second agree
     std::int64_t seed = -static_cast<std::int64_t>(std::time(nullptr));
     const double r = BookRandom(&seed);
-    // Step 2. The switch
-    if (!settings.useBook) return 0;
+    // Step 2. The switch; the book holds standard chess only
+    if (!settings.useBook || protocol.chess960) return 0;
     // Step 3. The file
     if (OpenBook(bookFile, BOOK_FILE_NAME, "rb") == 0) return 0;
     // Step 4. The moves found

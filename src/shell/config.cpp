@@ -93,6 +93,10 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
     } else if (std::strcmp(key, "USELEARNING") == 0) {
         settings.useLearnBook = on;
         Print(1, "%s = %s\n", key, upper);
+    } else if (std::strcmp(key, "CHESS960") == 0) {
+        settings.chess960 = on;
+        protocol.chess960 = on;
+        Print(1, "%s = %s\n", key, upper);
     }
 }
 

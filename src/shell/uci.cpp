@@ -50,6 +50,7 @@ void Uci(char*) {
         "option name Hash type spin default 8 min 4 max 512",
         "option name DrawScore type spin default 0 min 0 max 900",
         "option name PlayStyle type combo default Normal var Solid var Normal var Active",
+        "option name UCI_Chess960 type check default false",
         "uciok",
     };
     for (const char* line : lines) PrintConsole(0, "%s\n", line);
@@ -98,6 +99,10 @@ void SetOptionValue(const char* name, char* value) {
         settings.tbCache = number;
     } else if (std::strcmp(name, "NALIMOVPATH") == 0) {
         CopyCut(settings.tbPath, sizeof settings.tbPath, value);
+    } else if (std::strcmp(name, "UCI_CHESS960") == 0) {
+        // Both ways: an interface that played Fischer random chess switches it off again.
+        if (!isTrue && std::strcmp(upper, "FALSE") != 0) return;
+        protocol.chess960 = isTrue;
     } else {
         return;
     }

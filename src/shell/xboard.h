@@ -3,7 +3,7 @@
 #include "shell/loop.h"
 
 // State: read-only. 36 commands, then the closing row without a name.
-extern const CommandRow xboardCommands[37];
+extern const CommandRow xboardCommands[38];
 
 // Sets the clocks that the last time and otim commands gave, now that the engine's colour is
 // known: engineSide is the colour it thinks or ponders for. A clock not given again is kept as

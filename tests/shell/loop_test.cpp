@@ -91,10 +91,11 @@ TEST(ReadInteger, ReadsLikePercentDWithoutOverflow) {
 TEST(CommandTables, HaveTheirRowsInOrderAndEndWithoutName) {
     int count = 0;
     while (xboardCommands[count].name != nullptr) ++count;
-    EXPECT_EQ(count, 36);
+    EXPECT_EQ(count, 37);
     EXPECT_STREQ(xboardCommands[0].name, "analyze");
     EXPECT_STREQ(xboardCommands[32].name, "?");
     EXPECT_STREQ(xboardCommands[35].name, "sd");
+    EXPECT_STREQ(xboardCommands[36].name, "variant");
     count = 0;
     while (uciCommands[count].name != nullptr) ++count;
     EXPECT_EQ(count, 8);

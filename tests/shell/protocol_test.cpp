@@ -89,11 +89,9 @@ TEST(Protocol, ProtoverTwoAnnouncesTheFeatures) {
     engine.Send("xboard");
     engine.Send("protover 2");
     const std::vector<std::string> expected = {
-        "feature ping=1 setboard=1 san=0 time=1",
-        "feature sigint=0 sigterm=0 reuse=1 analyze=1",
-        "feature myname=\"Varnok_3.05\"",
-        "feature playother=1 colors=0",
-        "feature variants=\"normal\"",
+        "feature ping=1 setboard=1 san=0 time=1",   "feature sigint=0 sigterm=0 reuse=1 analyze=1",
+        "feature myname=\"Varnok_3.05\"",           "feature playother=1 colors=0",
+        "feature variants=\"normal,fischerandom\"",
     };
     EXPECT_EQ(Sync(engine, 2), expected);
 }

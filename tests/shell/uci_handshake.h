@@ -19,5 +19,6 @@ inline std::vector<std::string> UciHandshakeLines() {
         "option name Hash type spin default 8 min 4 max 512",
         "option name DrawScore type spin default 0 min 0 max 900",
         "option name PlayStyle type combo default Normal var Solid var Normal var Active",
+        "option name UCI_Chess960 type check default false",
     };
 }

@@ -179,11 +179,9 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
     engine.Send("protover 2");
     std::vector<std::string> lines = Sync(engine, 1);
     const std::vector<std::string> features = {
-        "feature ping=1 setboard=1 san=0 time=1",
-        "feature sigint=0 sigterm=0 reuse=1 analyze=1",
-        "feature myname=\"Varnok_3.05\"",
-        "feature playother=1 colors=0",
-        "feature variants=\"normal\"",
+        "feature ping=1 setboard=1 san=0 time=1",   "feature sigint=0 sigterm=0 reuse=1 analyze=1",
+        "feature myname=\"Varnok_3.05\"",           "feature playother=1 colors=0",
+        "feature variants=\"normal,fischerandom\"",
     };
     ASSERT_GE(lines.size(), features.size());
     EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), features);
