@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/settings.h"
 #include "board/move.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -25,6 +26,22 @@ class Board {
 
   private:
     Position* pos_;
+};
+
+// Fischer random chess under the protocol given (UCI or xboard) for the length of one test.
+class Chess960Game {
+  public:
+    explicit Chess960Game(bool uci) : saved_(protocol) {
+        protocol.chess960 = true;
+        protocol.uciMode = uci;
+        protocol.xboardMode = !uci;
+    }
+    ~Chess960Game() { protocol = saved_; }
+    Chess960Game(const Chess960Game&) = delete;
+    Chess960Game& operator=(const Chess960Game&) = delete;
+
+  private:
+    Protocol saved_;
 };
 
 // The square named like "e4".

@@ -39,9 +39,9 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
         active << line.substr(1) << '\n';
     }
     const std::set<std::string> known = {
-        "HASHSIZE",  "TBPATH",       "TBCACHE",    "DRAWVALUE",   "RESIGNVALUE",
-        "USEPONDER", "PROTOCOL",     "PLAYSTYLE",  "USELOGDEBUG", "USEVERBOSITYDEBUG",
-        "USEBOOK",   "LEARNINGMODE", "USELEARNING"};
+        "HASHSIZE",  "TBPATH",       "TBCACHE",     "DRAWVALUE",   "RESIGNVALUE",
+        "USEPONDER", "PROTOCOL",     "PLAYSTYLE",   "USELOGDEBUG", "USEVERBOSITYDEBUG",
+        "USEBOOK",   "LEARNINGMODE", "USELEARNING", "CHESS960"};
     EXPECT_EQ(keys, known);
 
     TempDirectory directory;
@@ -49,6 +49,7 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     shell.noPonder = true;
     settings.playStyle = StyleSolid;
     settings.useBook = settings.useLearnBook = settings.learningMode = true;
+    settings.chess960 = protocol.chess960 = true;
     ReadConfigFile(directory.Write("varnok.cfg", active.str()).c_str());
     const Settings defaults;
     EXPECT_STREQ(settings.hashSize, defaults.hashSize);
@@ -59,6 +60,8 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     EXPECT_EQ(settings.useBook, defaults.useBook);
     EXPECT_EQ(settings.useLearnBook, defaults.useLearnBook);
     EXPECT_EQ(settings.learningMode, defaults.learningMode);
+    EXPECT_EQ(settings.chess960, defaults.chess960);
+    EXPECT_FALSE(protocol.chess960);
     EXPECT_EQ(settings.resignThreshold, defaults.resignThreshold);
     EXPECT_EQ(outputLevel, 1);
     EXPECT_FALSE(shell.noPonder);
