@@ -40,7 +40,9 @@ inline CastleSquares CastlingSquares(Move move) {
 // steps; in Fischer random chess any of the four squares may lie on a line of the back rank, and
 // one may be both left and taken (the king on the rook's square, the rook on the king's). A cut
 // stops at the first occupied square beyond, so every square is opened or closed on its own.
-void MovePair(Position& pos, int side, int kingFrom, int kingTo, int rookFrom, int rookTo) {
+// Kept out of line, so that the make and unmake of every other move stay as short as before.
+[[gnu::noinline]] void MovePair(Position& pos, int side, int kingFrom, int kingTo, int rookFrom,
+                                int rookTo) {
     RemovePieceAttacks(pos, kingFrom);
     RemovePieceAttacks(pos, rookFrom);
     pos.board[kingFrom] = 0;

@@ -46,15 +46,20 @@ constexpr Move MakeMoveWord(int from, int to, Move flags = 0) {
     return static_cast<Move>(from) | (static_cast<Move>(to) << 6) | flags;
 }
 
-// The castling move of the side's short or long right (kind MOVE_CASTLE_SHORT or
-// MOVE_CASTLE_LONG), from where its king stands: the king's from- and to-squares, and its rook.
-inline Move CastlingMove(const Position& pos, int side, Move kind) {
-    const bool isShort = kind == MOVE_CASTLE_SHORT;
-    const int king = pos.kingSquare[side];
-    const int rookFile =
-        pos.castleRook[isShort ? castleShortIndex[side] : castleLongIndex[side]] & 7;
-    const Move fileField = static_cast<Move>(rookFile ^ (isShort ? 7 : 0)) << MOVE_ROOK_FILE_SHIFT;
+// The castling move of a right (its place in the castling field) for a king on king and the
+// right's rook on rook: the king's from- and to-squares, and the rook's file.
+constexpr Move CastlingMoveOf(int right, int king, int rook) {
+    const bool isShort = right % 2 == 0;
+    const Move kind = isShort ? MOVE_CASTLE_SHORT : MOVE_CASTLE_LONG;
+    const Move fileField = static_cast<Move>((rook & 7) ^ (isShort ? 7 : 0))
+                           << MOVE_ROOK_FILE_SHIFT;
     return MakeMoveWord(king, (king & 56) + (isShort ? 6 : 2), kind | fileField);
+}
+// The castling move of the side's short or long right (kind MOVE_CASTLE_SHORT or
+// MOVE_CASTLE_LONG); it castles only while the right is held.
+inline Move CastlingMove(const Position& pos, int side, Move kind) {
+    return pos
+        .castleMove[kind == MOVE_CASTLE_SHORT ? castleShortIndex[side] : castleLongIndex[side]];
 }
 // The rook's squares of a castling move: where it stands, and where it goes (the f- or d-file).
 constexpr int CastlingRookFrom(Move move) {

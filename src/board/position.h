@@ -64,6 +64,9 @@ struct Position {
     // the back rank in Fischer random chess. Set up with the position; no move changes it, and
     // while a right is held its king and rook stand where it says.
     std::uint8_t castleRook[CASTLE_RIGHT_COUNT];
+    // The castling move of each right, from its king's square and its rook (CastlingMove):
+    // derived once, since neither changes while the right is held.
+    std::uint32_t castleMove[CASTLE_RIGHT_COUNT];
 };
 
 // The move that led to the position, 0 when the record holds none (a position just set up).
@@ -75,8 +78,8 @@ inline Bitboard Occupied(const Position& pos) {
     return pos.pieces[WHITE][0] | pos.pieces[BLACK][0];
 }
 
-// Derives everything from board, pieces[c][0], side, castling, castleRook and epSquare, except
-// ply, bookMisses and the history.
+// Derives everything from board, pieces[c][0], side, castling, castleRook and epSquare (the
+// castling moves included), except ply, bookMisses and the history.
 void ComputeDerivedFields(Position& pos);
 
 void AddPieceAttacks(Position& pos, int type, int colour, int sq);
