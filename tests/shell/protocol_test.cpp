@@ -150,6 +150,24 @@ TEST(Protocol, EditPlacesPiecesAndRefusesAnUnplayableBoard) {
     EXPECT_EQ(engine.Wait(), 0);
 }
 
+// In Fischer random chess a king and a rook on their back rank hold the right to castle, wherever
+// they stand: White castles long with the king on b1.
+TEST(Protocol, EditInFischerRandomChessGivesTheRightsOfTheBackRank) {
+    EngineProcess engine(VARNOK_BINARY, {"xb"});
+    for (const char* line : {"new", "variant fischerandom", "force", "edit", "#", "Kb1", "Ra1",
+                             "Pa2", "Pb2", "Pc2", "c", "Kg8", "Rh8", "."})
+        engine.Send(line);
+    std::vector<std::string> ranks = ReadBoard(engine);
+    engine.Send("O-O-O");
+    engine.Send("O-O");
+    engine.Send("showboard");
+    ranks = ReadBoard(engine);
+    EXPECT_EQ(Cell(ranks, "c1"), " K ");
+    EXPECT_EQ(Cell(ranks, "d1"), " R ");
+    EXPECT_EQ(Cell(ranks, "g8"), "(k)");
+    EXPECT_EQ(Cell(ranks, "f8"), "(r)");
+}
+
 TEST(Protocol, HelpAndConfigurationEchoesShowAtRaisedVerbosity) {
     TempDirectory directory;
     directory.Write("varnok.cfg",
