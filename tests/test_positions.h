@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/settings.h"
 #include "board/move.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -13,6 +14,8 @@
 class Board {
   public:
     explicit Board(const char* fen) : pos_(NewPositionFromFen(fen)) {}
+    // chess960: the castling field read as Fischer random chess writes it.
+    Board(const char* fen, bool chess960) : pos_(NewPositionFromFen(fen, chess960)) {}
     explicit Board(Position* pos) : pos_(pos) {}
     ~Board() { FreePosition(pos_); }
     Board(const Board&) = delete;
@@ -23,6 +26,22 @@ class Board {
 
   private:
     Position* pos_;
+};
+
+// Fischer random chess under the protocol given (UCI or xboard) for the length of one test.
+class Chess960Game {
+  public:
+    explicit Chess960Game(bool uci) : saved_(protocol) {
+        protocol.chess960 = true;
+        protocol.uciMode = uci;
+        protocol.xboardMode = !uci;
+    }
+    ~Chess960Game() { protocol = saved_; }
+    Chess960Game(const Chess960Game&) = delete;
+    Chess960Game& operator=(const Chess960Game&) = delete;
+
+  private:
+    Protocol saved_;
 };
 
 // The square named like "e4".

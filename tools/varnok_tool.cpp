@@ -33,6 +33,19 @@ int Usage() {
     return 2;
 }
 
+// A FEN of Fischer random chess reads as one: its castling field names rooks that standard chess
+// would refuse or drop (other files, a king off the e-file). Sets protocol.chess960 to the variant
+// read, for the texts of the moves.
+Position* NewToolPosition(const char* fen) {
+    Position* standard = NewPositionFromFen(fen, false);
+    Position* fischer = NewPositionFromFen(fen, true);
+    const bool chess960 =
+        fischer != nullptr && (standard == nullptr || fischer->castling != standard->castling);
+    protocol.chess960 = chess960;
+    FreePosition(chess960 ? standard : fischer);
+    return chess960 ? fischer : standard;
+}
+
 std::string JoinFen(int argc, char** argv, int first) {
     if (first >= argc) return START_FEN;
     std::string fen;
@@ -48,7 +61,7 @@ int RunPerft(int argc, char** argv, bool divide) {
     const int depth = std::atoi(argv[2]);
     if (depth < 0 || depth > 12) return Usage();
     const std::string fen = JoinFen(argc, argv, 3);
-    Position* pos = NewPositionFromFen(fen.c_str());
+    Position* pos = NewToolPosition(fen.c_str());
     if (!pos) {
         std::fprintf(stderr, "illegal position: %s\n", fen.c_str());
         return 1;
@@ -94,7 +107,7 @@ int RunPerftSuite(int argc, char** argv) {
         char* semi = std::strchr(line, ';');
         if (!semi) continue;
         *semi = '\0';
-        Position* pos = NewPositionFromFen(line);
+        Position* pos = NewToolPosition(line);
         if (!pos) {
             std::printf("FAIL illegal position: %s\n", line);
             ++failures;

@@ -37,6 +37,7 @@ struct Settings {
     int moveOverhead = 10;      // milliseconds kept back from every clock for the move's transfer
     char bookFile[1024] = "";   // a Polyglot book played from in place of "opening.dat"; "" none
     bool bookBestMove = false;  // from that book, always the move of the highest weight
+    bool chess960 = false;      // the variant every game starts in: Fischer random chess when set
 };
 
 // The protocol of the console. Written by the command line, the configuration file and the
@@ -45,6 +46,10 @@ struct Protocol {
     bool uciMode = true;
     bool xboardMode = false;
     bool post = false;  // xboard thinking lines
+    // The game is Fischer random chess (UCI_Chess960, xboard's variant fischerandom): positions
+    // are read with castling rooks of any file, and castling is written as the protocol writes
+    // it there (the king taking its rook under UCI, O-O and O-O-O under xboard).
+    bool chess960 = false;
 };
 
 // Sets style from SOLID, NORMAL or ACTIVE (in capitals); false, leaving it, for any other word.

@@ -9,6 +9,7 @@ struct HashKeys {
     std::uint64_t ep[64];
     std::uint64_t castle[64];
     std::uint64_t side;
+    std::uint64_t castleRook[4][8];
 } keys;
 
 std::uint64_t state[27];
@@ -24,6 +25,7 @@ const std::uint64_t (&pieceKeys)[2][8][64] = keys.piece;
 const std::uint64_t (&epKeys)[64] = keys.ep;
 const std::uint64_t (&castleKeys)[64] = keys.castle;
 const std::uint64_t& sideKey = keys.side;
+const std::uint64_t (&castleRookKeys)[4][8] = keys.castleRook;
 
 void SeedRandom64(std::uint64_t seed) {
     std::uint64_t x = seed;
@@ -61,4 +63,12 @@ void InitHashKeys() {
     keys.side = Random64();
     // The has-castled bits push the field past 15: 48 further draws give those values fixed keys.
     for (int c = 16; c < 64; ++c) keys.castle[c] = Random64();
+    // Fischer random chess castles with rooks of other files: drawn last, so that every key
+    // before stays as books store it, and none for the standard corners' files (h for the short
+    // rights, a for the long ones).
+    for (int right = 0; right < 4; ++right) {
+        const int corner = right % 2 == 0 ? 7 : 0;
+        for (int file = 0; file < 8; ++file)
+            keys.castleRook[right][file] = file == corner ? 0 : Random64();
+    }
 }

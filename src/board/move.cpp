@@ -31,28 +31,58 @@ struct CastleSquares {
 };
 
 inline CastleSquares CastlingSquares(Move move) {
-    const int kingFrom = MoveFrom(move), kingTo = MoveTo(move);
-    if (move & MOVE_CASTLE_SHORT) return {kingFrom, kingTo, kingFrom + 3, kingFrom + 1};
-    return {kingFrom, kingTo, kingFrom - 4, kingFrom - 1};
+    return {MoveFrom(move), MoveTo(move), CastlingRookFrom(move), CastlingRookTo(move)};
+}
+
+// Lifts king and rook off their squares and puts them on their new ones, redrawing the rays
+// through each square as it empties or fills. In standard chess the rook's corner and the two
+// targets beside the king's file end every ray the move changes, and MakeCastling takes fewer
+// steps; in Fischer random chess any of the four squares may lie on a line of the back rank, and
+// one may be both left and taken (the king on the rook's square, the rook on the king's). A cut
+// stops at the first occupied square beyond, so every square is opened or closed on its own.
+// Kept out of line, so that the make and unmake of every other move stay as short as before.
+[[gnu::noinline]] void MovePair(Position& pos, int side, int kingFrom, int kingTo, int rookFrom,
+                                int rookTo) {
+    RemovePieceAttacks(pos, kingFrom);
+    RemovePieceAttacks(pos, rookFrom);
+    pos.board[kingFrom] = 0;
+    ClearPieceBits(pos, side, KING, kingFrom);
+    ExtendRaysThrough(pos, kingFrom);
+    pos.board[rookFrom] = 0;
+    ClearPieceBits(pos, side, ROOK, rookFrom);
+    ExtendRaysThrough(pos, rookFrom);
+    pos.board[kingTo] = PieceCode(side, KING);
+    CutRaysAt(pos, kingTo);
+    SetPieceBits(pos, side, KING, kingTo);
+    pos.board[rookTo] = PieceCode(side, ROOK);
+    CutRaysAt(pos, rookTo);
+    SetPieceBits(pos, side, ROOK, rookTo);
+    AddPieceAttacks(pos, KING, side, kingTo);
+    AddPieceAttacks(pos, ROOK, side, rookTo);
+    pos.kingSquare[side] = kingTo;
 }
 
 void MakeCastling(Position& pos, Move move, int side) {
     const CastleSquares c = CastlingSquares(move);
-    // Lift both pieces, put them on their new squares, open the king's old square.
-    RemovePieceAttacks(pos, c.kingFrom);
-    RemovePieceAttacks(pos, c.rookFrom);
-    pos.board[c.kingFrom] = 0;
-    pos.board[c.rookFrom] = 0;
-    pos.board[c.kingTo] = PieceCode(side, KING);
-    pos.board[c.rookTo] = PieceCode(side, ROOK);
-    ClearPieceBits(pos, side, KING, c.kingFrom);
-    ClearPieceBits(pos, side, ROOK, c.rookFrom);
-    SetPieceBits(pos, side, KING, c.kingTo);
-    SetPieceBits(pos, side, ROOK, c.rookTo);
-    ExtendRaysThrough(pos, c.kingFrom);
-    AddPieceAttacks(pos, KING, side, c.kingTo);
-    AddPieceAttacks(pos, ROOK, side, c.rookTo);
-    pos.kingSquare[side] = c.kingTo;
+    if (IsStandardCastling(move)) {
+        // Lift both pieces, put them on their new squares, open the king's old square.
+        RemovePieceAttacks(pos, c.kingFrom);
+        RemovePieceAttacks(pos, c.rookFrom);
+        pos.board[c.kingFrom] = 0;
+        pos.board[c.rookFrom] = 0;
+        pos.board[c.kingTo] = PieceCode(side, KING);
+        pos.board[c.rookTo] = PieceCode(side, ROOK);
+        ClearPieceBits(pos, side, KING, c.kingFrom);
+        ClearPieceBits(pos, side, ROOK, c.rookFrom);
+        SetPieceBits(pos, side, KING, c.kingTo);
+        SetPieceBits(pos, side, ROOK, c.rookTo);
+        ExtendRaysThrough(pos, c.kingFrom);
+        AddPieceAttacks(pos, KING, side, c.kingTo);
+        AddPieceAttacks(pos, ROOK, side, c.rookTo);
+        pos.kingSquare[side] = c.kingTo;
+    } else {
+        MovePair(pos, side, c.kingFrom, c.kingTo, c.rookFrom, c.rookTo);
+    }
     pos.hashKey ^= pieceKeys[side][KING][c.kingTo] ^ pieceKeys[side][KING][c.kingFrom] ^
                    pieceKeys[side][ROOK][c.rookFrom] ^ pieceKeys[side][ROOK][c.rookTo];
     pos.castling =
@@ -61,6 +91,10 @@ void MakeCastling(Position& pos, Move move, int side) {
 
 void UnmakeCastling(Position& pos, Move move, int side) {
     const CastleSquares c = CastlingSquares(move);
+    if (!IsStandardCastling(move)) {
+        MovePair(pos, side, c.kingTo, c.kingFrom, c.rookTo, c.rookFrom);
+        return;
+    }
     RemovePieceAttacks(pos, c.kingTo);
     RemovePieceAttacks(pos, c.rookTo);
     CutRaysAt(pos, c.kingFrom);
@@ -77,10 +111,10 @@ void UnmakeCastling(Position& pos, Move move, int side) {
     pos.kingSquare[side] = c.kingFrom;
 }
 
-// The corner rooks whose move or capture takes a castling right away.
-inline void ClearCornerRight(Position& pos, int colour, int sq) {
-    if (sq == (colour == WHITE ? H1 : H8)) pos.castling &= ~castleShortRight[colour];
-    if (sq == (colour == WHITE ? A1 : A8)) pos.castling &= ~castleLongRight[colour];
+// The castling rooks whose move or capture takes a right away: the corners in standard chess.
+inline void ClearRookRight(Position& pos, int colour, int sq) {
+    if (sq == pos.castleRook[castleShortIndex[colour]]) pos.castling &= ~castleShortRight[colour];
+    if (sq == pos.castleRook[castleLongIndex[colour]]) pos.castling &= ~castleLongRight[colour];
 }
 
 }  // namespace
@@ -119,7 +153,7 @@ void MakeMove(Position& pos, Move move) {
         if (t == KING)
             pos.castling &= ~(castleShortRight[side] | castleLongRight[side]);
         else if (t == ROOK)
-            ClearCornerRight(pos, side, from);
+            ClearRookRight(pos, side, from);
 
         if (move & MOVE_CAPTURE) {
             // The target stays occupied, so no ray changes there.
@@ -132,7 +166,7 @@ void MakeMove(Position& pos, Move move) {
             if (pos.pieces[opp][c] == 0 && c < KING) pos.pieceTypes[opp] &= ~(1u << (c - 1));
             pos.hashKey ^= pieceKeys[opp][c][to];
             if (c == PAWN) pos.pawnKey ^= pieceKeys[opp][PAWN][to];
-            ClearCornerRight(pos, opp, to);
+            ClearRookRight(pos, opp, to);
         } else if (move & MOVE_EN_PASSANT) {
             const int p = side == WHITE ? to - 8 : to + 8;
             RemovePieceAttacks(pos, p);
@@ -166,8 +200,10 @@ void MakeMove(Position& pos, Move move) {
         if (t == PAWN) pos.pawnKey ^= pieceKeys[side][PAWN][to];
     }
 
+    // A move only takes rights away: the rook files of the rights lost leave the key with them.
     if (pos.castling != e->castling)
-        pos.hashKey ^= castleKeys[e->castling] ^ castleKeys[pos.castling];
+        pos.hashKey ^= castleKeys[e->castling] ^ castleKeys[pos.castling] ^
+                       CastleRookKey(pos.castleRook, e->castling & ~pos.castling);
 
     // Only a capture that is really possible sets the en-passant square.
     pos.epSquare = 0;

@@ -107,8 +107,10 @@ int GenerateQuietFrom(const Position& pos, int from, Move* list) {
     Bitboard targets = pos.attacksFrom[from] & ~Occupied(pos);
     while (targets) *list++ = MakeMoveWord(from, PopFirstSquare(targets));
     if (pos.kingSquare[side] == from) {
-        if (pos.castling & castleShortRight[side]) *list++ = castleShortMove[side];
-        if (pos.castling & castleLongRight[side]) *list++ = castleLongMove[side];
+        if (pos.castling & castleShortRight[side])
+            *list++ = CastlingMove(pos, side, MOVE_CASTLE_SHORT);
+        if (pos.castling & castleLongRight[side])
+            *list++ = CastlingMove(pos, side, MOVE_CASTLE_LONG);
     }
     return static_cast<int>(list - start);
 }

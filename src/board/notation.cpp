@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/settings.h"
 #include "board/movegen.h"
 #include "board/rules.h"
 
@@ -146,9 +147,16 @@ bool MatchesRequest(const Position& pos, Move move, const SanRequest& request) {
 }  // namespace
 
 // The promotion letter in lower case, as both protocols write it: clients built on common chess
-// libraries refuse e7e8Q. Input takes either case.
+// libraries refuse e7e8Q. Input takes either case. Castling in Fischer random chess cannot be
+// the king's move alone, which may be an ordinary king move or none: UCI writes the king taking
+// its own rook, xboard the castling text.
 const char* MoveToText(Move move) {
     static char buffer[8];
+    if ((move & MOVE_CASTLE_ANY) && protocol.chess960) {
+        if (!protocol.uciMode) return (move & MOVE_CASTLE_SHORT) ? "O-O" : "O-O-O";
+        const int from = MoveFrom(move), rook = CastlingRookFrom(move);
+        return CoordinateText(buffer, MakeMoveWord(from, rook));
+    }
     return CoordinateText(buffer, move);
 }
 
@@ -224,10 +232,10 @@ const char* MoveToSan(Position& pos, Move move) {
 Move ParseCoordinateMove(Position& pos, const char* text) {
     int side = static_cast<int>(pos.side);
     // Castling written as such; a refused king-side text may still read as coordinates.
-    if (IsLongCastlingText(text)) return AllowedCastling(pos, castleLongMove[side]);
-    if (IsShortCastlingText(text) && CastlingAllowed(pos, castleShortMove[side])) {
-        return castleShortMove[side];
-    }
+    if (IsLongCastlingText(text))
+        return AllowedCastling(pos, CastlingMove(pos, side, MOVE_CASTLE_LONG));
+    const Move shortCastling = CastlingMove(pos, side, MOVE_CASTLE_SHORT);
+    if (IsShortCastlingText(text) && CastlingAllowed(pos, shortCastling)) return shortCastling;
 
     // Too short a text; and every legal-move test makes moves, which needs history room.
     if (text[0] == '\0' || text[1] == '\0' || text[2] == '\0' || text[3] == '\0') return 0;
@@ -240,12 +248,15 @@ Move ParseCoordinateMove(Position& pos, const char* text) {
     Move list[MAX_MOVES];
     int count = GenerateLegalMoves(pos, list);
 
-    // The first legal move on these squares; a promotion needs its piece letter.
+    // The first legal move on these squares; a promotion needs its piece letter. In Fischer
+    // random chess castling also reads as the king taking its own rook.
     int from = (text[0] - 'a') + 8 * (text[1] - '1');
     int to = (text[2] - 'a') + 8 * (text[3] - '1');
     Move squares = static_cast<Move>(from + 64 * to);
     for (int i = 0; i < count; ++i) {
-        if ((list[i] & 0xFFF) != squares) continue;
+        const bool takesRook = protocol.chess960 && (list[i] & MOVE_CASTLE_ANY) &&
+                               MoveFrom(list[i]) == from && CastlingRookFrom(list[i]) == to;
+        if ((list[i] & 0xFFF) != squares && !takesRook) continue;
         if ((list[i] & MOVE_PROMO_ANY) == 0) return list[i];
         Move promotion = CoordinatePromotion(text[4]);
         if (promotion == 0) return 0;
@@ -262,8 +273,10 @@ Move ParseCoordinateMove(Position& pos, const char* text) {
 Move ParseSanMove(Position& pos, const char* text) {
     int side = static_cast<int>(pos.side);
     // Castling; whatever follows the castling text is ignored.
-    if (IsLongCastlingText(text)) return AllowedCastling(pos, castleLongMove[side]);
-    if (IsShortCastlingText(text)) return AllowedCastling(pos, castleShortMove[side]);
+    if (IsLongCastlingText(text))
+        return AllowedCastling(pos, CastlingMove(pos, side, MOVE_CASTLE_LONG));
+    if (IsShortCastlingText(text))
+        return AllowedCastling(pos, CastlingMove(pos, side, MOVE_CASTLE_SHORT));
 
     // Every legal-move test makes moves, which needs room in the history.
     if (!HistoryHasRoom(pos)) return 0;

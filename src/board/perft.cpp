@@ -119,9 +119,11 @@ int CountLegalMoves(Position& pos) {
         const int c = FirstSquare(checkers);
         allowed = checkers | between[k][c];
     } else {
-        if ((pos.castling & castleShortRight[side]) && CastlingAllowed(pos, castleShortMove[side]))
+        if ((pos.castling & castleShortRight[side]) &&
+            CastlingAllowed(pos, CastlingMove(pos, side, MOVE_CASTLE_SHORT)))
             ++count;
-        if ((pos.castling & castleLongRight[side]) && CastlingAllowed(pos, castleLongMove[side]))
+        if ((pos.castling & castleLongRight[side]) &&
+            CastlingAllowed(pos, CastlingMove(pos, side, MOVE_CASTLE_LONG)))
             ++count;
     }
     count += CountPieceMoves(pos, side, allowed, pins);

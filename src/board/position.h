@@ -17,6 +17,12 @@ constexpr std::uint32_t CASTLED_BLACK = 0x20;
 constexpr std::uint32_t castleShortRight[2] = {CASTLE_WHITE_SHORT, CASTLE_BLACK_SHORT};
 constexpr std::uint32_t castleLongRight[2] = {CASTLE_WHITE_LONG, CASTLE_BLACK_LONG};
 constexpr std::uint32_t castledBit[2] = {CASTLED_WHITE, CASTLED_BLACK};
+// The rights by their bit's place in the castling field, which indexes Position::castleRook.
+constexpr int CASTLE_RIGHT_COUNT = 4;
+constexpr int castleShortIndex[2] = {0, 2};
+constexpr int castleLongIndex[2] = {1, 3};
+// The corner rooks of standard chess, in the same order.
+constexpr std::uint8_t standardCastleRooks[CASTLE_RIGHT_COUNT] = {H1, A1, H8, A8};
 
 // Bits of Position::pieceTypes: bit t - 1 is set while the colour has a piece of type t.
 constexpr std::uint32_t KNIGHT_BIT = 1u << (KNIGHT - 1);
@@ -54,6 +60,13 @@ struct Position {
     HistoryEntry* history;
     std::int32_t kingSquare[2];
     std::uint32_t pieceTypes[2];
+    // The square of the rook each right castles with: the corners in standard chess, any file of
+    // the back rank in Fischer random chess. Set up with the position; no move changes it, and
+    // while a right is held its king and rook stand where it says.
+    std::uint8_t castleRook[CASTLE_RIGHT_COUNT];
+    // The castling move of each right, from its king's square and its rook (CastlingMove):
+    // derived once, since neither changes while the right is held.
+    std::uint32_t castleMove[CASTLE_RIGHT_COUNT];
 };
 
 // The move that led to the position, 0 when the record holds none (a position just set up).
@@ -65,8 +78,8 @@ inline Bitboard Occupied(const Position& pos) {
     return pos.pieces[WHITE][0] | pos.pieces[BLACK][0];
 }
 
-// Derives everything from board, pieces[c][0], side, castling and epSquare, except ply,
-// bookMisses and the history.
+// Derives everything from board, pieces[c][0], side, castling, castleRook and epSquare (the
+// castling moves included), except ply, bookMisses and the history.
 void ComputeDerivedFields(Position& pos);
 
 void AddPieceAttacks(Position& pos, int type, int colour, int sq);

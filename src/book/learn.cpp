@@ -73,7 +73,8 @@ void PreferLine(char* line) {
 }  // namespace
 
 void LearnFromGame(Position& pos, int colour, int outcome) {
-    if (!settings.learningMode) return;
+    // The book holds standard chess: a game of Fischer random chess teaches it nothing.
+    if (!settings.learningMode || protocol.chess960) return;
     if (OpenBook(bookFile, BOOK_FILE_NAME, "r+b") == 0) {
         Print(1, "Open failed %s.\n", BOOK_FILE_NAME);
         return;

@@ -76,8 +76,10 @@ int GameResult(const char* text) {
     return 2;
 }
 
-// A game set up from another position does not belong to a book of the starting position.
+// A game set up from another position does not belong to a book of the starting position, nor
+// does a game of Fischer random chess, even from the standard start: its castling differs.
 bool StartsFromStandardPosition(const PgnHeader& header) {
+    if (header.chess960) return false;
     if (header.fen[0] == '\0') return true;
     return std::strncmp(header.fen, START_FEN, std::strlen(START_FEN)) == 0;
 }

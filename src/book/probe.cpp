@@ -123,8 +123,8 @@ Move ProbeBook(Position& pos) {
     // Step 1. A generator freshly seeded from the clock, so that probes within one second agree
     std::int64_t seed = -static_cast<std::int64_t>(std::time(nullptr));
     const double r = BookRandom(&seed);
-    // Step 2. The switch
-    if (!settings.useBook) return 0;
+    // Step 2. The switch; the books hold standard chess only
+    if (!settings.useBook || protocol.chess960) return 0;
     // A Polyglot book, when one is set, takes the place of "opening.dat"
     if (PolyglotBookSet()) return ProbePolyglotBook(pos);
     // Step 3. The file

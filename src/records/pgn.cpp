@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "base/files.h"
+#include "base/settings.h"
 #include "base/text.h"
 #include "board/move.h"
 #include "board/notation.h"
@@ -171,6 +172,20 @@ void CopyTagValue(const char* text, char* value, int size) {
     value[length] = '\0';
 }
 
+// The names interfaces and servers give Fischer random chess, compared in lower case and without
+// spaces, hyphens and underscores.
+bool NamesChess960(const char* value) {
+    char name[32];
+    std::size_t length = 0;
+    for (const char* c = value; *c != '\0' && length < sizeof name - 1; ++c) {
+        if (*c == ' ' || *c == '-' || *c == '_') continue;
+        name[length++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    name[length] = '\0';
+    return std::strcmp(name, "chess960") == 0 || std::strcmp(name, "fischerandom") == 0 ||
+           std::strcmp(name, "fischerrandom") == 0;
+}
+
 // A tag line such as [Result "1-0"]; the name runs up to the first space or double quote.
 void ReadTag(const char* line, PgnHeader& header) {
     const char* name = line + 1;
@@ -180,6 +195,10 @@ void ReadTag(const char* line, PgnHeader& header) {
         CopyTagValue(rest, header.result, PGN_RESULT_SIZE);
     } else if (nameLength == 3 && std::strncmp(name, "FEN", 3) == 0) {
         CopyTagValue(rest, header.fen, PGN_FEN_SIZE);
+    } else if (nameLength == 7 && std::strncmp(name, "Variant", 7) == 0) {
+        char value[PGN_FEN_SIZE];
+        CopyTagValue(rest, value, PGN_FEN_SIZE);
+        header.chess960 = NamesChess960(value);
     }
 }
 
@@ -189,6 +208,7 @@ int ReadPgnHeader(std::FILE* file, PgnHeader& header) {
     StartReader(file);
     header.result[0] = '\0';
     header.fen[0] = '\0';
+    header.chess960 = false;
     bool inTags = false;
     for (;;) {
         const bool startsLine = reader.lineEnded;
@@ -295,7 +315,7 @@ void PositionToFen(const Position& pos, char* fen) {
     *out++ = ' ';
     *out++ = pos.side == WHITE ? 'w' : 'b';
     *out++ = ' ';
-    out = WriteFenCastling(pos.castling, out);
+    out = WriteFenCastling(pos, out);
     *out++ = ' ';
     if (pos.epSquare != 0) {
         *out++ = static_cast<char>('a' + pos.epSquare % 8);
@@ -370,7 +390,10 @@ void WriteGame(std::FILE* file, Position& pos, const PgnLayout& layout, const ch
     char fen[PGN_FEN_SIZE];
     PositionToFen(pos, fen);
     const std::size_t standard = std::strlen(START_FEN);
-    if (std::strncmp(fen, START_FEN, standard) != 0 || fen[standard] != ' ') {
+    // A game of Fischer random chess names its start even when it is the standard one: readers
+    // need the tag to know the castling rules, and the FEN to know the start.
+    if (protocol.chess960) std::fprintf(file, "[Variant \"Chess960\"]\n");
+    if (protocol.chess960 || std::strncmp(fen, START_FEN, standard) != 0 || fen[standard] != ' ') {
         std::fprintf(file, "[SetUp \"1\"]\n[FEN \"%s\"]\n", fen);
     }
     std::fprintf(file, "\n");
@@ -392,8 +415,8 @@ void StripMarks(char* word) {
 
 // Sets pos up from the FEN text, keeping its own history buffer. False, with pos unchanged, when
 // the text gives no playable position.
-bool SetUpFromFen(Position& pos, const char* fen) {
-    Position* fresh = NewPositionFromFen(fen);
+bool SetUpFromFen(Position& pos, const char* fen, bool chess960) {
+    Position* fresh = NewPositionFromFen(fen, chess960);
     if (fresh == nullptr) return false;
     HistoryEntry* base = pos.historyBase;
     *base = *fresh->historyBase;
@@ -456,17 +479,19 @@ void AppendLearnGame(Position& pos, const char* fileName) {
     std::fclose(file);
 }
 
-int LoadPgn(Position& pos, const char* fileName, int* refusal) {
+int LoadPgn(Position& pos, const char* fileName, int* refusal, bool* chess960) {
     std::FILE* file = OpenRegularFile(fileName, "rb", refusal);
     if (file == nullptr) return 0;
     PgnHeader header;
     const int end = ReadPgnHeader(file, header);
     // A directory opens on some systems, but cannot be read.
-    if (std::ferror(file) || (header.fen[0] != '\0' && !SetUpFromFen(pos, header.fen))) {
+    if (std::ferror(file) ||
+        (header.fen[0] != '\0' && !SetUpFromFen(pos, header.fen, header.chess960))) {
         ResetPgnReader();
         std::fclose(file);
         return 0;
     }
+    if (chess960 != nullptr) *chess960 = header.chess960;
     char word[PGN_MOVE_SIZE];
     while (end == 0 && HistoryHasRoom(pos) && ReadPgnMove(file, word) == 0) {
         StripMarks(word);

@@ -15,6 +15,8 @@ struct PgnHeader {
     char result[PGN_RESULT_SIZE];
     // The FEN tag, empty when the game starts from the standard position.
     char fen[PGN_FEN_SIZE];
+    // The Variant tag names Fischer random chess (Chess960, fischerandom).
+    bool chess960;
 };
 
 // Today's local date as "%Y.%m.%d" into a buffer of PGN_DATE_SIZE characters.
@@ -22,15 +24,18 @@ void PgnDate(char* text);
 
 // Appends the game on pos (all its moves since setup) to the file, on a line of its own after an
 // empty line. pos is as before afterwards. Returns 0 when the file cannot be opened or is no
-// regular file (the FileRefusal in refusal, when given), 1 when the game was written.
+// regular file (the FileRefusal in refusal, when given), 1 when the game was written. A game of
+// Fischer random chess (protocol.chess960) is tagged Variant "Chess960", with its start in the FEN
+// tag.
 int SavePgn(Position& pos, const char* fileName, int* refusal = nullptr);
 // Appends the opening of the game (its first 20 plies) to the learning file, the engine named for
 // rootSide. pos is as before afterwards.
 void AppendLearnGame(Position& pos, const char* fileName);
 // Sets pos up for the first game of the file (from its FEN tag, else as it stands) and plays the
 // game's legal moves on it. Returns 0, leaving pos unchanged, when the file cannot be opened or
-// is no regular file (the FileRefusal in refusal, when given).
-int LoadPgn(Position& pos, const char* fileName, int* refusal = nullptr);
+// is no regular file (the FileRefusal in refusal, when given). A game tagged as Fischer random
+// chess reads its FEN tag as such; chess960, when given, is set to whether the game is one.
+int LoadPgn(Position& pos, const char* fileName, int* refusal = nullptr, bool* chess960 = nullptr);
 
 // The reader works on a file the caller has opened, in binary or text mode. ReadPgnHeader reads
 // the tag section of the next game: 1 at the end of the file, 0 when a header was read. Each call

@@ -7,6 +7,7 @@
 
 #include "base/console.h"
 #include "base/memory.h"
+#include "base/settings.h"
 #include "base/text.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -101,6 +102,60 @@ bool ReadCastlingField(const char* text, std::size_t& i, std::uint32_t& rights) 
     return true;
 }
 
+// The square of the colour's king on its back rank, -1 when none stands there.
+int KingOnBackRank(const Position& pos, int colour) {
+    const int rank = colour == WHITE ? 0 : 56;
+    for (int sq = rank; sq < rank + 8; ++sq)
+        if (pos.board[sq] == (colour == WHITE ? KING : -KING)) return sq;
+    return -1;
+}
+
+// The rook of the colour that the castling letter names on its back rank, -1 when there is none:
+// a file letter names the rook on that file (Shredder-FEN); K and Q the outermost rook on the
+// king's short or long side (X-FEN).
+int CastlingRookOfLetter(const Position& pos, int colour, char letter, int king) {
+    const int rank = king & 56;
+    const int rookCode = colour == WHITE ? ROOK : -ROOK;
+    if (letter == 'k') {
+        for (int sq = rank + 7; sq > king; --sq)
+            if (pos.board[sq] == rookCode) return sq;
+    } else if (letter == 'q') {
+        for (int sq = rank; sq < king; ++sq)
+            if (pos.board[sq] == rookCode) return sq;
+    } else if (letter >= 'a' && letter <= 'h' && pos.board[rank + letter - 'a'] == rookCode) {
+        return rank + letter - 'a';
+    }
+    return -1;
+}
+
+// The castling letters of Fischer random chess, in any order, each right at most once. Every
+// letter names a rook of its colour on the back rank beside a king standing there: the short right
+// for a rook on the king's h-side, the long one for a rook on its a-side. Sets the castling
+// rights and their rooks.
+bool ReadFischerRandomCastling(Position& pos, const char* text, std::size_t& i) {
+    pos.castling = 0;
+    if (text[i] == '-') {
+        ++i;
+        return FieldEnds(text[i]);
+    }
+    for (; !FieldEnds(text[i]); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!std::isalpha(c)) return false;
+        const int colour = std::isupper(c) ? WHITE : BLACK;
+        const int king = KingOnBackRank(pos, colour);
+        if (king < 0) return false;
+        const int rook =
+            CastlingRookOfLetter(pos, colour, static_cast<char>(std::tolower(c)), king);
+        if (rook < 0) return false;
+        const int index = rook > king ? castleShortIndex[colour] : castleLongIndex[colour];
+        const std::uint32_t right = 1u << index;
+        if (pos.castling & right) return false;
+        pos.castling |= right;
+        pos.castleRook[index] = static_cast<std::uint8_t>(rook);
+    }
+    return true;
+}
+
 std::size_t SkipSpaces(const char* text, std::size_t i) {
     while (text[i] == ' ') ++i;
     return i;
@@ -187,11 +242,15 @@ void ReadEpdOperations(Position& pos, const char* rest) {
 }  // namespace
 
 Position* NewPositionFromFen(const char* fen) {
+    return NewPositionFromFen(fen, protocol.chess960);
+}
+
+Position* NewPositionFromFen(const char* fen, bool chess960) {
     auto* pos = static_cast<Position*>(AllocateOrExit(1, sizeof(Position)));
     pos->historyBase =
         static_cast<HistoryEntry*>(AllocateOrExit(HISTORY_SIZE, sizeof(HistoryEntry)));
     pos->history = pos->historyBase;
-    if (!LoadFen(*pos, fen)) {
+    if (!LoadFen(*pos, fen, chess960)) {
         FreePosition(pos);
         return nullptr;
     }
@@ -209,6 +268,10 @@ Position* NewGamePosition() {
 }
 
 bool LoadFen(Position& pos, const char* fen) {
+    return LoadFen(pos, fen, protocol.chess960);
+}
+
+bool LoadFen(Position& pos, const char* fen, bool chess960) {
     EpdBestMoves[0] = 0;
     EpdAvoidMoves[0] = 0;
 
@@ -231,9 +294,15 @@ bool LoadFen(Position& pos, const char* fen) {
     i = SkipSpaces(fen, i);
 
     // Castling rights; a missing field gives none.
-    std::uint32_t rights = 0;
-    if (!FieldEnds(fen[i]) && !ReadCastlingField(fen, i, rights)) return false;
-    pos.castling = RightsFromPlacement(pos, rights);
+    std::memcpy(pos.castleRook, standardCastleRooks, sizeof pos.castleRook);
+    pos.castling = 0;
+    if (chess960) {
+        if (!FieldEnds(fen[i]) && !ReadFischerRandomCastling(pos, fen, i)) return false;
+    } else {
+        std::uint32_t rights = 0;
+        if (!FieldEnds(fen[i]) && !ReadCastlingField(fen, i, rights)) return false;
+        pos.castling = RightsFromPlacement(pos, rights);
+    }
     i = SkipSpaces(fen, i);
 
     // En-passant square: a dash or a square; one that no capture can use is dropped.
@@ -286,12 +355,22 @@ char* WriteFenPlacement(const std::int8_t* board, char* out) {
     return out;
 }
 
-char* WriteFenCastling(std::uint32_t castling, char* out) {
+// X-FEN: K, Q, k and q where the right's rook is the outermost one on its side of the king (as
+// in standard chess, where it stands in the corner), its file letter where another rook stands
+// further out and the letter would name that one.
+char* WriteFenCastling(const Position& pos, char* out) {
     const char* const start = out;
-    if (castling & CASTLE_WHITE_SHORT) *out++ = 'K';
-    if (castling & CASTLE_WHITE_LONG) *out++ = 'Q';
-    if (castling & CASTLE_BLACK_SHORT) *out++ = 'k';
-    if (castling & CASTLE_BLACK_LONG) *out++ = 'q';
+    for (int index = 0; index < CASTLE_RIGHT_COUNT; ++index) {
+        if (!(pos.castling & (1u << index))) continue;
+        const int colour = index < 2 ? WHITE : BLACK;
+        const bool isShort = index % 2 == 0;
+        const int rook = pos.castleRook[index];
+        const int king = pos.kingSquare[colour];
+        const char letter = CastlingRookOfLetter(pos, colour, isShort ? 'k' : 'q', king) == rook
+                                ? (isShort ? 'k' : 'q')
+                                : static_cast<char>('a' + (rook & 7));
+        *out++ = colour == WHITE ? static_cast<char>(std::toupper(letter)) : letter;
+    }
     if (out == start) *out++ = '-';
     return out;
 }

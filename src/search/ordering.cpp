@@ -100,8 +100,10 @@ void GenerateQuietMoves(SearchThread& thread) {
     const Position& pos = *thread.position;
     const int s = static_cast<int>(pos.side);
     thread.frame->quietStart = thread.frame->end;
-    if (pos.castling & castleShortRight[s]) AppendQuiet(thread, castleShortMove[s]);
-    if (pos.castling & castleLongRight[s]) AppendQuiet(thread, castleLongMove[s]);
+    if (pos.castling & castleShortRight[s])
+        AppendQuiet(thread, CastlingMove(pos, s, MOVE_CASTLE_SHORT));
+    if (pos.castling & castleLongRight[s])
+        AppendQuiet(thread, CastlingMove(pos, s, MOVE_CASTLE_LONG));
     const Bitboard empty = ~Occupied(pos);
     for (Bitboard pieces = pos.pieces[s][0] & ~pos.pieces[s][PAWN]; pieces;) {
         const int from = PopFirstSquare(pieces);

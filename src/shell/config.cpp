@@ -120,6 +120,9 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         Print(1, "%s = %s\n", key, settings.bookFile);
     } else if (std::strcmp(key, "BOOKBESTMOVE") == 0) {
         settings.bookBestMove = on;
+    } else if (std::strcmp(key, "CHESS960") == 0) {
+        settings.chess960 = on;
+        protocol.chess960 = on;
         Print(1, "%s = %s\n", key, upper);
     }
 }

@@ -87,6 +87,8 @@ void Uci(char*) {
     PrintSpinOption("DrawScore", settings.drawScore, 0, DRAW_SCORE_MAX);
     PrintConsole(0, "option name PlayStyle type combo default %s var Solid var Normal var Active\n",
                  playStyleWords[settings.playStyle]);
+    PrintConsole(0, "option name UCI_Chess960 type check default %s\n",
+                 CheckWord(settings.chess960));
     PrintConsole(0, "uciok\n");
 }
 
@@ -153,6 +155,9 @@ void SetOptionValue(const char* name, char* value) {
     } else if (std::strcmp(name, "NALIMOVCACHE") == 0) {
         if (!ReadOptionNumber(value, TB_CACHE_MIN_MB, TB_CACHE_MAX_MB, number)) return;
         settings.tbCache = number;
+    } else if (std::strcmp(name, "UCI_CHESS960") == 0) {
+        // Both ways: an interface that played Fischer random chess switches it off again.
+        ReadSwitch(upper, protocol.chess960);
     }
 }
 

@@ -113,16 +113,46 @@ int EditSquare(const char* text) {
     return file + 8 * rank;
 }
 
-// FEN text of a placement with the side to move, the castling rights (those the placement does
-// not allow are dropped when the text is read) and no en-passant square.
-void PlacementToFen(const std::int8_t* placement, std::uint32_t side, std::uint32_t castling,
+// FEN text of a placement with the side to move, the castling field and no en-passant square.
+void PlacementToFen(const std::int8_t* placement, std::uint32_t side, const char* castling,
                     char* fen) {
     fen = WriteFenPlacement(placement, fen);
     *fen++ = ' ';
     *fen++ = side == WHITE ? 'w' : 'b';
     *fen++ = ' ';
-    fen = WriteFenCastling(castling, fen);
-    std::strcpy(fen, " -");
+    std::strcpy(fen, castling);
+    std::strcat(fen, " -");
+}
+
+// The castling field of an edited board. Standard chess names every right, and reading drops
+// those whose king and rook are not at home. In Fischer random chess a king and a rook on their
+// back rank are taken to hold the right, as the protocol asks: K and Q name the outermost rook on
+// either side of the king, and only a side that has one gets its letter.
+void EditedCastling(const std::int8_t* placement, char* text) {
+    if (!protocol.chess960) {
+        std::strcpy(text, "KQkq");
+        return;
+    }
+    char* out = text;
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+        const int rank = colour == WHITE ? 0 : 56;
+        const int sign = colour == WHITE ? 1 : -1;
+        int king = -1;
+        for (int sq = rank; sq < rank + 8; ++sq)
+            if (placement[sq] == sign * KING) king = sq;
+        if (king < 0) continue;
+        bool rookRight = false;
+        bool rookLeft = false;
+        for (int sq = rank; sq < rank + 8; ++sq) {
+            if (placement[sq] != sign * ROOK) continue;
+            rookRight = rookRight || sq > king;
+            rookLeft = rookLeft || sq < king;
+        }
+        if (rookRight) *out++ = colour == WHITE ? 'K' : 'k';
+        if (rookLeft) *out++ = colour == WHITE ? 'Q' : 'q';
+    }
+    if (out == text) *out++ = '-';
+    *out = '\0';
 }
 
 // The side to move changes by setting the position up anew: a flip has no move to take back,
@@ -131,8 +161,10 @@ void PlacementToFen(const std::int8_t* placement, std::uint32_t side, std::uint3
 void SetSideToMove(int side) {
     Position& pos = *shell.gamePosition;
     if (pos.side == static_cast<std::uint32_t>(side)) return;
+    char castling[8];
+    *WriteFenCastling(pos, castling) = '\0';
     char fen[EDIT_FEN_SIZE];
-    PlacementToFen(pos.board, static_cast<std::uint32_t>(side), pos.castling, fen);
+    PlacementToFen(pos.board, static_cast<std::uint32_t>(side), castling, fen);
     Position* flipped = NewPositionFromFen(fen);
     if (flipped == nullptr) {
         Print(0, "tellusererror Illegal position\n");
@@ -163,10 +195,10 @@ void Edit(char*) {
     // placement and refuses, as setboard does, a placement the engine cannot play (a missing
     // king, the side not to move in check). It also starts a new history: the moves before the
     // edit no longer fit the board, and taking them back would corrupt it.
+    char castling[8];
+    EditedCastling(placement, castling);
     char fen[EDIT_FEN_SIZE];
-    PlacementToFen(placement, shell.gamePosition->side,
-                   CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG | CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG,
-                   fen);
+    PlacementToFen(placement, shell.gamePosition->side, castling, fen);
     if (Position* edited = NewPositionFromFen(fen)) {
         FreePosition(shell.gamePosition);
         shell.gamePosition = edited;
@@ -295,19 +327,23 @@ void Load(char* argument) {
     const int countdown = searchResult.resignCountdown;
     Position* pos = NewGamePosition();
     int refusal = FileOpened;
-    if (LoadPgn(*pos, name, &refusal) == 0) {
+    bool chess960 = false;
+    if (LoadPgn(*pos, name, &refusal, &chess960) == 0) {
         FreePosition(pos);
         searchResult.resignCountdown = countdown;
         if (refusal == FileNotRegular) SayNotRegular(name);
         return;
     }
+    // The game goes on in the variant of the file until the next new.
+    protocol.chess960 = chess960;
     FreePosition(shell.gamePosition);
     shell.gamePosition = pos;
 }
 
 void New(char*) {
     shell.forceMode = false;
-    searchLimits.depthLimit = MAX_PLY;  // a depth limit holds for one game
+    protocol.chess960 = settings.chess960;  // a variant command holds for one game
+    searchLimits.depthLimit = MAX_PLY;      // a depth limit holds for one game
     FreePosition(shell.gamePosition);
     shell.gamePosition = NewGamePosition();
     ResetResignCountdown();
@@ -331,7 +367,7 @@ void Protover(char* argument) {
     PrintConsole(0, "feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
     PrintConsole(0, "feature myname=\"%s_%s\"\n", ENGINE_NAME, ENGINE_VERSION);
     PrintConsole(0, "feature playother=1 colors=0\n");
-    PrintConsole(0, "feature variants=\"normal\"\n");
+    PrintConsole(0, "feature variants=\"normal,fischerandom\"\n");
     PrintConsole(0, "feature smp=1\n");
     PrintConsole(0, "feature option=\"MultiPV -spin 1 1 %d\"\n", MAX_MULTI_PV);
     PrintConsole(0, "feature memory=1 egt=\"gaviota\"\n");
@@ -472,6 +508,20 @@ void Undo(char*) {
     TakeBack();
 }
 
+// The variant of the game until the next new. The board stays as it is: the interface sets up
+// the start of the game (setboard) after naming its variant.
+void Variant(char* argument) {
+    const char* name = FileName(argument);
+    if (name == nullptr) return;
+    if (std::strcmp(name, "normal") == 0) {
+        protocol.chess960 = false;
+    } else if (std::strcmp(name, "fischerandom") == 0) {
+        protocol.chess960 = true;
+    } else {
+        Print(0, "Error (unsupported variant): variant %s\n", name);
+    }
+}
+
 void Xboard(char*) {
     protocol.xboardMode = true;
     std::signal(SIGINT, SIG_IGN);
@@ -497,7 +547,7 @@ void ApplyEngineClocks(int engineSide) {
     clocks = EngineClocks{};
 }
 
-const CommandRow xboardCommands[42] = {
+const CommandRow xboardCommands[43] = {
     {"analyze", Analyze, false, false},
     {"showbook", ShowBookCommand, false, false},
     {"bk", Bk, false, false},
@@ -539,5 +589,6 @@ const CommandRow xboardCommands[42] = {
     {"bookfile", BookFileCommand, false, false},
     {"memory", Memory, true, false},
     {"egtpath", EgtPath, true, false},
+    {"variant", Variant, false, false},
     {nullptr, nullptr, false, false},
 };

@@ -173,6 +173,38 @@ TEST(CoordinateText, WritesProtocolForms) {
     for (const auto& c : cases) EXPECT_STREQ(MoveToText(c.move), c.text);
 }
 
+// UCI_Chess960 writes castling as the king taking its rook, xboard's fischerandom as O-O and
+// O-O-O; both read back. Standard chess keeps the king's move.
+TEST(CoordinateText, WritesFischerRandomCastlingAsEachProtocolDoes) {
+    const char* fen = "1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R2K1R1 w GBgb -";
+    Board board(fen, true);
+    ASSERT_NE(board.get(), nullptr);
+    const Move whiteShort = CastlingMove(*board, WHITE, MOVE_CASTLE_SHORT);
+    const Move whiteLong = CastlingMove(*board, WHITE, MOVE_CASTLE_LONG);
+    const Move blackLong = CastlingMove(*board, BLACK, MOVE_CASTLE_LONG);
+    EXPECT_STREQ(MoveToText(whiteShort), "e1g1");  // standard chess: the king's move
+    EXPECT_STREQ(MoveToText(blackLong), "e8c8");
+    {
+        const Chess960Game uci(true);
+        EXPECT_STREQ(MoveToText(whiteShort), "e1g1");
+        EXPECT_STREQ(MoveToText(whiteLong), "e1b1");
+        EXPECT_STREQ(MoveToText(blackLong), "e8b8");
+        EXPECT_EQ(ParseCoordinateMove(*board, "e1b1"), whiteLong);
+        EXPECT_EQ(ParseCoordinateMove(*board, "e1c1"), whiteLong);
+        EXPECT_EQ(ParseCoordinateMove(*board, "O-O-O"), whiteLong);
+    }
+    {
+        const Chess960Game xboard(false);
+        EXPECT_STREQ(MoveToText(whiteShort), "O-O");
+        EXPECT_STREQ(MoveToText(blackLong), "O-O-O");
+        EXPECT_EQ(ParseCoordinateMove(*board, "O-O"), whiteShort);
+        EXPECT_EQ(ParseSanMove(*board, "O-O-O"), whiteLong);
+        EXPECT_STREQ(MoveToSan(*board, whiteLong), "O-O-O");
+    }
+    // Outside Fischer random chess the king taking its rook is no move.
+    EXPECT_EQ(ParseCoordinateMove(*board, "e1b1"), 0u);
+}
+
 struct SanCase {
     const char* fen;
     const char* move;  // coordinate text of the legal move

@@ -19,9 +19,17 @@ struct PerftLine {
     std::vector<std::uint64_t> counts;  // counts[d - 1] for depth d
 };
 
-std::vector<PerftLine> ReadPerftFile() {
+// perft.epd holds standard chess, perft960.epd starts of Fischer random chess and positions
+// reached from them, with castling written in rook-file letters.
+struct PerftFile {
+    const char* name;
+    bool chess960;
+};
+constexpr PerftFile perftFiles[] = {{"/perft.epd", false}, {"/perft960.epd", true}};
+
+std::vector<PerftLine> ReadPerftFile(const PerftFile& file) {
     std::vector<PerftLine> lines;
-    std::ifstream in(VARNOK_TEST_DATA "/perft.epd");
+    std::ifstream in(std::string(VARNOK_TEST_DATA) + file.name);
     std::string text;
     while (std::getline(in, text)) {
         const std::size_t semi = text.find(';');
@@ -39,14 +47,17 @@ std::vector<PerftLine> ReadPerftFile() {
 constexpr std::uint64_t NODE_BUDGET = 250000;
 
 TEST(Perft, MatchesPublishedCounts) {
-    const std::vector<PerftLine> lines = ReadPerftFile();
-    ASSERT_GE(lines.size(), 60u);
-    for (const PerftLine& line : lines) {
-        Board board(line.fen.c_str());
-        ASSERT_NE(board.get(), nullptr) << line.fen;
-        for (std::size_t d = 1; d <= line.counts.size() && line.counts[d - 1] <= NODE_BUDGET; ++d)
-            EXPECT_EQ(Perft(*board, static_cast<int>(d)), line.counts[d - 1])
-                << line.fen << " depth " << d;
+    for (const PerftFile& file : perftFiles) {
+        const std::vector<PerftLine> lines = ReadPerftFile(file);
+        ASSERT_GE(lines.size(), file.chess960 ? 25u : 60u) << file.name;
+        for (const PerftLine& line : lines) {
+            Board board(line.fen.c_str(), file.chess960);
+            ASSERT_NE(board.get(), nullptr) << line.fen;
+            for (std::size_t d = 1; d <= line.counts.size() && line.counts[d - 1] <= NODE_BUDGET;
+                 ++d)
+                EXPECT_EQ(Perft(*board, static_cast<int>(d)), line.counts[d - 1])
+                    << line.fen << " depth " << d;
+        }
     }
 }
 
@@ -92,14 +103,16 @@ void WalkChecking(Position& pos, int depth, int& failures) {
 }
 
 TEST(Perft, MakeUnmakeKeepEveryFieldExact) {
-    const std::vector<PerftLine> lines = ReadPerftFile();
-    for (const PerftLine& line : lines) {
-        Board board(line.fen.c_str());
-        ASSERT_NE(board.get(), nullptr) << line.fen;
-        int failures = 0;
-        // Two plies everywhere, three where the tree is small.
-        WalkChecking(*board, line.counts.size() >= 3 && line.counts[2] < 20000 ? 3 : 2, failures);
-        EXPECT_EQ(failures, 0) << line.fen;
+    for (const PerftFile& file : perftFiles) {
+        for (const PerftLine& line : ReadPerftFile(file)) {
+            Board board(line.fen.c_str(), file.chess960);
+            ASSERT_NE(board.get(), nullptr) << line.fen;
+            int failures = 0;
+            // Two plies everywhere, three where the tree is small.
+            WalkChecking(*board, line.counts.size() >= 3 && line.counts[2] < 20000 ? 3 : 2,
+                         failures);
+            EXPECT_EQ(failures, 0) << line.fen;
+        }
     }
 }
 
@@ -123,12 +136,14 @@ void CompareCounts(Position& pos, int depth, const std::string& fen, int& failur
 }
 
 TEST(Perft, BulkCountEqualsGeneratedMoves) {
-    for (const PerftLine& line : ReadPerftFile()) {
-        Board board(line.fen.c_str());
-        ASSERT_NE(board.get(), nullptr) << line.fen;
-        int failures = 0;
-        CompareCounts(*board, 2, line.fen, failures);
-        EXPECT_EQ(failures, 0) << line.fen;
+    for (const PerftFile& file : perftFiles) {
+        for (const PerftLine& line : ReadPerftFile(file)) {
+            Board board(line.fen.c_str(), file.chess960);
+            ASSERT_NE(board.get(), nullptr) << line.fen;
+            int failures = 0;
+            CompareCounts(*board, 2, line.fen, failures);
+            EXPECT_EQ(failures, 0) << line.fen;
+        }
     }
 }
 

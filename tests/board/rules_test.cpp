@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "test_positions.h"
 
 namespace {
@@ -30,6 +32,97 @@ TEST(Rules, CastlingAllowed) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         EXPECT_EQ(CastlingAllowed(*board, c.move), c.allowed) << c.fen;
+    }
+}
+
+// Castling in Fischer random chess, one right per case. uci is the UCI text with UCI_Chess960 on
+// (the king takes its rook); kingMove the king's move to the g- or c-file, which reads as the
+// castling where no ordinary king move has those squares (nullptr where the king does not move).
+struct Castling960Case {
+    const char* fen;  // read as Fischer random chess
+    Move kind;
+    bool allowed;
+    const char* uci;
+    const char* kingMove;
+    bool kingMoveCastles;
+    const char* kingTo;
+    const char* rookTo;
+};
+
+const Castling960Case castling960Cases[] = {
+    // King and rook side by side, and trading squares.
+    {"4k3/8/8/8/8/8/8/5KR1 w G -", MOVE_CASTLE_SHORT, true, "f1g1", "f1g1", true, "g1", "f1"},
+    {"1rk5/8/8/8/8/8/8/4K3 b b -", MOVE_CASTLE_LONG, true, "c8b8", nullptr, false, "c8", "d8"},
+    // The king on b1 beside its rook in the corner: b1c1 is an ordinary king move.
+    {"4k3/8/8/8/8/8/8/RK6 w A -", MOVE_CASTLE_LONG, true, "b1a1", "b1c1", false, "c1", "d1"},
+    {"rk6/8/8/8/8/8/8/4K3 b a -", MOVE_CASTLE_LONG, true, "b8a8", "b8c8", false, "c8", "d8"},
+    // The rook already on its target square.
+    {"4k3/8/8/8/8/8/8/3RK3 w D -", MOVE_CASTLE_LONG, true, "e1d1", "e1c1", true, "c1", "d1"},
+    {"1k3r2/8/8/8/8/8/8/4K3 b f -", MOVE_CASTLE_SHORT, true, "b8f8", "b8g8", true, "g8", "f8"},
+    // The king already on its target square.
+    {"4k3/8/8/8/8/8/8/6KR w H -", MOVE_CASTLE_SHORT, true, "g1h1", nullptr, false, "g1", "f1"},
+    {"r1k5/8/8/8/8/8/8/4K3 b a -", MOVE_CASTLE_LONG, true, "c8a8", nullptr, false, "c8", "d8"},
+    // Standard places read as Fischer random chess.
+    {"4k3/8/8/8/8/8/8/4K2R w K -", MOVE_CASTLE_SHORT, true, "e1h1", "e1g1", true, "g1", "f1"},
+    {"r3k3/8/8/8/8/8/8/4K3 b q -", MOVE_CASTLE_LONG, true, "e8a8", "e8c8", true, "c8", "d8"},
+    // Through an attacked square: the e-file, the king's target, the rook's path (allowed).
+    {"4r1k1/8/8/8/8/8/8/1K5R w H -", MOVE_CASTLE_SHORT, false, "b1h1", "b1g1", true, "g1", "f1"},
+    {"4k1rQ/8/8/8/8/8/8/1K6 b g -", MOVE_CASTLE_SHORT, false, "e8g8", "e8g8", true, "g8", "f8"},
+    {"1k6/8/8/8/8/8/1r6/R2K4 w A -", MOVE_CASTLE_LONG, true, "d1a1", "d1c1", false, "c1", "d1"},
+    // The rook shielded the king's target from a rook behind it.
+    {"4k3/8/8/8/8/8/8/rR1K4 w B -", MOVE_CASTLE_LONG, false, "d1b1", "d1c1", false, "c1", "d1"},
+    {"Qr1k4/8/8/8/8/8/8/4K3 b b -", MOVE_CASTLE_LONG, false, "d8b8", "d8c8", false, "c8", "d8"},
+    // Through a piece: on the king's path, on the rook's path.
+    {"4k3/8/8/8/8/8/8/1K2N2R w H -", MOVE_CASTLE_SHORT, false, "b1h1", "b1g1", true, "g1", "f1"},
+    {"4k3/8/8/8/8/8/8/RN3K2 w A -", MOVE_CASTLE_LONG, false, "f1a1", "f1c1", true, "c1", "d1"},
+    {"rkb5/8/8/8/8/8/8/4K3 b a -", MOVE_CASTLE_LONG, false, "b8a8", "b8c8", false, "c8", "d8"},
+    // In check.
+    {"4k3/8/8/8/8/8/8/r4KR1 w G -", MOVE_CASTLE_SHORT, false, "f1g1", "f1g1", true, "g1", "f1"},
+};
+
+struct Snapshot {
+    explicit Snapshot(const Position& pos) { std::memcpy(bytes, &pos, sizeof pos); }
+    bool Matches(const Position& pos) const { return std::memcmp(bytes, &pos, sizeof pos) == 0; }
+    unsigned char bytes[sizeof(Position)];
+};
+
+TEST(Rules, CastlingInFischerRandomChess) {
+    const Chess960Game chess960(true);
+    for (const Castling960Case& c : castling960Cases) {
+        Board board(c.fen, true);
+        ASSERT_NE(board.get(), nullptr) << c.fen;
+        const int side = static_cast<int>(board->side);
+        const Move castling = CastlingMove(*board, side, c.kind);
+        ASSERT_NE(board->castling & (c.kind == MOVE_CASTLE_SHORT ? castleShortRight[side]
+                                                                 : castleLongRight[side]),
+                  0u)
+            << c.fen;
+        EXPECT_EQ(CastlingAllowed(*board, castling), c.allowed) << c.fen;
+        EXPECT_EQ(LegalMove(*board, c.uci), c.allowed ? castling : 0) << c.fen;
+        const char* san = c.kind == MOVE_CASTLE_SHORT ? "O-O" : "O-O-O";
+        EXPECT_EQ(ParseSanMove(*board, san), c.allowed ? castling : 0) << c.fen;
+        const Move read = ParseCoordinateMove(*board, c.uci);
+        EXPECT_EQ(read, c.allowed ? castling : 0) << c.fen << " " << c.uci;
+        if (c.kingMove != nullptr) {
+            const Move step = ParseCoordinateMove(*board, c.kingMove);
+            EXPECT_EQ(step == castling && step != 0, c.allowed && c.kingMoveCastles)
+                << c.fen << " " << c.kingMove;
+        }
+        if (!c.allowed) continue;
+        EXPECT_STREQ(MoveToText(castling), c.uci) << c.fen;
+        // King and rook on their targets, nothing else moved, and every field exact.
+        const Snapshot before(*board);
+        const int code = side == WHITE ? 1 : -1;
+        const int pieces = PopCount(Occupied(*board));
+        MakeMove(*board, castling);
+        EXPECT_EQ(board->board[Square(c.kingTo)], code * KING) << c.fen;
+        EXPECT_EQ(board->board[Square(c.rookTo)], code * ROOK) << c.fen;
+        EXPECT_EQ(PopCount(Occupied(*board)), pieces) << c.fen;
+        EXPECT_TRUE(PositionIsConsistent(*board)) << c.fen;
+        EXPECT_EQ(board->castling & (castleShortRight[side] | castleLongRight[side]), 0u);
+        EXPECT_NE(board->castling & castledBit[side], 0u) << c.fen;
+        UnmakeMove(*board, castling);
+        EXPECT_TRUE(before.Matches(*board)) << c.fen;
     }
 }
 

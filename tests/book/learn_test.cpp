@@ -117,8 +117,14 @@ TEST_F(LearnTest, ShortGamesAndTheSwitchesOff) {
     LearnFromGame(game, WHITE, 1);
     EXPECT_EQ(ReadFile(BOOK_FILE_NAME), book);
     EXPECT_EQ(ReadFile(LEARN_FILE_NAME), "");
-    // Two plies: no record changes, but the game is logged.
+    // Nor in Fischer random chess.
     settings.learningMode = true;
+    protocol.chess960 = true;
+    LearnFromGame(game, WHITE, 1);
+    protocol.chess960 = false;
+    EXPECT_EQ(ReadFile(BOOK_FILE_NAME), book);
+    EXPECT_EQ(ReadFile(LEARN_FILE_NAME), "");
+    // Two plies: no record changes, but the game is logged.
     LearnFromGame(game, BLACK, 1);
     EXPECT_EQ(ReadFile(BOOK_FILE_NAME), book);
     EXPECT_NE(ReadFile(LEARN_FILE_NAME), "");

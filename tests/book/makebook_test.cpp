@@ -110,6 +110,9 @@ TEST_F(MakeBookTest, BadInputNeverLosesTheOldBookOrStopsTheBuild) {
     // A game set up from another position does not enter a book of the starting position.
     Build("[Result \"1-0\"]\n[FEN \"8/8/8/8/8/8/4P3/K6k w - - 0 1\"]\n\n1. e4 1-0\n");
     EXPECT_EQ(ReadFile(BOOK_FILE_NAME), "");
+    // Nor does a game of Fischer random chess, even one from the standard start.
+    Build("[Result \"1-0\"]\n[Variant \"Chess960\"]\n\n1. e4 1-0\n");
+    EXPECT_EQ(ReadFile(BOOK_FILE_NAME), "");
 
     // Binary garbage, then a good game: the build ends, and whatever it read is a sorted book.
     std::string garbage;

@@ -46,7 +46,7 @@ std::string FenOf(const Position& pos) {
     *end++ = ' ';
     *end++ = pos.side == WHITE ? 'w' : 'b';
     *end++ = ' ';
-    end = WriteFenCastling(pos.castling, end);
+    end = WriteFenCastling(pos, end);
     *end++ = ' ';
     if (pos.epSquare != 0) {
         *end++ = static_cast<char>('a' + FileOf(static_cast<int>(pos.epSquare)));

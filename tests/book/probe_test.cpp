@@ -166,6 +166,10 @@ TEST_F(BookProbeTest, TheProbePlaysOnlyQualifiedMovesAndOnlyWithTheBookOn) {
     EXPECT_EQ(ProbeBook(*pos), 0u);  // the book is off
     settings.useBook = true;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ProbeBook(*pos), e4);
+    // The book holds standard chess, even where a game of Fischer random chess starts alike.
+    protocol.chess960 = true;
+    EXPECT_EQ(ProbeBook(*pos), 0u);
+    protocol.chess960 = false;
     // The same clock second, the same move; a probe that crossed a second is tried again.
     WriteBook({Record(KeyAfter({"e4"}), 5, 0, 0), Record(KeyAfter({"d4"}), 5, 0, 0)});
     for (int attempt = 0; attempt < 3; ++attempt) {

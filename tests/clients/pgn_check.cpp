@@ -1,6 +1,7 @@
 // Checks the games a real interface saved from a match against Varnok: every move must parse, in
-// order from the start position, with the engine's own reader of algebraic notation, and every
-// game must have ended normally. Usage: varnok-pgn-check FILE GAMES. Exit status 0 when all is
+// order from the start position (or the FEN tag's, of Fischer random chess when the Variant tag
+// says so), with the engine's own reader of algebraic notation, and every game must have ended
+// normally. Usage: varnok-pgn-check FILE GAMES. Exit status 0 when all is
 // well, 1 otherwise, with one line per game and one per fault on standard output.
 #include <cctype>
 #include <cstdio>
@@ -21,6 +22,8 @@ struct Game {
     std::string white;
     std::string black;
     std::string resultTag;
+    std::string fen;
+    bool chess960 = false;
     std::string moveText;
 };
 
@@ -29,6 +32,11 @@ std::string TagValue(const std::string& line) {
     const std::size_t open = line.find('"');
     const std::size_t close = line.rfind('"');
     return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1) : "";
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::vector<Game> ReadGames(std::istream& in) {
@@ -42,17 +50,18 @@ std::vector<Game> ReadGames(std::istream& in) {
             if (line.rfind("[White ", 0) == 0) games.back().white = TagValue(line);
             if (line.rfind("[Black ", 0) == 0) games.back().black = TagValue(line);
             if (line.rfind("[Result ", 0) == 0) games.back().resultTag = TagValue(line);
+            if (line.rfind("[FEN ", 0) == 0) games.back().fen = TagValue(line);
+            if (line.rfind("[Variant ", 0) == 0) {
+                const std::string variant = Lower(TagValue(line));
+                games.back().chess960 = variant.find("fischer") != std::string::npos ||
+                                        variant.find("960") != std::string::npos;
+            }
             continue;
         }
         inTags = false;
         if (!games.empty()) games.back().moveText += line + "\n";
     }
     return games;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 bool IsResultToken(const std::string& token) {
@@ -71,7 +80,9 @@ bool IsMoveNumber(const std::string& token) {
 // Plays one game on a new position; returns the faults found, empty when there are none.
 std::vector<std::string> CheckGame(const Game& game, int& moves) {
     std::vector<std::string> faults;
-    Position* pos = NewGamePosition();
+    Position* pos =
+        game.fen.empty() ? NewGamePosition() : NewPositionFromFen(game.fen.c_str(), game.chess960);
+    if (pos == nullptr) return {"the FEN tag is no position: " + game.fen};
     std::string lastComment;
     std::string result;
     moves = 0;

@@ -1,18 +1,19 @@
 // Move text in algebraic and coordinate notation. The first line is a FEN text (the initial
 // position when it sets up none); every further line is one move word tried on the position
-// reached, as the command loop tries an input line.
+// reached, as the command loop tries an input line. Standard chess and Fischer random chess.
 #include <string>
 
+#include "base/settings.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "fuzz/harness.h"
 #include "records/setup.h"
 
-void FuzzMoveText(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    EngineIo io("");
+namespace {
+
+void CheckMoveText(const std::string& text, bool chess960) {
     std::size_t end = text.find('\n');
-    Position* pos = NewPositionFromFen(text.substr(0, end).c_str());
+    Position* pos = NewPositionFromFen(text.substr(0, end).c_str(), chess960);
     if (pos == nullptr) pos = NewGamePosition();
     while (end != std::string::npos && HistoryHasRoom(*pos)) {
         const std::size_t start = end + 1;
@@ -36,4 +37,16 @@ void FuzzMoveText(const std::uint8_t* data, std::size_t size) {
         if (!PositionIsConsistent(*pos)) FuzzFailure("a move leaves the position inconsistent");
     }
     FreePosition(pos);
+}
+
+}  // namespace
+
+void FuzzMoveText(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    EngineIo io("");
+    CheckMoveText(text, false);
+    // Fischer random chess, where castling also reads as the king taking its rook.
+    protocol.chess960 = true;
+    CheckMoveText(text, true);
+    protocol.chess960 = false;
 }

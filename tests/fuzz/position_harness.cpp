@@ -1,7 +1,9 @@
-// FEN and EPD text, as setboard, position fen and the test-suite lines hand it to the engine.
+// FEN and EPD text, as setboard, position fen and the test-suite lines hand it to the engine, read
+// as standard chess and as Fischer random chess.
 #include <cstring>
 #include <string>
 
+#include "base/settings.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "fuzz/harness.h"
@@ -28,14 +30,37 @@ void CheckEpdMoves(const Move* list, const Move* legal, int legalCount) {
     if (i > EPD_MOVES_CAPACITY) FuzzFailure("an EPD move list is not ended");
 }
 
-}  // namespace
+// The position written as FEN text and read back in the same variant is the same position:
+// the castling letters the writer chooses name the same rooks.
+void CheckFenReadsBack(const Position& pos, bool chess960) {
+    char fen[128];
+    char* out = WriteFenPlacement(pos.board, fen);
+    *out++ = ' ';
+    *out++ = pos.side == WHITE ? 'w' : 'b';
+    *out++ = ' ';
+    out = WriteFenCastling(pos, out);
+    *out++ = ' ';
+    if (pos.epSquare != 0) {
+        *out++ = static_cast<char>('a' + pos.epSquare % 8);
+        *out++ = static_cast<char>('1' + pos.epSquare / 8);
+    } else {
+        *out++ = '-';
+    }
+    *out = '\0';
+    Position* again = NewPositionFromFen(fen, chess960);
+    if (again == nullptr) FuzzFailure("the FEN written for a position is refused");
+    if (again->hashKey != pos.hashKey || again->castling != pos.castling ||
+        std::memcmp(again->castleRook, pos.castleRook, sizeof pos.castleRook) != 0)
+        FuzzFailure("the FEN written for a position reads as another");
+    FreePosition(again);
+}
 
-void FuzzPosition(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    EngineIo io("");
-    Position* pos = NewPositionFromFen(text.c_str());
+// One reading of the text: standard chess, or Fischer random chess with its castling texts.
+void CheckPosition(const std::string& text, bool chess960) {
+    Position* pos = NewPositionFromFen(text.c_str(), chess960);
     if (pos == nullptr) return;
     if (!PositionIsConsistent(*pos)) FuzzFailure("a position set up from text is inconsistent");
+    CheckFenReadsBack(*pos, chess960);
     Move moves[MAX_MOVES];
     const int count = GenerateLegalMoves(*pos, moves);
     CheckEpdMoves(EpdBestMoves, moves, count);
@@ -61,4 +86,16 @@ void FuzzPosition(const std::uint8_t* data, std::size_t size) {
         if (!SameRecord(*pos, before)) FuzzFailure("taking a move back does not restore");
     }
     FreePosition(pos);
+}
+
+}  // namespace
+
+void FuzzPosition(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    EngineIo io("");
+    CheckPosition(text, false);
+    // Fischer random chess under UCI, whose castling text is the king taking its rook.
+    protocol.chess960 = true;
+    CheckPosition(text, true);
+    protocol.chess960 = false;
 }

@@ -14,6 +14,7 @@
 #include "search/searchstate.h"
 #include "shell/shell_fixture.h"
 #include "temp_directory.h"
+#include "test_positions.h"
 
 namespace {
 
@@ -136,6 +137,35 @@ TEST_F(PgnFileTest, SavesASetUpGameWithItsFen) {
     ASSERT_TRUE(Run("load " + dir_.File("out.pgn")));
     EXPECT_EQ(GameMoves(Game()), (std::vector<std::string>{"e8d7", "e2e4", "d7d6"}));
     EXPECT_EQ(Game().board[3 + 8 * 5], -KING);
+}
+
+// A game of Fischer random chess names its variant and its start, and loads back as one: its
+// castling replays with the rooks of its start, and the game goes on in Fischer random chess.
+TEST_F(PgnFileTest, SavesAndLoadsAFischerRandomGame) {
+    const char* start = "rkbbnnqr/pppppppp/8/8/8/8/PPPPPPPP/RKBBNNQR w HAha - 0 1";
+    ASSERT_TRUE(Run("variant fischerandom"));
+    ASSERT_TRUE(Run(std::string("setboard ") + start));
+    Play({"c3", "c6", "Bc2", "Bc7", "d3", "d6", "Bd2", "Bd7", "O-O-O", "b8a8"});
+    ExpectSaved(
+        "[Variant \"Chess960\"]\n[SetUp \"1\"]\n"
+        "[FEN \"rkbbnnqr/pppppppp/8/8/8/8/PPPPPPPP/RKBBNNQR w KQkq - 0 1\"]\n",
+        "1. c3 c6 2. Bc2 Bc7 3. d3 d6 4. Bd2 Bd7 5. O-O-O O-O-O \n*\n\n", "*");
+
+    ASSERT_TRUE(Run("new"));
+    EXPECT_FALSE(protocol.chess960);
+    ASSERT_TRUE(Run("load " + dir_.File("out.pgn")));
+    EXPECT_TRUE(protocol.chess960);
+    const std::vector<std::string> moves = GameMoves(Game());
+    ASSERT_EQ(moves.size(), 10u);
+    EXPECT_EQ(moves[8], "O-O-O");
+    EXPECT_EQ(Game().board[Square("c1")], KING);
+    EXPECT_EQ(Game().board[Square("d1")], ROOK);
+    EXPECT_EQ(Game().board[Square("c8")], -KING);
+    EXPECT_EQ(Game().board[Square("d8")], -ROOK);
+    // A standard game loaded after it is standard chess again.
+    const std::string standard = dir_.Write("standard.pgn", "[Event \"x\"]\n\n1. e4 *\n");
+    ASSERT_TRUE(Run("load " + standard));
+    EXPECT_FALSE(protocol.chess960);
 }
 
 TEST_F(PgnFileTest, SetUpTagsOnlyWhenTheStartDiffers) {

@@ -113,6 +113,108 @@ TEST_F(Setup, ReadsSideCastlingAndEnPassantFields) {
     }
 }
 
+// The castling field of Fischer random chess: rook files (Shredder-FEN) or K and Q for the
+// outermost rook on either side of the king (X-FEN). rooks lists the rook squares of the rights
+// held, in the order White short, White long, Black short, Black long.
+struct Castling960Case {
+    const char* fen;
+    std::uint32_t castling;
+    const char* rooks;
+    const char* written;  // the field as the engine writes it back
+};
+
+const Castling960Case castling960Cases[] = {
+    {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 15, "h1 f1 h8 f8",
+     "KQkq"},
+    {"nrkbbqrn/pppppppp/8/8/8/8/PPPPPPPP/NRKBBQRN w KQkq -", 15, "g1 b1 g8 b8", "KQkq"},
+    {"nrkbbqrn/pppppppp/8/8/8/8/PPPPPPPP/NRKBBQRN w GBgb -", 15, "g1 b1 g8 b8", "KQkq"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 15, "h1 a1 h8 a8", "KQkq"},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha -", 15, "h1 a1 h8 a8", "KQkq"},
+    // Two rooks on one side: the letter of the inner one is its file.
+    {"4k3/8/8/8/8/8/8/RR2K3 w B -", 2, "b1", "B"},
+    {"4k3/8/8/8/8/8/8/RR2K3 w Q -", 2, "a1", "Q"},
+    {"4k3/8/8/8/8/8/8/RR2K3 w A -", 2, "a1", "Q"},
+    {"1r2k1rr/8/8/8/8/8/8/4K3 b gb -", 12, "g8 b8", "gq"},
+    {"1r2k1rr/8/8/8/8/8/8/4K3 b bk -", 12, "h8 b8", "kq"},
+    // The king off the e-file: standard chess drops these rights.
+    {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq -", 15, "h1 a1 h8 a8", "KQkq"},
+    {"4k3/8/8/8/8/8/8/4K3 w - -", 0, "", "-"},
+};
+
+// The squares of the rooks of the rights held, as "h1 a1 ...".
+std::string CastleRookText(const Position& pos) {
+    std::string text;
+    for (int index = 0; index < CASTLE_RIGHT_COUNT; ++index) {
+        if (!(pos.castling & (1u << index))) continue;
+        const int sq = pos.castleRook[index];
+        text += std::string(text.empty() ? "" : " ") + static_cast<char>('a' + sq % 8) +
+                static_cast<char>('1' + sq / 8);
+    }
+    return text;
+}
+
+TEST_F(Setup, ReadsAndWritesFischerRandomCastling) {
+    for (const Castling960Case& c : castling960Cases) {
+        Board board(c.fen, true);
+        ASSERT_NE(board.get(), nullptr) << c.fen;
+        EXPECT_EQ(board->castling, c.castling) << c.fen;
+        EXPECT_EQ(CastleRookText(*board), c.rooks) << c.fen;
+        char field[8];
+        *WriteFenCastling(*board, field) = '\0';
+        EXPECT_STREQ(field, c.written) << c.fen;
+    }
+}
+
+// Letters that name no rook beside a king on the back rank are no FEN of Fischer random chess;
+// standard chess reads the same texts as it always has.
+TEST_F(Setup, RefusesCastlingLettersWithoutTheirRook) {
+    const struct {
+        const char* fen;
+        std::uint32_t standardCastling;  // ~0u: refused in standard chess too
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w K -", 0},       // no rook at all
+        {"4k3/8/8/8/8/8/8/R3K3 w C -", ~0u},    // none on the c-file
+        {"4k3/8/8/8/8/8/8/R3K3 w E -", ~0u},    // the king's file
+        {"4k3/8/8/8/8/8/8/R3K3 w a -", 0},      // Black has no rook
+        {"4k3/8/8/8/8/8/8/RR2K3 w AB -", ~0u},  // both rooks on the king's long side
+        {"4k3/8/8/8/8/8/8/RR2K3 w QB -", ~0u},  // the same by X-FEN
+        {"4k3/8/8/8/8/8/8/4K2R w KH -", ~0u},   // one right twice
+        {"4k3/8/8/8/8/8/4K3/R6R w AH -", 0},    // the king off its back rank
+        {"4k3/8/8/8/8/8/8/7K w Q -", 0},        // no rook on the long side
+        {"4k3/8/8/8/8/8/8/R3K2R w K1 -", ~0u},  // no letter
+    };
+    for (const auto& c : cases) {
+        Board chess960(c.fen, true);
+        EXPECT_EQ(chess960.get(), nullptr) << c.fen;
+        Board standard(c.fen, false);
+        if (c.standardCastling == ~0u) {
+            EXPECT_EQ(standard.get(), nullptr) << c.fen;
+        } else {
+            ASSERT_NE(standard.get(), nullptr) << c.fen;
+            EXPECT_EQ(standard->castling, c.standardCastling) << c.fen;
+        }
+    }
+}
+
+// Standard chess keeps its keys whatever the reading; other rook files give other keys.
+TEST_F(Setup, CastlingRookFilesKeyThePosition) {
+    Board standard(START_FEN, false);
+    Board chess960(START_FEN, true);
+    Board shredder("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha -", true);
+    EXPECT_EQ(chess960->hashKey, standard->hashKey);
+    EXPECT_EQ(shredder->hashKey, standard->hashKey);
+    Board outer("4k3/8/8/8/8/8/8/RR2K3 w A -", true);
+    Board inner("4k3/8/8/8/8/8/8/RR2K3 w B -", true);
+    Board none("4k3/8/8/8/8/8/8/RR2K3 w - -", true);
+    EXPECT_NE(outer->hashKey, inner->hashKey);
+    EXPECT_NE(inner->hashKey, none->hashKey);
+    // The key of a lost right leaves with the right: both lines reach the same position.
+    Board viaInner("4k3/8/8/8/8/8/8/RR2K3 w B -", true);
+    MakeMove(*viaInner, LegalMove(*viaInner, "b1b2"));
+    Board direct("4k3/8/8/8/8/8/1R6/R3K3 b - -", true);
+    EXPECT_EQ(viaInner->hashKey, direct->hashKey);
+}
+
 TEST_F(Setup, IgnoresTheHalfmoveClock) {
     Board board("4k3/8/8/8/8/8/8/4K2R w K - 57 80");
     ASSERT_NE(board.get(), nullptr);

@@ -127,6 +127,21 @@ TEST_F(TestSuiteRun, SolvesWithTwoThreads) {
     EXPECT_NE(Report().find("Solved 2 on 2\n"), std::string::npos) << Report();
 }
 
+// A suite of Fischer random chess, in Shredder-FEN and X-FEN: the castling that mates (the rook
+// from a1 cannot pass the king) is found and written as the xboard console writes it.
+TEST_F(TestSuiteRun, FischerRandomPositions) {
+    protocol.chess960 = true;
+    const std::string epd = dir_.Write("frc.epd",
+                                       "2rkr3/2p1p3/8/8/8/8/8/RK6 w A - bm O-O-O#;\n"
+                                       "2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - bm O-O-O;\n");
+    RunTestSuite(epd.c_str());
+    const std::string report = Report();
+    EXPECT_NE(report.find("Position 1\n   Solution\tO-O-O, \n   Found\tO-O-O in (0 sec)\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Solved 2 on 2\n"), std::string::npos) << report;
+}
+
 TEST_F(TestSuiteRun, EmptySuite) {
     const std::string epd = dir_.Write("empty.epd", "");
     RunTestSuite(epd.c_str());

@@ -41,6 +41,23 @@ TEST_F(ConfigTest, KeysSetTheirSettings) {
     EXPECT_EQ(outputLevel, 1);  // below 1 the protocol itself would be muted
 }
 
+// CHESS960 sets the variant of the game now and of every new game in xboard mode.
+TEST_F(ConfigTest, Chess960SetsTheVariantOfNewGames) {
+    Apply("CHESS960=on\n");
+    EXPECT_TRUE(settings.chess960);
+    EXPECT_TRUE(protocol.chess960);
+    protocol.uciMode = false;
+    ASSERT_TRUE(Run("variant normal"));
+    EXPECT_FALSE(protocol.chess960);
+    ASSERT_TRUE(Run("new"));
+    EXPECT_TRUE(protocol.chess960);
+    Apply("CHESS960=OFF\n");
+    EXPECT_FALSE(protocol.chess960);
+    ASSERT_TRUE(Run("variant fischerandom"));
+    ASSERT_TRUE(Run("new"));
+    EXPECT_FALSE(protocol.chess960);
+}
+
 TEST_F(ConfigTest, KeysAreCaseInsensitiveButExact) {
     Apply("hashsize=16\r\nHASHSIZE = 32\n&HASHSIZE=64\nHASHSIZE=\n=64\nHASH=64\n\tTBCACHE=7\n");
     EXPECT_STREQ(settings.hashSize, "16");

@@ -39,10 +39,10 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
         active << line.substr(1) << '\n';
     }
     const std::set<std::string> known = {
-        "HASHSIZE",  "TBPATH",       "TBCACHE",     "DRAWVALUE",   "RESIGNVALUE",
-        "USEPONDER", "PROTOCOL",     "PLAYSTYLE",   "USELOGDEBUG", "USEVERBOSITYDEBUG",
-        "USEBOOK",   "LEARNINGMODE", "USELEARNING", "BOOKFILE",    "BOOKBESTMOVE",
-        "THREADS",   "MULTIPV",      "MOVEOVERHEAD"};
+        "HASHSIZE",  "TBPATH",       "TBCACHE",      "DRAWVALUE",   "RESIGNVALUE",
+        "USEPONDER", "PROTOCOL",     "PLAYSTYLE",    "USELOGDEBUG", "USEVERBOSITYDEBUG",
+        "USEBOOK",   "LEARNINGMODE", "USELEARNING",  "BOOKFILE",    "BOOKBESTMOVE",
+        "THREADS",   "MULTIPV",      "MOVEOVERHEAD", "CHESS960"};
     EXPECT_EQ(keys, known);
 
     TempDirectory directory;
@@ -53,6 +53,7 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     settings.threads = 3;
     settings.multiPv = 2;
     settings.moveOverhead = 0;
+    settings.chess960 = protocol.chess960 = true;
     ReadConfigFile(directory.Write("varnok.cfg", active.str()).c_str());
     const Settings defaults;
     EXPECT_STREQ(settings.hashSize, defaults.hashSize);
@@ -65,6 +66,8 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     EXPECT_EQ(settings.learningMode, defaults.learningMode);
     EXPECT_STREQ(settings.bookFile, defaults.bookFile);
     EXPECT_EQ(settings.bookBestMove, defaults.bookBestMove);
+    EXPECT_EQ(settings.chess960, defaults.chess960);
+    EXPECT_FALSE(protocol.chess960);
     EXPECT_EQ(settings.resignThreshold, defaults.resignThreshold);
     EXPECT_EQ(settings.threads, defaults.threads);
     EXPECT_EQ(settings.multiPv, defaults.multiPv);

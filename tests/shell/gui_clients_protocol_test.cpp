@@ -349,6 +349,7 @@ TEST(GuiClients, OptionDefaultsAreTheValuesInForce) {
         "option name Clear Hash type button",
         "option name DrawScore type spin default -50 min -50 max 900",
         "option name PlayStyle type combo default Active var Solid var Normal var Active",
+        "option name UCI_Chess960 type check default false",
     };
     EXPECT_EQ(lines, expected);
 }

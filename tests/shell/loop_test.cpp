@@ -91,12 +91,13 @@ TEST(ReadInteger, ReadsLikePercentDWithoutOverflow) {
 TEST(CommandTables, HaveTheirRowsInOrderAndEndWithoutName) {
     int count = 0;
     while (xboardCommands[count].name != nullptr) ++count;
-    EXPECT_EQ(count, 41);
+    EXPECT_EQ(count, 42);
     EXPECT_STREQ(xboardCommands[0].name, "analyze");
     EXPECT_STREQ(xboardCommands[32].name, "?");
     EXPECT_STREQ(xboardCommands[35].name, "sd");
     EXPECT_STREQ(xboardCommands[38].name, "bookfile");
     EXPECT_STREQ(xboardCommands[40].name, "egtpath");
+    EXPECT_STREQ(xboardCommands[41].name, "variant");
     count = 0;
     while (uciCommands[count].name != nullptr) ++count;
     EXPECT_EQ(count, 8);

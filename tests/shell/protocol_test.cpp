@@ -140,7 +140,7 @@ TEST(Protocol, ProtoverTwoAnnouncesTheFeatures) {
         "feature sigint=0 sigterm=0 reuse=1 analyze=1",
         "feature myname=\"Varnok_3.05\"",
         "feature playother=1 colors=0",
-        "feature variants=\"normal\"",
+        "feature variants=\"normal,fischerandom\"",
         "feature smp=1",
         "feature option=\"MultiPV -spin 1 1 256\"",
         "feature memory=1 egt=\"gaviota\"",
@@ -201,6 +201,24 @@ TEST(Protocol, EditPlacesPiecesAndRefusesAnUnplayableBoard) {
     engine.Send("Ke1");
     engine.CloseInput();
     EXPECT_EQ(engine.Wait(), 0);
+}
+
+// In Fischer random chess a king and a rook on their back rank hold the right to castle, wherever
+// they stand: White castles long with the king on b1.
+TEST(Protocol, EditInFischerRandomChessGivesTheRightsOfTheBackRank) {
+    EngineProcess engine(VARNOK_BINARY, {"xb"});
+    for (const char* line : {"new", "variant fischerandom", "force", "edit", "#", "Kb1", "Ra1",
+                             "Pa2", "Pb2", "Pc2", "c", "Kg8", "Rh8", "."})
+        engine.Send(line);
+    std::vector<std::string> ranks = ReadBoard(engine);
+    engine.Send("O-O-O");
+    engine.Send("O-O");
+    engine.Send("showboard");
+    ranks = ReadBoard(engine);
+    EXPECT_EQ(Cell(ranks, "c1"), " K ");
+    EXPECT_EQ(Cell(ranks, "d1"), " R ");
+    EXPECT_EQ(Cell(ranks, "g8"), "(k)");
+    EXPECT_EQ(Cell(ranks, "f8"), "(r)");
 }
 
 TEST(Protocol, HelpAndConfigurationEchoesShowAtRaisedVerbosity) {

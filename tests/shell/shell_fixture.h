@@ -27,6 +27,7 @@ class ShellTest : public ::testing::Test {
     void TearDown() override {
         FreePosition(shell.gamePosition);
         shell.gamePosition = nullptr;
+        protocol.chess960 = false;  // tests outside this fixture read positions as standard
     }
     // Parses and executes one line as the idle loop does; false when it was not recognised.
     static bool Run(const std::string& text) {

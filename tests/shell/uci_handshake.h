@@ -25,5 +25,6 @@ inline std::vector<std::string> UciHandshakeLines() {
         "option name Clear Hash type button",
         "option name DrawScore type spin default 0 min 0 max 900",
         "option name PlayStyle type combo default Normal var Solid var Normal var Active",
+        "option name UCI_Chess960 type check default false",
     };
 }

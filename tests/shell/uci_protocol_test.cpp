@@ -330,6 +330,37 @@ TEST(UciProtocol, BadInputLeavesTheEngineWorking) {
     }
 }
 
+// Castling that mates: O-O-O puts the rook on d1, where the rook alone cannot go from a1 past the
+// king on b1. With UCI_Chess960 castling goes out and comes in as the king taking its rook, and
+// the castling letters name rook files; without it castling is the king's two-square move, and
+// such letters are refused.
+TEST(UciProtocol, FischerRandomCastlingIsTheKingTakingItsRook) {
+    const std::string chess960 = "position fen 2rkr3/2p1p3/8/8/8/8/8/RK6 w A - 0 1";
+    const std::string standard = "position fen 2rkr3/2p1p3/8/8/8/8/8/R3K3 w Q - 0 1";
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("setoption name UCI_Chess960 value true");
+    engine.Send(chess960);
+    engine.Send("go depth 4");
+    EXPECT_EQ(ReadBestmove(engine), "bestmove b1a1");
+    // Read back: Black is mated and has no move.
+    for (const std::string& line : {chess960 + " moves b1a1", standard + " moves e1a1"}) {
+        engine.Send(line);
+        engine.Send("go depth 4");
+        EXPECT_EQ(ReadBestmove(engine), "bestmove 0000") << line;
+    }
+    engine.Send("setoption name UCI_Chess960 value false");
+    engine.Send("position fen 2rkr3/2p1p3/8/8/8/8/8/1K1R4 w D - 0 1");
+    std::string answer;
+    ASSERT_TRUE(engine.ReadLine(answer));
+    EXPECT_EQ(answer.rfind("info string position rejected", 0), 0u) << answer;
+    engine.Send(standard + " moves e1c1");
+    engine.Send("go depth 4");
+    EXPECT_EQ(ReadBestmove(engine), "bestmove 0000");
+    engine.Send(standard + " moves e1a1");  // no move here: White is still to move
+    engine.Send("go depth 4");
+    EXPECT_NE(ReadBestmove(engine), "bestmove 0000");
+}
+
 TEST(UciProtocol, AnImpossiblePositionIsRejectedAndTheOldOneStays) {
     EngineProcess engine(VARNOK_BINARY, {});
     engine.Send("position startpos moves e2e4");

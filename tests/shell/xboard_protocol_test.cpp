@@ -183,7 +183,7 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
         "feature sigint=0 sigterm=0 reuse=1 analyze=1",
         "feature myname=\"Varnok_3.05\"",
         "feature playother=1 colors=0",
-        "feature variants=\"normal\"",
+        "feature variants=\"normal,fischerandom\"",
         "feature smp=1",
         "feature option=\"MultiPV -spin 1 1 256\"",
         "feature memory=1 egt=\"gaviota\"",
@@ -249,6 +249,40 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
     EXPECT_EQ(Sync(engine, 5), over);
     engine.Send("new");
     EXPECT_TRUE(Sync(engine, 6).empty());
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Under variant fischerandom the engine reads Fischer random FENs and castles as O-O-O, until the
+// next new brings standard chess back; a variant the engine does not play is refused.
+TEST(XboardProtocol, FischerRandomUntilTheNextNew) {
+    TempDirectory directory;
+    EngineProcess engine(VARNOK_BINARY, {"xb"}, directory.Path());
+    for (const char* line :
+         {"xboard", "protover 2", "new", "variant fischerandom", "force",
+          "setboard 2rkr3/2p1p3/8/8/8/8/8/RK6 w A - 0 1", "level 0 1 0", "time 500", "otim 500"})
+        engine.Send(line);
+    Sync(engine, 1);
+    engine.Send("go");
+    ASSERT_TRUE(engine.ReadUntil("move O-O-O"));
+    std::string line;
+    ASSERT_TRUE(engine.ReadLine(line));
+    EXPECT_EQ(line, "1-0 {White mates}");
+    engine.Send("new");
+    Sync(engine, 2);
+    // Standard chess again: a rook-file letter other than a and h is no FEN there, and castling
+    // is the king's move.
+    engine.Send("force");
+    engine.Send("setboard 2rkr3/2p1p3/8/8/8/8/8/1K1R4 w D - 0 1");
+    EXPECT_EQ(Sync(engine, 3), std::vector<std::string>{"tellusererror Illegal position"});
+    engine.Send("setboard 2rkr3/2p1p3/8/8/8/8/8/R3K3 w Q - 0 1");
+    engine.Send("e1c1");
+    const std::vector<std::string> mated(2, "1-0 {White mates}");  // after the move and the ping
+    EXPECT_EQ(Sync(engine, 4), mated);
+    engine.Send("new");
+    engine.Send("variant crazyhouse");
+    EXPECT_EQ(Sync(engine, 5),
+              std::vector<std::string>{"Error (unsupported variant): variant crazyhouse"});
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
 }

@@ -124,6 +124,18 @@ TEST_F(XboardTest, WhiteAndBlackSwitchOnlyTheSideToMove) {
     EXPECT_TRUE(shell.forceMode);
 }
 
+// A flip sets the position up anew: the rights keep their rooks, the inner one on its wing too.
+TEST_F(XboardTest, WhiteAndBlackKeepTheRooksOfFischerRandomRights) {
+    Run("variant fischerandom");
+    ASSERT_TRUE(Run("setboard rr2k3/8/8/8/8/8/8/RR2K2R w HBb - 0 1"));
+    const std::uint64_t key = Game().hashKey;
+    Run("black");
+    EXPECT_EQ(Game().hashKey, key ^ sideKey);
+    EXPECT_EQ(Game().castling, CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG | CASTLE_BLACK_LONG);
+    EXPECT_EQ(Game().castleRook[castleLongIndex[WHITE]], 1);       // b1
+    EXPECT_EQ(Game().castleRook[castleLongIndex[BLACK]], 56 + 1);  // b8
+}
+
 TEST_F(XboardTest, UndoAndRemoveNeverGoPastTheStart) {
     const std::uint64_t start = Game().hashKey;
     Run("undo");
