@@ -7,6 +7,5 @@ inline void ResetSearchRecords() {
     searchLimits = {};
     searchControl = {};
     searchResult = {};
-    ponderState = {};
     TestEval().stats = {};
 }

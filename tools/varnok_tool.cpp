@@ -189,7 +189,7 @@ int RunBench(int argc, char** argv) {
     if (threads < 1 || threads > MAX_THREADS) return Usage();
     settings.threads = threads;
     SilenceInput();
-    outputLevel = 0;
+    protocol.outputLevel = 0;
     SizeHashTables("16");
     AllocateHashTables();
     std::int64_t total = 0;

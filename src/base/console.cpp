@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-int outputLevel = 1;
+#include "base/settings.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::FILE* logFile = nullptr;
 namespace {
 
 void PrintTo(bool toLog, bool flush, int level, const char* format, std::va_list args) {
-    if (level < outputLevel) {
+    if (level < protocol.outputLevel) {
         std::va_list copy;
         va_copy(copy, args);
         std::vfprintf(stdout, format, copy);

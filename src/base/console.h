@@ -2,11 +2,8 @@
 #pragma once
 #include <cstdint>
 
-// State: the console verbosity; a message of level L reaches the console only when L is below
-// it. Set to its default by SetDefaultSettings, changed by the configuration file.
-extern int outputLevel;
-
-// Console when level < outputLevel, and always the log file when one is open; flushed at once.
+// Console when level < protocol.outputLevel, and always the log file when one is open; flushed
+// at once.
 [[gnu::format(printf, 2, 3)]] void Print(int level, const char* format, ...);
 // As Print, but never to the log file.
 [[gnu::format(printf, 2, 3)]] void PrintConsole(int level, const char* format, ...);

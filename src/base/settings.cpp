@@ -20,5 +20,5 @@ bool ReadPlayStyle(const char* upper, int& style) {
 
 void SetDefaultSettings() {
     settings = Settings{};
-    outputLevel = 1;
+    protocol.outputLevel = 1;
 }

@@ -50,6 +50,9 @@ struct Protocol {
     // are read with castling rooks of any file, and castling is written as the protocol writes
     // it there (the king taking its rook under UCI, O-O and O-O-O under xboard).
     bool chess960 = false;
+    // The console verbosity: a message of level L reaches the console only when L is below it.
+    // Set to its default by SetDefaultSettings, changed by the configuration file.
+    int outputLevel = 1;
 };
 
 // Sets style from SOLID, NORMAL or ACTIVE (in capitals); false, leaving it, for any other word.

@@ -13,9 +13,6 @@
 #include "board/notation.h"
 #include "board/rules.h"
 
-Move EpdBestMoves[EPD_MOVES_CAPACITY + 1];
-Move EpdAvoidMoves[EPD_MOVES_CAPACITY + 1];
-
 namespace {
 
 constexpr int MAX_EPD_OPERATIONS = 14;
@@ -218,7 +215,7 @@ void ReadEpdMoves(Position& pos, char* words, Move* list, int* count) {
 }
 
 // EPD operations, cut in place from a private copy of the text.
-void ReadEpdOperations(Position& pos, const char* rest) {
+void ReadEpdOperations(Position& pos, const char* rest, EpdMoves& moves) {
     char* copy = static_cast<char*>(AllocateOrExit(std::strlen(rest) + 1, 1));
     std::strcpy(copy, rest);
 
@@ -231,13 +228,15 @@ void ReadEpdOperations(Position& pos, const char* rest) {
         char* opcode = NextToken(&operation, " ");
         if (opcode == nullptr) continue;
         if (std::strcmp(opcode, "bm") == 0) {
-            ReadEpdMoves(pos, operation, EpdBestMoves, &bestCount);
+            ReadEpdMoves(pos, operation, moves.best, &bestCount);
         } else if (std::strcmp(opcode, "am") == 0) {
-            ReadEpdMoves(pos, operation, EpdAvoidMoves, &avoidCount);
+            ReadEpdMoves(pos, operation, moves.avoid, &avoidCount);
         }
     }
     std::free(copy);
 }
+
+Position* NewPositionFromText(const char* fen, bool chess960, EpdMoves* moves);
 
 }  // namespace
 
@@ -246,11 +245,22 @@ Position* NewPositionFromFen(const char* fen) {
 }
 
 Position* NewPositionFromFen(const char* fen, bool chess960) {
+    return NewPositionFromText(fen, chess960, nullptr);
+}
+
+Position* NewPositionFromEpd(const char* epd, EpdMoves& moves) {
+    return NewPositionFromText(epd, protocol.chess960, &moves);
+}
+
+namespace {
+
+// A new record from FEN or EPD text; the EPD moves go to moves when given.
+Position* NewPositionFromText(const char* fen, bool chess960, EpdMoves* moves) {
     auto* pos = static_cast<Position*>(AllocateOrExit(1, sizeof(Position)));
     pos->historyBase =
         static_cast<HistoryEntry*>(AllocateOrExit(HISTORY_SIZE, sizeof(HistoryEntry)));
     pos->history = pos->historyBase;
-    if (!LoadFen(*pos, fen, chess960)) {
+    if (!LoadFen(*pos, fen, chess960, moves)) {
         FreePosition(pos);
         return nullptr;
     }
@@ -259,6 +269,8 @@ Position* NewPositionFromFen(const char* fen, bool chess960) {
     pos->bookMisses[BLACK] = 3;
     return pos;
 }
+
+}  // namespace
 
 Position* NewGamePosition() {
     Position* pos = NewPositionFromFen(START_FEN);
@@ -271,9 +283,8 @@ bool LoadFen(Position& pos, const char* fen) {
     return LoadFen(pos, fen, protocol.chess960);
 }
 
-bool LoadFen(Position& pos, const char* fen, bool chess960) {
-    EpdBestMoves[0] = 0;
-    EpdAvoidMoves[0] = 0;
+bool LoadFen(Position& pos, const char* fen, bool chess960, EpdMoves* moves) {
+    if (moves != nullptr) moves->best[0] = moves->avoid[0] = 0;
 
     // Empty board.
     std::memset(pos.board, 0, sizeof(pos.board));
@@ -331,7 +342,7 @@ bool LoadFen(Position& pos, const char* fen, bool chess960) {
     pos.history = pos.historyBase;
     if (InCheck(pos, static_cast<int>(pos.side ^ 1))) return false;
 
-    ReadEpdOperations(pos, fen + i);
+    if (moves != nullptr) ReadEpdOperations(pos, fen + i, *moves);
     return true;
 }
 

@@ -99,8 +99,10 @@ void RunTestSuite(const char* fileName) {
     // Every position.
     SuiteScore score;
     char line[EPD_LINE_SIZE];
-    static Move bestMoves[EPD_MOVES_CAPACITY + 1];
-    static Move avoidMoves[EPD_MOVES_CAPACITY + 1];
+    // Filled before the search from the line's operations: nothing during it may change them.
+    EpdMoves lists;
+    const Move* bestMoves = lists.best;
+    const Move* avoidMoves = lists.avoid;
     while (std::fgets(line, EPD_LINE_SIZE, epd) != nullptr) {
         // The rest of an overlong line is no position of its own.
         if (std::strchr(line, '\n') == nullptr) {
@@ -111,17 +113,10 @@ void RunTestSuite(const char* fileName) {
         if (IsBlankLine(line)) continue;
 
         // Set up and search. A line that gives no playable position is not solved.
-        Position* pos = NewPositionFromFen(line);
+        Position* pos = NewPositionFromEpd(line, lists);
         Move move = 0;
         int seconds = 0;
-        if (pos != nullptr) {
-            // The lists are kept before the search: nothing during it may change them.
-            std::memcpy(bestMoves, EpdBestMoves, sizeof(bestMoves));
-            std::memcpy(avoidMoves, EpdAvoidMoves, sizeof(avoidMoves));
-            move = SearchPosition(*pos, seconds);
-        } else {
-            bestMoves[0] = avoidMoves[0] = 0;
-        }
+        if (pos != nullptr) move = SearchPosition(*pos, seconds);
 
         // Solved test.
         bool solved = move != 0 && bestMoves[0] != 0 && InMoveList(bestMoves, move);

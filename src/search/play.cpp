@@ -10,9 +10,9 @@
 #include "search/think.h"
 #include "search/timecontrol.h"
 
-BookProbe bookProbe = nullptr;
-
 namespace {
+
+BookProbe bookProbe = nullptr;
 
 // The book's move for the side to move of pos while that side still probes; 0 otherwise. The
 // misses are not counted here.
@@ -66,11 +66,11 @@ int Ponder(Position& game) {
     // Without a move to ponder on, predict one.
     if (!CanPonderOn(game, searchResult.ponderMove)) {
         searchLimits.searchMode = ModePredict;
-        ponderState.receivedMove = 0;
+        searchControl.ponder.receivedMove = 0;
         searchResult.ponderMove = ThinkOnCopy(game);
         if (searchLimits.searchMode == ModeStopped) return 0;
-        if (ponderState.receivedMove != 0) {
-            MakeMove(game, ponderState.receivedMove);
+        if (searchControl.ponder.receivedMove != 0) {
+            MakeMove(game, searchControl.ponder.receivedMove);
             return 1;
         }
     }
@@ -78,15 +78,15 @@ int Ponder(Position& game) {
     if (!CanPonderOn(game, searchResult.ponderMove)) return 0;
     // Expect the predicted move on a copy.
     Position* copy = ClonePosition(game);
-    ponderState.receivedMove = 0;
-    ponderState.expectedMove = searchResult.ponderMove;
-    ponderState.ponderHit = 0;
+    searchControl.ponder.receivedMove = 0;
+    searchControl.ponder.expectedMove = searchResult.ponderMove;
+    searchControl.ponder.ponderHit = 0;
     // The book's answer to the expected move needs no pondering.
-    MakeMove(*copy, ponderState.expectedMove);
+    MakeMove(*copy, searchControl.ponder.expectedMove);
     Move reply = BookMove(*copy);
     if (reply != 0) {
-        ponderState.ponderHit = 0;
-        ponderState.receivedMove = 0;
+        searchControl.ponder.ponderHit = 0;
+        searchControl.ponder.receivedMove = 0;
     }
     searchLimits.searchMode = ModePonder;
     if (reply == 0) reply = Think(*copy);
@@ -94,8 +94,8 @@ int Ponder(Position& game) {
     // Stopped by a command.
     if (searchLimits.searchMode == ModeStopped) return 0;
     // Ponder hit: play the expected move and the answer.
-    if (ponderState.ponderHit != 0) {
-        MakeMove(game, ponderState.expectedMove);
+    if (searchControl.ponder.ponderHit != 0) {
+        MakeMove(game, searchControl.ponder.expectedMove);
         // A hit is seen only by a poll, and a search that polls has a move to return; were it
         // ever 0, the opponent's move is on the board and the loop thinks about it afresh.
         if (reply == 0) return 1;
@@ -107,8 +107,8 @@ int Ponder(Position& game) {
         return 2;
     }
     // Another move: play it.
-    if (ponderState.receivedMove != 0) {
-        MakeMove(game, ponderState.receivedMove);
+    if (searchControl.ponder.receivedMove != 0) {
+        MakeMove(game, searchControl.ponder.receivedMove);
         return 1;
     }
     // Nothing played.
@@ -118,4 +118,8 @@ int Ponder(Position& game) {
 Move Analyse(Position& game) {
     searchLimits.searchMode = ModeAnalyse;
     return ThinkOnCopy(game);
+}
+
+void SetBookProbe(BookProbe probe) {
+    bookProbe = probe;
 }

@@ -20,8 +20,8 @@ Move Analyse(Position& game);
 // start-up, because the book lives above the search; nullptr plays without a book.
 using BookProbe = Move (*)(Position& pos);
 constexpr int BOOK_MISS_LIMIT = 3;  // a side stops probing after this many misses in a row
-// State: set once by the start-up sequence, and by tests that play from a book.
-extern BookProbe bookProbe;
+// Set once by the start-up sequence, and by tests that play from a book.
+void SetBookProbe(BookProbe probe);
 
 // The book's move for the side to move of pos while that side has missed fewer than
 // BOOK_MISS_LIMIT times in a row; a hit resets its count, a miss adds one. 0 without a book.

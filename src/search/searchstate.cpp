@@ -3,4 +3,3 @@
 SearchLimits searchLimits;
 SearchControl searchControl;
 SearchResult searchResult;
-PonderState ponderState;

@@ -38,6 +38,13 @@ struct SearchLimits {
     Move searchMoves[MAX_MOVES] = {};
 };
 
+// Pondering. Set by Ponder before its search and by the poll while it runs.
+struct PonderState {
+    Move expectedMove = 0;  // the opponent move the engine ponders on
+    int ponderHit = 0;      // the opponent played expectedMove
+    Move receivedMove = 0;  // the opponent's other move, or the move that ended a prediction
+};
+
 // The flags and clock marks of the running search. Set when a search starts and by the main
 // thread's iteration loop, root search and polling; ticks are compared unsigned. pollInterval is
 // kept from one search to the next; the shell installs pollLineHandler before its first search.
@@ -64,6 +71,7 @@ struct SearchControl {
     int drawValue[2] = {0, 0};  // what a draw is worth to each side to move, from the settings
     int linesShown = 0;         // principal-variation lines printed by the running search
     PollLineHandler pollLineHandler = nullptr;  // while nullptr the poll reads no input
+    PonderState ponder;
 };
 
 // Statistics of one search thread, zeroed when a search starts and added up over the threads at
@@ -99,14 +107,6 @@ struct SearchResult {
     std::int64_t nodeCount = 0;  // nodes + qnodes of every thread of the last search
 };
 
-// Pondering. Set by Ponder before its search and by the poll while it runs.
-struct PonderState {
-    Move expectedMove = 0;  // the opponent move the engine ponders on
-    int ponderHit = 0;      // the opponent played expectedMove
-    Move receivedMove = 0;  // the opponent's other move, or the move that ended a prediction
-};
-
 extern SearchLimits searchLimits;
 extern SearchControl searchControl;
 extern SearchResult searchResult;
-extern PonderState ponderState;

@@ -98,7 +98,7 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         // A value that is no number keeps the level as it was.
         int level = 0;
         if (ReadInteger(value, level))
-            outputLevel = std::clamp(level, LOWEST_OUTPUT_LEVEL, HIGHEST_OUTPUT_LEVEL);
+            protocol.outputLevel = std::clamp(level, LOWEST_OUTPUT_LEVEL, HIGHEST_OUTPUT_LEVEL);
         Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "USEBOOK") == 0) {
         settings.useBook = on;

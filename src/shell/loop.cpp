@@ -93,19 +93,19 @@ int HandleParsedLine(const ParsedLine& parsed, std::uint32_t now) {
     if (parsed.move != 0) {
         switch (searchLimits.searchMode) {
             case ModePonder:
-                if (parsed.move == ponderState.expectedMove) {
-                    ponderState.ponderHit = 1;
+                if (parsed.move == searchControl.ponder.expectedMove) {
+                    searchControl.ponder.ponderHit = 1;
                     searchLimits.searchMode = ModeThink;
                     searchControl.ponderHitTime = now;
                     return searchControl.lastPollTime >= searchControl.hardEnd
                                ? 1
                                : searchControl.stopAtPonderHit;
                 }
-                ponderState.ponderHit = 0;
-                ponderState.receivedMove = parsed.move;
+                searchControl.ponder.ponderHit = 0;
+                searchControl.ponder.receivedMove = parsed.move;
                 return 1;
             case ModePredict:
-                ponderState.receivedMove = parsed.move;
+                searchControl.ponder.receivedMove = parsed.move;
                 return 1;
             case ModeAnalyse:
                 // Under UCI an infinite go searches the game position itself, which must not
@@ -330,7 +330,7 @@ void DeferLine(const char* line) {
 
 void CommandLoop() {
     searchControl.pollLineHandler = HandleSearchLine;
-    bookProbe = ProbeBook;
+    SetBookProbe(ProbeBook);
     shell.loopState = LoopIdle;
     shell.gamePosition = NewGamePosition();
     ResetResignCountdown();

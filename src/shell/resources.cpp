@@ -6,9 +6,20 @@
 #include "egtb/tablebase.h"
 #include "search/hash.h"
 
-BuiltResources builtResources;
-
 namespace {
+
+// What the hash tables and the tablebases were last built from. Written by BuildResources and
+// ApplyResourceChanges only.
+struct BuiltResources {
+    bool built = false;
+    char hashSize[sizeof(Settings::hashSize)] = "";
+    char tbPath[sizeof(Settings::tbPath)] = "";
+    int tbCache = 0;
+    bool tbPathChosen = false;
+    bool clearHash = false;  // a Clear Hash waits for the step's end
+};
+
+BuiltResources builtResources;
 
 void BuildHashTables() {
     SizeHashTables(settings.hashSize);
@@ -52,4 +63,8 @@ void ApplyResourceChanges() {
         // the tables of the positions already searched, and the setting would seem to do nothing.
         ClearHashTables();
     }
+}
+
+void RequestHashClear() {
+    builtResources.clearHash = true;
 }

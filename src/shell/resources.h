@@ -3,21 +3,6 @@
 #pragma once
 #include "base/settings.h"
 
-// What the hash tables and the tablebases were last built from. Written by BuildResources and
-// ApplyResourceChanges only.
-struct BuiltResources {
-    bool built = false;
-    char hashSize[sizeof(Settings::hashSize)] = "";
-    char tbPath[sizeof(Settings::tbPath)] = "";
-    int tbCache = 0;
-    bool tbPathChosen = false;
-    // Clear Hash waits here for the step's end: a search may be using the tables.
-    bool clearHash = false;
-};
-
-// State: see BuiltResources.
-extern BuiltResources builtResources;
-
 // Allocates the hash tables and registers the tablebases from the settings, whatever was built
 // before.
 void BuildResources();
@@ -25,3 +10,6 @@ void BuildResources();
 // first build. The hash tables and the tablebases are in use while a search runs: the command loop
 // calls this between its steps only, so that a setting sent during a search takes effect after it.
 void ApplyResourceChanges();
+// Clear Hash: the tables are emptied at the next ApplyResourceChanges, since a search may be
+// using them now.
+void RequestHashClear();

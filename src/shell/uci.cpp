@@ -22,8 +22,6 @@
 #include "shell/resources.h"
 #include "shell/state.h"
 
-UciState uciState;
-
 namespace {
 
 constexpr int FEN_TEXT_SIZE = INPUT_LINE_SIZE;
@@ -191,8 +189,7 @@ void SetOption(char* argument) {
     if (std::strcmp(name, "BOOKFILE") == 0) {
         SetBookFile(value);
     } else if (std::strcmp(name, "CLEAR HASH") == 0) {
-        // The tables are in use while a search runs: they are emptied between the loop's steps.
-        builtResources.clearHash = true;
+        RequestHashClear();
     } else {
         SetOptionValue(name, value);
     }
@@ -201,9 +198,9 @@ void SetOption(char* argument) {
 // The hash tables and the tablebases are built at the first isready (or go), once the options
 // sent before it are in; the command loop applies later changes between its steps.
 void IsReady(char*) {
-    if (uciState.engineReady == 0) {
+    if (shell.uci.engineReady == 0) {
         BuildResources();
-        uciState.engineReady = 1;
+        shell.uci.engineReady = 1;
     }
     PrintConsole(0, "%s\n", "readyok");
 }
@@ -301,7 +298,7 @@ bool IsGoKeyword(const char* word) {
 void ReadGoParameters(char* argument, Position& game) {
     const int side = static_cast<int>(game.side);
     searchLimits.searchMode = ModeThink;
-    uciState.depthLimited = 0;
+    shell.uci.depthLimited = 0;
     searchLimits.fixedMoveTime = 0;
     searchLimits.nodeLimit = 0;
     searchLimits.mateLimit = 0;
@@ -344,7 +341,7 @@ void ReadGoParameters(char* argument, Position& game) {
                 // Depth N runs iterations 1 to N (the loop stops before depthLimit); iterations
                 // beyond the deepest line the search can hold would add nothing.
                 searchLimits.depthLimit = std::clamp(value, 1, MAX_PLY) + 1;
-                uciState.depthLimited = 1;
+                shell.uci.depthLimited = 1;
                 if (searchLimits.searchMode == ModeAnalyse) searchLimits.depthLimit = MAX_PLY;
             }
         } else if (std::strcmp(word, "MOVETIME") == 0) {
@@ -428,7 +425,7 @@ void AwaitStopOrPonderHit() {
 
 void Go(char* argument) {
     // Hash tables on the first GO.
-    if (uciState.engineReady == 0) IsReady(nullptr);
+    if (shell.uci.engineReady == 0) IsReady(nullptr);
     Position& game = *shell.gamePosition;
     // Mode, depth and clocks.
     ReadGoParameters(argument, game);
@@ -459,7 +456,7 @@ void Go(char* argument) {
 }
 
 void PonderHit(char*) {
-    if (uciState.depthLimited == 0) {
+    if (shell.uci.depthLimited == 0) {
         searchLimits.searchMode = ModeThink;
     } else {
         searchControl.abortSearch = 1;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/settings.h"
 #include "input_pipe.h"
 #include "temp_directory.h"
 
@@ -13,8 +14,8 @@ namespace {
 
 TEST(Print, CopiesEveryLevelToTheLogButNotPrintConsole) {
     TempDirectory directory;
-    int savedLevel = outputLevel;
-    outputLevel = 0;  // nothing reaches the console of the test run
+    int savedLevel = protocol.outputLevel;
+    protocol.outputLevel = 0;  // nothing reaches the console of the test run
     OpenLog(directory.File("first.log").c_str());
     Print(0, "level %d\n", 0);
     Print(2, "trace %s ", "x");
@@ -23,7 +24,7 @@ TEST(Print, CopiesEveryLevelToTheLogButNotPrintConsole) {
     Print(1, "second\n");
     CloseLog();
     Print(1, "after\n");
-    outputLevel = savedLevel;
+    protocol.outputLevel = savedLevel;
     EXPECT_EQ(directory.Read("first.log"), "level 0\ntrace x ");
     EXPECT_EQ(directory.Read("second.log"), "second\n");
 }

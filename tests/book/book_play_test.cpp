@@ -27,7 +27,7 @@ class BookPlayTest : public ShellTest {
         ShellTest::SetUp();
         previous_ = std::filesystem::current_path().string();
         ASSERT_EQ(chdir(directory_.Path().c_str()), 0);
-        bookProbe = ProbeBook;
+        SetBookProbe(ProbeBook);
         protocol.uciMode = false;  // the book commands are xboard and console commands
         protocol.xboardMode = true;
         // Every book position has a win for the side that moved into it.
@@ -40,7 +40,7 @@ class BookPlayTest : public ShellTest {
         ASSERT_TRUE(ran);
     }
     void TearDown() override {
-        bookProbe = nullptr;
+        SetBookProbe(nullptr);
         FreePolyglotBook();
         ShellTest::TearDown();
         ASSERT_EQ(chdir(previous_.c_str()), 0);

@@ -134,8 +134,8 @@ TEST_F(LearnTest, AMissingOrReadOnlyBookIsReportedAndLeftAlone) {
     settings.learningMode = true;
     const std::vector<const char*> moves = {"e4", "e5", "Nf3"};
     Position& game = Game(moves);
-    const int level = outputLevel;
-    outputLevel = 2;  // the report is at level 1
+    const int level = protocol.outputLevel;
+    protocol.outputLevel = 2;  // the report is at level 1
     testing::internal::CaptureStdout();
     LearnFromGame(game, WHITE, 1);
     PreferBookLines("lines.txt");  // missing line file
@@ -158,7 +158,7 @@ TEST_F(LearnTest, AMissingOrReadOnlyBookIsReportedAndLeftAlone) {
         PreferBookLines("lines.txt");
     }
     const std::string printed = testing::internal::GetCapturedStdout();
-    outputLevel = level;
+    protocol.outputLevel = level;
     const std::string failed = "Open failed opening.dat.\n";
     EXPECT_EQ(printed, failed + "Open failed lines.txt.\n" + failed + failed + failed +
                            (readOnly ? failed + failed : ""));

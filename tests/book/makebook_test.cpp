@@ -190,12 +190,12 @@ std::string ReferenceBook(const char* pgnName) {
 TEST_F(MakeBookTest, TheIndexedBuildWritesThePlainBuildsFileEvenPastTheTableLimit) {
     const std::string command = std::string(VARNOK_TOOL) + " randomgames 13000 26 7 random.pgn";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const int level = outputLevel;
-    outputLevel = 0;
+    const int level = protocol.outputLevel;
+    protocol.outputLevel = 0;
     MakeBook("random.pgn");
     const std::string built = ReadFile(BOOK_FILE_NAME);
     MakeBook("random.pgn");
-    outputLevel = level;
+    protocol.outputLevel = level;
     EXPECT_TRUE(ReadFile(BOOK_FILE_NAME) == built) << "two builds differ";
     ASSERT_EQ(built.size(), static_cast<std::size_t>(BOOK_TABLE_USABLE) * BOOK_RECORD_SIZE)
         << "the games must overflow the table";

@@ -191,7 +191,7 @@ TEST_F(BookProbeTest, TheProbePlaysOnlyQualifiedMovesAndOnlyWithTheBookOn) {
 
 TEST_F(BookProbeTest, ASideStopsProbingAfterThreeMissesInARow) {
     settings.useBook = true;
-    bookProbe = ProbeBook;
+    SetBookProbe(ProbeBook);
     Position* pos = NewGamePosition();
     WriteBook({Record(KeyAfter({"e4"}), 10, 0, 0)});
     pos->bookMisses[WHITE] = 2;
@@ -206,7 +206,7 @@ TEST_F(BookProbeTest, ASideStopsProbingAfterThreeMissesInARow) {
     EXPECT_EQ(ProbeBookCounted(*pos), 0u);  // three misses: no more probes for White
     EXPECT_EQ(pos->bookMisses[WHITE], 3);
     EXPECT_EQ(pos->bookMisses[BLACK], 0);
-    bookProbe = nullptr;
+    SetBookProbe(nullptr);
     EXPECT_EQ(ProbeBookCounted(*pos), 0u);  // without a book nothing is counted
     EXPECT_EQ(pos->bookMisses[BLACK], 0);
     FreePosition(pos);

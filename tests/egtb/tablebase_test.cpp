@@ -14,12 +14,12 @@ namespace {
 
 TEST(TbInit, AMissingPathRegistersNoTablesAndReportsZeroMen) {
     TempDirectory directory;
-    const int savedLevel = outputLevel;
-    outputLevel = 0;
+    const int savedLevel = protocol.outputLevel;
+    protocol.outputLevel = 0;
     OpenLog(directory.File("varnok.log").c_str());
     TbInit(directory.File("no/such/dir;neither,this").c_str(), 2);
     CloseLog();
-    outputLevel = savedLevel;
+    protocol.outputLevel = savedLevel;
     EXPECT_EQ(TbMaxPieces(), 0);
     EXPECT_EQ(directory.Read("varnok.log"), "EGTB : 0\n");
     TbInit(std::string(1500, 'p').c_str(), 0);  // a path longer than the copy is cut, not overrun

@@ -27,7 +27,7 @@ void FuzzConfig(const std::uint8_t* data, std::size_t size) {
 
     const ShellState savedShell = shell;
     const Settings savedSettings = settings;
-    const int savedOutputLevel = outputLevel;
+    const int savedOutputLevel = protocol.outputLevel;
     const Protocol savedProtocol = protocol;
     ReadConfigFile(path.c_str());
     if (!Ended(settings.hashSize, sizeof settings.hashSize) ||
@@ -40,6 +40,6 @@ void FuzzConfig(const std::uint8_t* data, std::size_t size) {
     CloseLog();
     shell = savedShell;
     settings = savedSettings;
-    outputLevel = savedOutputLevel;
+    protocol.outputLevel = savedOutputLevel;
     protocol = savedProtocol;
 }

@@ -57,14 +57,16 @@ void CheckFenReadsBack(const Position& pos, bool chess960) {
 
 // One reading of the text: standard chess, or Fischer random chess with its castling texts.
 void CheckPosition(const std::string& text, bool chess960) {
-    Position* pos = NewPositionFromFen(text.c_str(), chess960);
+    EpdMoves lists;
+    Position* pos =
+        chess960 ? NewPositionFromFen(text.c_str(), true) : NewPositionFromEpd(text.c_str(), lists);
     if (pos == nullptr) return;
     if (!PositionIsConsistent(*pos)) FuzzFailure("a position set up from text is inconsistent");
     CheckFenReadsBack(*pos, chess960);
     Move moves[MAX_MOVES];
     const int count = GenerateLegalMoves(*pos, moves);
-    CheckEpdMoves(EpdBestMoves, moves, count);
-    CheckEpdMoves(EpdAvoidMoves, moves, count);
+    CheckEpdMoves(lists.best, moves, count);
+    CheckEpdMoves(lists.avoid, moves, count);
     ShowBoard(*pos);
     GameResultText(*pos);
     const Position before = *pos;

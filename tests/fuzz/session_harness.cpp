@@ -53,7 +53,7 @@ void StartEngine(bool uci) {
     }
     SetDefaultSettings();
     ResetSearchRecords();
-    uciState = {};
+    shell.uci = {};
     ResetResignCountdown();
     searchControl.pollInterval = FUZZ_POLL_INTERVAL;
     searchControl.nodeLimit = FUZZ_NODE_LIMIT;
@@ -61,7 +61,7 @@ void StartEngine(bool uci) {
     // The smallest tables, zeroed: no run sees what an earlier one stored.
     SizeHashTables("0");
     AllocateHashTables();
-    uciState.engineReady = 1;
+    shell.uci.engineReady = 1;
     shell.loopState = LoopIdle;
     shell.gamePosition = NewGamePosition();
 }

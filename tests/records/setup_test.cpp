@@ -34,7 +34,7 @@ class Setup : public ::testing::Test {
         settings.resignThreshold = 9000;
         searchResult.resignCountdown = 0;
         searchResult.rootSide = WHITE;
-        outputLevel = 1;
+        protocol.outputLevel = 1;
     }
 };
 
@@ -321,8 +321,8 @@ TEST_F(Setup, LoadFenReportsUnplayablePlacement) {
 
 struct EpdCase {
     const char* text;
-    const char* best;   // coordinate texts of EpdBestMoves up to its first 0
-    const char* avoid;  // the same for EpdAvoidMoves
+    const char* best;   // coordinate texts of the best moves up to the first 0
+    const char* avoid;  // the same for the moves to avoid
 };
 
 const EpdCase epdCases[] = {
@@ -351,10 +351,11 @@ const EpdCase epdCases[] = {
 
 TEST_F(Setup, ReadsEpdMoveLists) {
     for (const EpdCase& c : epdCases) {
-        Board board(c.text);
+        EpdMoves lists;
+        Board board(NewPositionFromEpd(c.text, lists));
         ASSERT_NE(board.get(), nullptr) << c.text;
-        EXPECT_EQ(ListText(EpdBestMoves), c.best) << c.text;
-        EXPECT_EQ(ListText(EpdAvoidMoves), c.avoid) << c.text;
+        EXPECT_EQ(ListText(lists.best), c.best) << c.text;
+        EXPECT_EQ(ListText(lists.avoid), c.avoid) << c.text;
     }
 }
 
@@ -362,20 +363,22 @@ TEST_F(Setup, EpdListsKeepTheirCapacity) {
     std::string text = std::string(START_FEN) + " bm";
     for (int i = 0; i < 300; ++i) text += (i % 2 == 0) ? " Nf3" : " e4";
     text += ";";
-    Board board(text.c_str());
+    EpdMoves lists;
+    Board board(NewPositionFromEpd(text.c_str(), lists));
     ASSERT_NE(board.get(), nullptr);
     for (int i = 0; i < EPD_MOVES_CAPACITY; ++i) {
-        ASSERT_STREQ(MoveToText(EpdBestMoves[i]), i % 2 == 0 ? "g1f3" : "e2e4") << i;
+        ASSERT_STREQ(MoveToText(lists.best[i]), i % 2 == 0 ? "g1f3" : "e2e4") << i;
     }
-    EXPECT_EQ(EpdBestMoves[EPD_MOVES_CAPACITY], 0u);
+    EXPECT_EQ(lists.best[EPD_MOVES_CAPACITY], 0u);
 
     // A new text empties the lists, also when it is rejected.
-    Board rejected("8/8");
-    EXPECT_EQ(EpdBestMoves[0], 0u);
+    Board rejected(NewPositionFromEpd("8/8", lists));
+    EXPECT_EQ(lists.best[0], 0u);
+    Board again(NewPositionFromEpd(text.c_str(), lists));
     std::string huge = std::string(START_FEN) + " bm " + std::string(10000, 'N') + "; am ;";
-    Board other(huge.c_str());
+    Board other(NewPositionFromEpd(huge.c_str(), lists));
     ASSERT_NE(other.get(), nullptr);
-    EXPECT_EQ(ListText(EpdBestMoves), "");
+    EXPECT_EQ(ListText(lists.best), "");
 }
 
 TEST_F(Setup, CloneIsAnIndependentCopy) {

@@ -289,11 +289,11 @@ TEST(HashTablesAtStartUp, TheXboardBannerShowsTheirSize) {
 using UciReadiness = ShellTest;
 
 TEST_F(UciReadiness, TheFirstIsReadySizesTheTablesAndLaterHashSettingsWait) {
-    uciState.engineReady = 0;
+    shell.uci.engineReady = 0;
     FreeHashTables();
     ASSERT_TRUE(Run("setoption name Hash value 1"));
     ASSERT_TRUE(Run("isready"));
-    EXPECT_EQ(uciState.engineReady, 1);
+    EXPECT_EQ(shell.uci.engineReady, 1);
     EXPECT_EQ(hashTables.hashCount, std::size_t{1} << 15);
     ASSERT_TRUE(Run("setoption name Hash value 4"));
     ASSERT_TRUE(Run("isready"));

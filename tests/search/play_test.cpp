@@ -33,8 +33,8 @@ class PlayTest : public ShellTest {
         protocol.uciMode = false;
         protocol.xboardMode = true;
         shell.forceMode = false;
-        savedLevel_ = outputLevel;
-        outputLevel = 0;
+        savedLevel_ = protocol.outputLevel;
+        protocol.outputLevel = 0;
         SizeHashTables("1");
         AllocateHashTables();
         input_ = std::make_unique<InputPipe>();
@@ -45,7 +45,7 @@ class PlayTest : public ShellTest {
     void TearDown() override {
         input_.reset();
         FreeHashTables();
-        outputLevel = savedLevel_;
+        protocol.outputLevel = savedLevel_;
         ResetSearchRecords();
         ShellTest::TearDown();
     }
@@ -96,7 +96,7 @@ TEST_F(PlayTest, APonderHitPlaysTheExpectedMoveAndTheAnswer) {
     searchResult.ponderMove = LegalMove(Game(), "e7e5");
     Input("e7e5\n");
     EXPECT_EQ(Ponder(Game()), 2);
-    EXPECT_EQ(ponderState.ponderHit, 1);
+    EXPECT_EQ(searchControl.ponder.ponderHit, 1);
     EXPECT_EQ(searchLimits.searchMode, ModeThink);
     EXPECT_EQ(Game().ply, 3);
     EXPECT_EQ(Game().side, static_cast<std::uint32_t>(BLACK));

@@ -49,7 +49,7 @@ class ThinkTest : public ::testing::Test {
         FreeHashTables();
         ResetSearchRecords();
         settings.drawScore = 0;
-        outputLevel = 1;
+        protocol.outputLevel = 1;
         protocol.uciMode = true;
         dup2(savedStdin_, 0);
         close(savedStdin_);
@@ -107,7 +107,7 @@ void Play(Position& pos, const char* moves) {
 }
 
 TEST_F(ThinkTest, NoLegalMoveReturnsZeroAndPrintsNothing) {
-    outputLevel = 3;  // every line would show
+    protocol.outputLevel = 3;  // every line would show
     for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
                             "k7/8/1QK5/8/8/8/8/8 b - - 0 1"}) {
         Board board(fen);
@@ -118,7 +118,7 @@ TEST_F(ThinkTest, NoLegalMoveReturnsZeroAndPrintsNothing) {
 }
 
 TEST_F(ThinkTest, SingleLegalMoveIsReturnedAtOnceOutsideAnalysis) {
-    outputLevel = 3;
+    protocol.outputLevel = 3;
     Board board("7k/R7/8/8/8/8/8/1R4K1 b - - 0 1");  // Kg8 is the only move
     searchResult.lastScore = 777;
     searchLimits.searchMode = ModeThink;
@@ -128,7 +128,7 @@ TEST_F(ThinkTest, SingleLegalMoveIsReturnedAtOnceOutsideAnalysis) {
     EXPECT_EQ(searchResult.lastScore, 777);
 
     // In analysis it is searched: Kg8 Rb8 mates at ply 2.
-    outputLevel = 1;
+    protocol.outputLevel = 1;
     searchLimits.searchMode = ModeAnalyse;
     EXPECT_EQ(Search(*board), "h8g8");
     EXPECT_EQ(searchResult.lastScore, -(MATE_SCORE - 2));

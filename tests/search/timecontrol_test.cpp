@@ -150,8 +150,9 @@ class PollTest : public ShellTest {
         ShellTest::SetUp();
         protocol.uciMode = false;
         protocol.xboardMode = true;
-        savedLevel_ = outputLevel;
-        outputLevel = 0;  // the handlers run from the poll print nothing into the test's output
+        savedLevel_ = protocol.outputLevel;
+        protocol.outputLevel =
+            0;  // the handlers run from the poll print nothing into the test's output
         thread_ = AllocSearchThread(shell.gamePosition);
         thread_->iteration = 3;
         thread_->stats.nodes = 1;
@@ -161,7 +162,7 @@ class PollTest : public ShellTest {
     }
     void TearDown() override {
         FreeSearchThread(thread_);
-        outputLevel = savedLevel_;
+        protocol.outputLevel = savedLevel_;
         ResetSearchRecords();
         ShellTest::TearDown();
     }
@@ -269,13 +270,13 @@ TEST_F(PollTest, CommandsThatEndTheSearchLeaveItStopped) {
 
 TEST_F(PollTest, TheExpectedMoveTurnsPonderingIntoATimedSearch) {
     searchLimits.searchMode = ModePonder;
-    ponderState.expectedMove = LegalMove(Game(), "e2e4");
+    searchControl.ponder.expectedMove = LegalMove(Game(), "e2e4");
     searchControl.hardEnd = UINT32_MAX;
     EXPECT_EQ(Poll("e4\n"), 0);  // the hit in algebraic notation, before the time is up
-    EXPECT_EQ(ponderState.ponderHit, 1);
+    EXPECT_EQ(searchControl.ponder.ponderHit, 1);
     EXPECT_EQ(searchLimits.searchMode, ModeThink);
     EXPECT_EQ(searchControl.ponderHitTime, searchControl.lastPollTime);
-    EXPECT_EQ(ponderState.receivedMove, 0u);
+    EXPECT_EQ(searchControl.ponder.receivedMove, 0u);
     EXPECT_EQ(Game().ply, 0);  // Ponder plays it, not the poll
 
     searchLimits.searchMode = ModePonder;
@@ -292,17 +293,17 @@ TEST_F(PollTest, TheExpectedMoveTurnsPonderingIntoATimedSearch) {
 TEST_F(PollTest, AnotherMoveEndsPonderingAndPredictingAndIsRemembered) {
     const Move d4 = LegalMove(Game(), "d2d4");
     searchLimits.searchMode = ModePonder;
-    ponderState.expectedMove = LegalMove(Game(), "e2e4");
-    ponderState.ponderHit = 1;
+    searchControl.ponder.expectedMove = LegalMove(Game(), "e2e4");
+    searchControl.ponder.ponderHit = 1;
     EXPECT_EQ(Poll("d2d4\n"), 1);
-    EXPECT_EQ(ponderState.ponderHit, 0);
-    EXPECT_EQ(ponderState.receivedMove, d4);
+    EXPECT_EQ(searchControl.ponder.ponderHit, 0);
+    EXPECT_EQ(searchControl.ponder.receivedMove, d4);
     EXPECT_EQ(searchLimits.searchMode, ModePonder);
 
-    ponderState.receivedMove = 0;
+    searchControl.ponder.receivedMove = 0;
     searchLimits.searchMode = ModePredict;
     EXPECT_EQ(Poll("d4\n"), 1);
-    EXPECT_EQ(ponderState.receivedMove, d4);
+    EXPECT_EQ(searchControl.ponder.receivedMove, d4);
     EXPECT_EQ(Game().ply, 0);
 }
 

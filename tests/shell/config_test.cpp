@@ -38,7 +38,7 @@ TEST_F(ConfigTest, KeysSetTheirSettings) {
     EXPECT_TRUE(settings.useBook);
     EXPECT_TRUE(settings.learningMode);
     EXPECT_TRUE(settings.useLearnBook);
-    EXPECT_EQ(outputLevel, 1);  // below 1 the protocol itself would be muted
+    EXPECT_EQ(protocol.outputLevel, 1);  // below 1 the protocol itself would be muted
 }
 
 // CHESS960 sets the variant of the game now and of every new game in xboard mode.

@@ -72,7 +72,7 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     EXPECT_EQ(settings.threads, defaults.threads);
     EXPECT_EQ(settings.multiPv, defaults.multiPv);
     EXPECT_EQ(settings.moveOverhead, defaults.moveOverhead);
-    EXPECT_EQ(outputLevel, 1);
+    EXPECT_EQ(protocol.outputLevel, 1);
     EXPECT_FALSE(shell.noPonder);
     EXPECT_TRUE(protocol.uciMode);
 }

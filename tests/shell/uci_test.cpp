@@ -21,7 +21,7 @@ class UciTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        outputLevel = 0;
+        protocol.outputLevel = 0;
     }
 };
 
@@ -195,18 +195,18 @@ TEST_F(UciTest, OnlyPonderhitStopQuitIsreadyAndSetoptionRunDuringASearch) {
 
 TEST_F(UciTest, PonderhitTimesThePonderSearchOrEndsADepthLimitedOne) {
     searchLimits.searchMode = ModeAnalyse;
-    uciState.depthLimited = 0;
+    shell.uci.depthLimited = 0;
     Run("ponderhit");
     EXPECT_EQ(searchLimits.searchMode, ModeThink);
     EXPECT_EQ(searchControl.abortSearch, 0);
     searchLimits.searchMode = ModeAnalyse;
-    uciState.depthLimited = 1;
+    shell.uci.depthLimited = 1;
     Run("ponderhit");
     EXPECT_EQ(searchLimits.searchMode, ModeAnalyse);
     EXPECT_EQ(searchControl.abortSearch, 1);
     searchControl.abortSearch = 0;
     searchLimits.searchMode = ModeThink;
-    uciState.depthLimited = 0;
+    shell.uci.depthLimited = 0;
 }
 
 // GO searches for real: small tables, a quiet console and an input pipe that the test fills
@@ -218,7 +218,7 @@ class UciGoTest : public UciTest {
         UciTest::SetUp();
         SizeHashTables("1");
         AllocateHashTables();
-        uciState.engineReady = 1;
+        shell.uci.engineReady = 1;
         input_ = std::make_unique<InputPipe>();
         searchControl.pollInterval = 0;
         searchResult.lastScore = 0;
@@ -227,8 +227,8 @@ class UciGoTest : public UciTest {
     void TearDown() override {
         input_.reset();
         FreeHashTables();
-        uciState.engineReady = 0;
-        uciState.depthLimited = 0;
+        shell.uci.engineReady = 0;
+        shell.uci.depthLimited = 0;
         searchLimits.depthLimit = 63;
         searchLimits.fixedMoveTime = 0;
         searchLimits.increment = 0;
@@ -283,7 +283,7 @@ TEST_F(UciGoTest, DepthCountsIterationsAndInfiniteBeforeItMeansNoLimit) {
         Input("stop\n");  // ends the infinite searches at their first poll
         ASSERT_TRUE(Run(c.line));
         EXPECT_EQ(searchLimits.depthLimit, c.depthLimit) << c.line;
-        EXPECT_EQ(uciState.depthLimited, c.depthLimited) << c.line;
+        EXPECT_EQ(shell.uci.depthLimited, c.depthLimited) << c.line;
         EXPECT_EQ(searchLimits.searchMode, ModeThink) << c.line;
         // The stop was read by this search or by the wait for it, not left for the next line.
         EXPECT_EQ(InputWaiting(), 0) << c.line;

@@ -18,7 +18,8 @@ class XboardTest : public ShellTest {
         ShellTest::SetUp();
         protocol.uciMode = false;
         protocol.xboardMode = true;
-        outputLevel = 0;  // the board displays and messages of the handlers stay off the console
+        protocol.outputLevel =
+            0;  // the board displays and messages of the handlers stay off the console
         searchLimits.movesPerPeriod = searchLimits.periodTime = searchLimits.increment = -1;
         searchLimits.movesToGo[WHITE] = searchLimits.movesToGo[BLACK] =
             searchLimits.timeLeft[WHITE] = searchLimits.timeLeft[BLACK] = -1;
