@@ -1,12 +1,15 @@
 // tests/shell/uci_handshake.h: what the engine answers to "uci", written out once for the tests
 // that pin it.
 #pragma once
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 // The lines from the first to the last option, in order; "uciok" follows. Nothing comes before
-// the id: an interface reads the first line as the answer to its uci.
+// the id: an interface reads the first line as the answer to its uci. The thread count is the
+// one the engines the tests start are configured with (by `make tsan-test`), else 1.
 inline std::vector<std::string> UciHandshakeLines() {
+    const char* threads = std::getenv("VARNOK_TEST_THREADS");
     return {
         "id name Varnok_3.05",
         "id author the Varnok developers",
@@ -19,7 +22,8 @@ inline std::vector<std::string> UciHandshakeLines() {
         "option name NalimovPath type string default EGTB",
         "option name NalimovCache type spin default 1 min 1 max 64",
         "option name Hash type spin default 8 min 4 max 65536",
-        "option name Threads type spin default 1 min 1 max 256",
+        "option name Threads type spin default " + std::string(threads ? threads : "1") +
+            " min 1 max 256",
         "option name MultiPV type spin default 1 min 1 max 256",
         "option name Move Overhead type spin default 10 min 0 max 5000",
         "option name Clear Hash type button",
