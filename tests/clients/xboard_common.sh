@@ -30,3 +30,17 @@ run_xboard() {
     kill -TERM "$runner" 2>/dev/null
     wait "$runner" 2>/dev/null
 }
+
+# check_match DIR LIMIT: the match (or game) in DIR finished within LIMIT seconds and XBoard
+# refused none of the engines' moves; otherwise says why and sets failed=1.
+check_match() {
+    local dir=$1 limit=$2
+    if ! grep "final score" "$dir/xboard.out"; then
+        echo "FAIL: the match did not finish within $limit s"
+        failed=1
+    fi
+    if grep -i "illegal move" "$dir/debug.log"; then
+        echo "FAIL: a move was refused"
+        failed=1
+    fi
+}

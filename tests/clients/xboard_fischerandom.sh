@@ -57,14 +57,7 @@ run_xboard "$limit" "$work" -variant fischerandom \
 echo "match ($mode) took $((SECONDS - start)) s"
 
 failed=0
-if ! grep "final score" "$work/xboard.out"; then
-    echo "FAIL: the match did not finish within $limit s"
-    failed=1
-fi
-if grep -i "illegal move" "$work/debug.log"; then
-    echo "FAIL: a move was refused"
-    failed=1
-fi
+check_match "$work" "$limit"
 # Castling both ways: Varnok's own (first), and Stockfish's as XBoard passed it on to Varnok.
 own=$(grep -c "<first : move O-O" "$work/debug.log")
 theirs=$(grep -c ">first : O-O" "$work/debug.log")

@@ -41,14 +41,7 @@ run_xboard "$limit" "$work" \
 echo "match ($mode) took $((SECONDS - start)) s"
 
 failed=0
-if ! grep "final score" "$work/xboard.out"; then
-    echo "FAIL: the match did not finish within $limit s"
-    failed=1
-fi
-if grep -i "illegal move" "$work/debug.log"; then
-    echo "FAIL: a move was refused"
-    failed=1
-fi
+check_match "$work" "$limit"
 if ! "$checker" "$work/games.pgn" "$games"; then
     echo "FAIL: the saved games"
     failed=1

@@ -37,14 +37,7 @@ run_xboard "$limit" "$work" \
 echo "game took $((SECONDS - start)) s"
 
 failed=0
-if ! grep "final score" "$work/xboard.out"; then
-    echo "FAIL: the game did not finish within $limit s"
-    failed=1
-fi
-if grep -i "illegal move" "$work/debug.log"; then
-    echo "FAIL: a move was refused"
-    failed=1
-fi
+check_match "$work" "$limit"
 if ! "$checker" "$work/games.pgn" 1; then
     echo "FAIL: the saved game"
     failed=1
