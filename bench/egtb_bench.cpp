@@ -32,7 +32,7 @@ constexpr const char* benchFens[] = {
 
 const bool tablesReady = [] {
     BuildStartUpTables();
-    SizeHashTables("8");
+    SizeHashTables(8);
     AllocateHashTables();
     return true;
 }();

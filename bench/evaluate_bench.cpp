@@ -29,7 +29,7 @@ constexpr const char* benchFens[] = {
 std::vector<Position*>& Positions() {
     static std::vector<Position*> positions = [] {
         BuildStartUpTables();
-        SizeHashTables("8");
+        SizeHashTables(8);
         AllocateHashTables();
         std::vector<Position*> list;
         for (const char* fen : benchFens) list.push_back(NewPositionFromFen(fen));

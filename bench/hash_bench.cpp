@@ -15,7 +15,7 @@ constexpr int KEY_COUNT = 1 << 16;
 const std::uint64_t* StoredKeys() {
     static std::uint64_t* keys = [] {
         BuildStartUpTables();
-        SizeHashTables("64");
+        SizeHashTables(64);
         AllocateHashTables();
         static std::uint64_t list[KEY_COUNT];
         SeedRandom64(12345);

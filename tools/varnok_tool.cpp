@@ -190,7 +190,7 @@ int RunBench(int argc, char** argv) {
     settings.threads = threads;
     SilenceInput();
     protocol.outputLevel = 0;
-    SizeHashTables("16");
+    SizeHashTables(16);
     AllocateHashTables();
     std::int64_t total = 0;
     const auto start = std::chrono::steady_clock::now();

@@ -20,7 +20,7 @@ constexpr int TB_CACHE_MAX_MB = 64;
 // The user's settings. Written by the command line, the configuration file and the protocol
 // handlers; the floors below the shell only read them, or are handed the values they need.
 struct Settings {
-    char hashSize[32] = "8";  // megabytes, as text; longer values are cut to fit
+    int hashMb = 8;  // the hash tables' memory in megabytes, HASH_MIN_MB (shell) to HASH_MAX_MB
     char tbPath[1024] = "EGTB";
     // Set by TBPATH, NalimovPath and egtpath. A path nobody chose that holds no tables gives way
     // to the system's own tables; a chosen one is used as it is.
@@ -29,6 +29,8 @@ struct Settings {
     int drawScore = 0;  // 1/1000 pawn
     int playStyle = StyleNormal;
     int resignThreshold = 9000;  // 1/1000 pawn: a lost score at least this deep may resign
+    bool ponder = true;          // think on the opponent's time (xboard; under UCI go ponder asks)
+    bool log = false;            // the log file varnok.log is open
     bool useBook = false;
     bool useLearnBook = false;
     bool learningMode = false;
@@ -54,9 +56,6 @@ struct Protocol {
     // Set to its default by SetDefaultSettings, changed by the configuration file.
     int outputLevel = 1;
 };
-
-// Sets style from SOLID, NORMAL or ACTIVE (in capitals); false, leaving it, for any other word.
-bool ReadPlayStyle(const char* upper, int& style);
 
 extern Settings settings;
 extern Protocol protocol;

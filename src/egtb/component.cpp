@@ -19,6 +19,10 @@ int TbInitialisePaths(const char*) {
     return 0;
 }
 
+bool TbPathHoldsTables(const char*) {
+    return false;
+}
+
 void TbSetCacheBuffer(void* buffer, std::size_t) {
     std::free(cacheBuffer);
     cacheBuffer = buffer;

@@ -10,6 +10,8 @@ constexpr int TB_SQUARE_SLOTS = 16;
 // Registers the tables along the path list, replacing any earlier registration; returns the
 // largest number of men among them (0, 3, 4 or 5).
 int TbInitialisePaths(const char* paths);
+// Whether a directory of the path list holds files named as tables; reads no table.
+bool TbPathHoldsTables(const char* paths);
 // Installs buffer (from std::malloc) as the decompression cache; the component owns it from
 // then on and releases the buffer it had before.
 void TbSetCacheBuffer(void* buffer, std::size_t size);

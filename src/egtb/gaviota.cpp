@@ -290,6 +290,16 @@ constexpr int EP_BITS = 7;
 
 }  // namespace
 
+bool TbPathHoldsTables(const char* paths) {
+    static char directories[MAX_DIRECTORIES][tb_MAXPATHLEN];
+    const int directoryCount = SplitPaths(paths, directories);
+    for (int d = 0; d < directoryCount; ++d) {
+        int perScheme[LAST_SCHEME + 1] = {};
+        if (CountTables(directories[d], perScheme) > 0) return true;
+    }
+    return false;
+}
+
 int TbInitialisePaths(const char* paths) {
     StopLibrary();
     static char directories[MAX_DIRECTORIES][tb_MAXPATHLEN];

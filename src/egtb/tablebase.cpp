@@ -51,6 +51,13 @@ void TbInit(const char* path, int cacheMB, bool lookInSystem) {
     if (tbMaxPieces > 0) Print(2, "EGTB path : %s\n", tbPath);
 }
 
+const char* TbPathInForce(const char* path, bool lookInSystem) {
+    if (!lookInSystem || TbPathHoldsTables(path)) return path;
+    for (const char* directory : TB_SYSTEM_DIRECTORIES)
+        if (TbPathHoldsTables(directory)) return directory;
+    return path;
+}
+
 int TbMaxPieces() {
     return tbMaxPieces;
 }

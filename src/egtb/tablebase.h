@@ -27,6 +27,10 @@ int TbMaxPieces();
 // The path list the registered tables came from: the one given to TbInit, or the system
 // directory that took its place.
 const char* TbPath();
+// The path list TbInit would take its tables from, without registering any: path itself, or
+// with lookInSystem, when path holds no tables, the first system directory that does. path
+// when none holds any.
+const char* TbPathInForce(const char* path, bool lookInSystem);
 // Counted by TbProbe into the probing search thread's record, zeroed by the search when it
 // starts, reported with its statistics.
 struct TbStats {

@@ -51,14 +51,6 @@ std::uint64_t PackCheck(std::uint32_t lock, Move move) {
     return lock | std::uint64_t{move} << 32;
 }
 
-// The leading whole number of text as the standard decimal conversion reads it (0 when there is
-// none), held within the int range so that every typed text can be scaled to bytes safely.
-std::int64_t Megabytes(const char* text) {
-    int value = 0;
-    ReadInteger(text, value);
-    return value;
-}
-
 std::uint64_t TablesBytes() {
     return (std::uint64_t{sizeof(HashEntry)} << hashTables.ttBits) +
            (std::uint64_t{sizeof(PawnHashEntry)} << hashTables.pawnBits) +
@@ -115,9 +107,9 @@ HashEntry* HashSlotForStore(std::uint64_t key, int depth) {
 
 }  // namespace
 
-void SizeHashTables(const char* text) {
+void SizeHashTables(int megabytes) {
     // The budget, and the transposition table's share of it.
-    const std::int64_t total = std::max(Megabytes(text) * 1048576, MIN_TABLES_BYTES);
+    const std::int64_t total = std::max(std::int64_t{megabytes} * 1048576, MIN_TABLES_BYTES);
     const std::int64_t share = total * 4 / 5;
     // The largest transposition table that fits into the share.
     hashTables.ttBits = 1;

@@ -62,9 +62,8 @@ struct HashTables {
 
 extern HashTables hashTables;
 
-// Sets the three exponents from a whole number of megabytes given as text, read like the
-// standard decimal conversion; anything that is no number, or below 64 KB, gives 64 KB in all.
-void SizeHashTables(const char* text);
+// Sets the three exponents from a whole number of megabytes; 0 or less gives 64 KB in all.
+void SizeHashTables(int megabytes);
 // Replaces the tables by zero-filled ones of the sized exponents. When the machine cannot
 // provide them, it says so and halves all three until it can.
 void AllocateHashTables();

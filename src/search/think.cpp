@@ -13,7 +13,28 @@
 #include "search/thread.h"
 #include "search/timecontrol.h"
 
+namespace {
+
+// State: set by Think while it runs; read by the shell's commands, which a search's polling may
+// run.
+bool searchRunning = false;
+
+// Marks the search running for as long as it lives, whichever way Think returns.
+struct RunningMark {
+    RunningMark() { searchRunning = true; }
+    ~RunningMark() { searchRunning = false; }
+    RunningMark(const RunningMark&) = delete;
+    RunningMark& operator=(const RunningMark&) = delete;
+};
+
+}  // namespace
+
+bool SearchRunning() {
+    return searchRunning;
+}
+
 Move Think(Position& pos) {
+    const RunningMark running;
     searchResult.nodeCount = 0;
     // Clock marks.
     searchControl.bestMoveTime = 0;

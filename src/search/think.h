@@ -8,6 +8,10 @@
 // afterwards lastScore, pvText and ponderMove hold the search's results.
 Move Think(Position& pos);
 
+// Whether a search is running: from Think's start to its end. The tables a search uses are
+// rebuilt only while none runs.
+bool SearchRunning();
+
 // The resign rule: the engine gives a game up after RESIGN_COUNTDOWN searches in a row for the
 // same side that scored settings.resignThreshold or worse for it; a better score, or a search for
 // the other side, starts the count afresh.

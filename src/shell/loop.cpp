@@ -141,6 +141,9 @@ int HandleParsedLine(const ParsedLine& parsed, std::uint32_t now) {
 // the loop is between steps: after the move.
 void AnswerPendingPing() {
     if (protocol.xboardMode && shell.pendingPing != 0) {
+        // The interface waits for the answer, as for isready under UCI: the settings it sent
+        // before are in force by then.
+        PrepareResources();
         PrintConsole(0, "pong %d\n", shell.pendingPing);
         shell.pendingPing = 0;
     }
@@ -192,7 +195,7 @@ void ThinkStep() {
     if (shell.gamePosition == game && game->ply == ply && !HistoryHasRoom(*game) &&
         searchLimits.searchMode != ModeStopped)
         Print(0, "tellusererror the game is longer than %d moves: no move\n", HISTORY_SIZE - 1);
-    shell.loopState = shell.noPonder || shell.forceMode ? LoopIdle : LoopPonder;
+    shell.loopState = !settings.ponder || shell.forceMode ? LoopIdle : LoopPonder;
 }
 
 void PonderStep() {
@@ -202,7 +205,7 @@ void PonderStep() {
     if (outcome == 1) {
         shell.loopState = shell.forceMode ? LoopIdle : LoopThink;
     } else if (outcome == 2) {
-        shell.loopState = shell.noPonder ? LoopIdle : LoopPonder;
+        shell.loopState = !settings.ponder ? LoopIdle : LoopPonder;
     } else {
         shell.loopState = LoopIdle;
     }
@@ -296,8 +299,8 @@ int HandleSearchLine(char* line, std::uint32_t now) {
 }
 
 void CommandLoopStep() {
-    // No search runs between the steps: the hash tables and the tablebases may be rebuilt.
-    ApplyResourceChanges();
+    // A search needs the tables as the settings now ask for them.
+    if (shell.loopState != LoopIdle) PrepareResources();
     switch (shell.loopState) {
         case LoopIdle:
             IdleStep(true);

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     // Under UCI the tables wait for the first isready or go, after the options; an interface
     // reads the first line it gets as the answer to its uci, so nothing comes before it.
     if (!protocol.uciMode) {
-        BuildResources();
+        PrepareResources();
         PrintBanner();
         Print(0, "\n");
     }

@@ -5,26 +5,27 @@
 #include "base/text.h"
 #include "egtb/tablebase.h"
 #include "search/hash.h"
+#include "search/think.h"
 
 namespace {
 
-// What the hash tables and the tablebases were last built from. Written by BuildResources and
-// ApplyResourceChanges only.
+// What the hash tables and the tablebases were last built from. Written by PrepareResources and
+// MarkResourcesBuilt only.
 struct BuiltResources {
     bool built = false;
-    char hashSize[sizeof(Settings::hashSize)] = "";
+    int hashMb = 0;
     char tbPath[sizeof(Settings::tbPath)] = "";
     int tbCache = 0;
     bool tbPathChosen = false;
-    bool clearHash = false;  // a Clear Hash waits for the step's end
+    bool clearHash = false;  // a Clear Hash waits for the next preparation
 };
 
 BuiltResources builtResources;
 
 void BuildHashTables() {
-    SizeHashTables(settings.hashSize);
+    SizeHashTables(settings.hashMb);
     AllocateHashTables();
-    CopyCut(builtResources.hashSize, sizeof builtResources.hashSize, settings.hashSize);
+    builtResources.hashMb = settings.hashMb;
 }
 
 void BuildTablebases() {
@@ -34,35 +35,58 @@ void BuildTablebases() {
     builtResources.tbPathChosen = settings.tbPathChosen;
 }
 
-}  // namespace
-
-void BuildResources() {
-    BuildHashTables();
-    BuildTablebases();
-    builtResources.built = true;
+bool TablebasesChanged() {
+    return std::strcmp(builtResources.tbPath, settings.tbPath) != 0 ||
+           builtResources.tbCache != settings.tbCache ||
+           builtResources.tbPathChosen != settings.tbPathChosen;
 }
 
-void ApplyResourceChanges() {
+}  // namespace
+
+void PrepareResources() {
+    // A command that the search's polling runs (isready, ping) finds the tables in use.
+    if (SearchRunning()) return;
     if (!builtResources.built) {
-        // Unbuilt tables are empty anyway.
+        BuildHashTables();
+        BuildTablebases();
+        builtResources.built = true;
+        // New tables are empty anyway.
         builtResources.clearHash = false;
         return;
     }
-    if (builtResources.clearHash) {
-        ClearHashTables();
-        builtResources.clearHash = false;
+    // The setting is compared, not the table sizes it gives: tables that had to shrink for want
+    // of memory would otherwise be rebuilt, and fail again, every time.
+    bool fresh = false;
+    if (builtResources.hashMb != settings.hashMb) {
+        BuildHashTables();
+        fresh = true;
     }
-    // The text is compared, not the table sizes it gives: tables that had to shrink for want of
-    // memory would otherwise be rebuilt, and fail again, at every step.
-    if (std::strcmp(builtResources.hashSize, settings.hashSize) != 0) BuildHashTables();
-    if (std::strcmp(builtResources.tbPath, settings.tbPath) != 0 ||
-        builtResources.tbCache != settings.tbCache ||
-        builtResources.tbPathChosen != settings.tbPathChosen) {
+    if (TablebasesChanged()) {
         BuildTablebases();
         // The stored scores were found with other tables (or none): they would answer before
         // the tables of the positions already searched, and the setting would seem to do nothing.
-        ClearHashTables();
+        builtResources.clearHash = true;
     }
+    if (builtResources.clearHash && !fresh) ClearHashTables();
+    builtResources.clearHash = false;
+}
+
+bool ResourcesBuilt() {
+    return builtResources.built;
+}
+
+void MarkResourcesBuilt() {
+    builtResources.built = true;
+    builtResources.hashMb = settings.hashMb;
+    CopyCut(builtResources.tbPath, sizeof builtResources.tbPath, settings.tbPath);
+    builtResources.tbCache = settings.tbCache;
+    builtResources.tbPathChosen = settings.tbPathChosen;
+    builtResources.clearHash = false;
+}
+
+void ReleaseResources() {
+    FreeHashTables();
+    builtResources = BuiltResources{};
 }
 
 void RequestHashClear() {

@@ -3,13 +3,18 @@
 #pragma once
 #include "base/settings.h"
 
-// Allocates the hash tables and registers the tablebases from the settings, whatever was built
-// before.
-void BuildResources();
-// Rebuilds what the hash and tablebase settings changed since the last build; nothing before the
-// first build. The hash tables and the tablebases are in use while a search runs: the command loop
-// calls this between its steps only, so that a setting sent during a search takes effect after it.
-void ApplyResourceChanges();
-// Clear Hash: the tables are emptied at the next ApplyResourceChanges, since a search may be
-// using them now.
+// Sets the hash tables and the tablebases up as the settings ask: builds them the first time,
+// then rebuilds what the settings changed since (a Clear Hash included). Options only set their
+// values, since one may arrive during a search, which uses the tables: the work is done here,
+// where an answer or a search waits for it (isready, ping, the start of every search), and is
+// charged to whatever waits.
+void PrepareResources();
+// Whether the first PrepareResources has run.
+bool ResourcesBuilt();
+// Takes the tables that a caller set up itself (a test, a fuzz harness) as built from the
+// settings in force, so that PrepareResources keeps them until a setting changes.
+void MarkResourcesBuilt();
+// Hands the tables back; the next PrepareResources builds them anew.
+void ReleaseResources();
+// Clear Hash: the tables are emptied by the next PrepareResources.
 void RequestHashClear();

@@ -11,8 +11,6 @@ enum LoopState : int { LoopIdle = 0, LoopThink = 1, LoopPonder = 2, LoopAnalyse 
 
 // Written by the UCI handlers only.
 struct UciState {
-    // 0 until the first ISREADY (or GO) has set up the hash tables; 1 for the rest of the run.
-    int engineReady = 0;
     // 1 while the last GO named a depth; PONDERHIT then ends the search instead of timing it.
     int depthLimited = 0;
 };
@@ -21,7 +19,6 @@ struct ShellState {
     Position* gamePosition = nullptr;
     int loopState = LoopIdle;
     bool forceMode = true;
-    bool noPonder = false;
     int pendingPing = 0;
     UciState uci;
 };

@@ -19,6 +19,7 @@
 #include "search/searchstate.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
+#include "shell/options.h"
 #include "shell/resources.h"
 #include "shell/state.h"
 
@@ -33,25 +34,6 @@ char* NextUpperWord(char** cursor) {
     return word;
 }
 
-// The limits the option lines announce. A client keeps to them; a number beyond them (a hash size
-// of terabytes, a draw score past the mate scores) would stop the engine from working, so it is
-// brought down to the maximum. Small numbers work as they are: a tiny hash size gets the tables'
-// own minimum.
-constexpr int HASH_MIN = 4;
-constexpr int DRAW_SCORE_MAX = 900;
-constexpr const char* playStyleWords[] = {"Solid", "Normal", "Active"};
-
-const char* CheckWord(bool on) {
-    return on ? "true" : "false";
-}
-
-// A spin option whose range takes in the value in force, should the configuration file have set
-// one outside it.
-void PrintSpinOption(const char* name, int value, int low, int high) {
-    PrintConsole(0, "option name %s type spin default %d min %d max %d\n", name, value,
-                 std::min(low, value), std::max(high, value));
-}
-
 // The defaults announced are the values the engine uses when the interface sends none: the
 // built-in ones as the configuration file left them. An interface shows them as the values in
 // force.
@@ -61,117 +43,15 @@ void Uci(char*) {
     protocol.uciMode = true;
     PrintConsole(0, "%s %s_%s\n", "id name", ENGINE_NAME, ENGINE_VERSION);
     PrintConsole(0, "%s %s\n", "id author", ENGINE_AUTHOR);
-    PrintConsole(0, "option name Ponder type check default true\n");
-    PrintConsole(0, "option name UseBook type check default %s\n", CheckWord(settings.useBook));
-    PrintConsole(0, "option name UseLearnBook type check default %s\n",
-                 CheckWord(settings.useLearnBook));
-    PrintConsole(0, "option name LearningMode type check default %s\n",
-                 CheckWord(settings.learningMode));
-    // The protocol's word for an empty string.
-    PrintConsole(0, "option name BookFile type string default %s\n",
-                 settings.bookFile[0] != '\0' ? settings.bookFile : "<empty>");
-    PrintConsole(0, "option name BookBestMove type check default %s\n",
-                 CheckWord(settings.bookBestMove));
-    PrintConsole(0, "option name NalimovPath type string default %s\n",
-                 settings.tbPath[0] != '\0' ? settings.tbPath : "<empty>");
-    PrintSpinOption("NalimovCache", settings.tbCache, TB_CACHE_MIN_MB, TB_CACHE_MAX_MB);
-    int hash = 0;
-    ReadInteger(settings.hashSize, hash);
-    PrintSpinOption("Hash", hash, HASH_MIN, HASH_MAX_MB);
-    PrintSpinOption("Threads", settings.threads, 1, MAX_THREADS);
-    PrintSpinOption("MultiPV", settings.multiPv, 1, MAX_MULTI_PV);
-    PrintSpinOption("Move Overhead", settings.moveOverhead, 0, MAX_MOVE_OVERHEAD);
-    PrintConsole(0, "option name Clear Hash type button\n");
-    PrintSpinOption("DrawScore", settings.drawScore, 0, DRAW_SCORE_MAX);
-    PrintConsole(0, "option name PlayStyle type combo default %s var Solid var Normal var Active\n",
-                 playStyleWords[settings.playStyle]);
-    PrintConsole(0, "option name UCI_Chess960 type check default %s\n",
-                 CheckWord(settings.chess960));
+    PrintUciOptions();
     PrintConsole(0, "uciok\n");
 }
 
-// The value as a number within [low, high]; false, changing nothing, when it is no number.
-bool ReadOptionNumber(const char* value, int low, int high, int& number) {
-    if (!ReadInteger(value, number)) return false;
-    number = std::clamp(number, low, high);
-    return true;
-}
-
-// A check option's value: true or false, in any case; anything else changes nothing.
-void ReadSwitch(const char* upper, bool& on) {
-    if (std::strcmp(upper, "TRUE") == 0) on = true;
-    if (std::strcmp(upper, "FALSE") == 0) on = false;
-}
-
-// value is the rest of the line, trimmed (nullptr when nothing follows VALUE): a directory name
-// may hold spaces. Every option only sets its value here, so that it may arrive during a search;
-// the hash tables and the tablebases follow between the command loop's steps.
-void SetOptionValue(const char* name, char* value) {
-    // A string option sent empty clears it, as does the protocol's word for the empty string.
-    if (std::strcmp(name, "NALIMOVPATH") == 0) {
-        const bool empty = value == nullptr || std::strcmp(value, "<empty>") == 0;
-        const char* path = empty ? "" : value;
-        // Interfaces send every option back with the value they were shown, the one in force:
-        // that value says nothing of a user's choice.
-        if (std::strcmp(path, settings.tbPath) == 0) return;
-        CopyCut(settings.tbPath, sizeof settings.tbPath, path);
-        settings.tbPathChosen = true;
-        return;
-    }
-    if (value == nullptr) return;
-    char upper[INPUT_LINE_SIZE] = "";
-    // A value too long for the copy is no keyword anyway.
-    if (std::strlen(value) < sizeof upper) UpperCopy(upper, value);
-    int number = 0;
-    if (std::strcmp(name, "HASH") == 0) {
-        if (!ReadOptionNumber(value, INT_MIN, HASH_MAX_MB, number)) return;
-        std::snprintf(settings.hashSize, sizeof settings.hashSize, "%d", number);
-    } else if (std::strcmp(name, "THREADS") == 0) {
-        if (!ReadOptionNumber(value, 1, MAX_THREADS, number)) return;
-        settings.threads = number;
-    } else if (std::strcmp(name, "MULTIPV") == 0) {
-        if (!ReadOptionNumber(value, 1, MAX_MULTI_PV, number)) return;
-        settings.multiPv = number;
-    } else if (std::strcmp(name, "MOVE OVERHEAD") == 0) {
-        if (!ReadOptionNumber(value, 0, MAX_MOVE_OVERHEAD, number)) return;
-        settings.moveOverhead = number;
-    } else if (std::strcmp(name, "DRAWSCORE") == 0) {
-        if (!ReadOptionNumber(value, -DRAW_SCORE_MAX, DRAW_SCORE_MAX, number)) return;
-        settings.drawScore = number;
-    } else if (std::strcmp(name, "PONDER") == 0) {
-        // Accepted and ignored: under UCI the go command says whether to ponder.
-    } else if (std::strcmp(name, "PLAYSTYLE") == 0) {
-        ReadPlayStyle(upper, settings.playStyle);
-    } else if (std::strcmp(name, "USEBOOK") == 0) {
-        ReadSwitch(upper, settings.useBook);
-    } else if (std::strcmp(name, "USELEARNBOOK") == 0) {
-        ReadSwitch(upper, settings.useLearnBook);
-    } else if (std::strcmp(name, "LEARNINGMODE") == 0) {
-        ReadSwitch(upper, settings.learningMode);
-    } else if (std::strcmp(name, "BOOKBESTMOVE") == 0) {
-        ReadSwitch(upper, settings.bookBestMove);
-    } else if (std::strcmp(name, "NALIMOVCACHE") == 0) {
-        if (!ReadOptionNumber(value, TB_CACHE_MIN_MB, TB_CACHE_MAX_MB, number)) return;
-        settings.tbCache = number;
-    } else if (std::strcmp(name, "UCI_CHESS960") == 0) {
-        // Both ways: an interface that played Fischer random chess switches it off again.
-        ReadSwitch(upper, protocol.chess960);
-    }
-}
-
-// The book file: none, or the "<empty>" that interfaces send for an empty text, goes back to
-// "opening.dat". The file is read at once, so that a fault in it is reported while the interface
-// listens for the answer to its setting.
-void SetBookFile(const char* value) {
-    char path[sizeof settings.bookFile] = "";
-    if (value != nullptr && std::strcmp(value, "<empty>") != 0) CopyCut(path, sizeof path, value);
-    CopyCut(settings.bookFile, sizeof settings.bookFile, path);
-    LoadPolyglotBook(settings.bookFile);
-}
-
 // setoption name NAME [value VALUE]: the name is every word up to "value" (Clear Hash has two),
-// the value the rest of the line without the blanks around it (a path may hold spaces).
-void SetOption(char* argument) {
+// the value the rest of the line without the blanks around it (a path may hold spaces). Every
+// option only sets its value here, so that it may arrive during a search; the hash tables and
+// the tablebases follow before the next search or isready.
+void SetOptionCommand(char* argument) {
     char* cursor = argument;
     char* word = NextUpperWord(&cursor);
     if (word == nullptr || std::strcmp(word, "NAME") != 0) return;
@@ -185,23 +65,13 @@ void SetOption(char* argument) {
         if (name[0] != '\0') std::strcat(name, " ");
         std::strcat(name, word);
     }
-    if (name[0] == '\0') return;
-    if (std::strcmp(name, "BOOKFILE") == 0) {
-        SetBookFile(value);
-    } else if (std::strcmp(name, "CLEAR HASH") == 0) {
-        RequestHashClear();
-    } else {
-        SetOptionValue(name, value);
-    }
+    if (const OptionRow* row = FindUciOption(name)) SetOption(*row, value, OptionSource::Uci);
 }
 
 // The hash tables and the tablebases are built at the first isready (or go), once the options
-// sent before it are in; the command loop applies later changes between its steps.
+// sent before it are in; later changes are applied at the next isready or go.
 void IsReady(char*) {
-    if (shell.uci.engineReady == 0) {
-        BuildResources();
-        shell.uci.engineReady = 1;
-    }
+    PrepareResources();
     PrintConsole(0, "%s\n", "readyok");
 }
 
@@ -424,8 +294,8 @@ void AwaitStopOrPonderHit() {
 }
 
 void Go(char* argument) {
-    // Hash tables on the first GO.
-    if (shell.uci.engineReady == 0) IsReady(nullptr);
+    // The tables as the options sent since the last isready ask for them.
+    PrepareResources();
     Position& game = *shell.gamePosition;
     // Mode, depth and clocks.
     ReadGoParameters(argument, game);
@@ -472,7 +342,7 @@ void Quit(char*) {
 const CommandRow uciCommands[9] = {
     {"UCI", Uci, false, false},
     // Only sets values: an interface may send an option while the engine thinks (see IsReady).
-    {"SETOPTION", SetOption, true, false},
+    {"SETOPTION", SetOptionCommand, true, false},
     // Answered during a search too: clients ask a thinking engine and wait for the answer.
     {"ISREADY", IsReady, true, false},
     {"PONDERHIT", PonderHit, true, false},

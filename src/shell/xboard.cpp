@@ -20,6 +20,8 @@
 #include "search/searchstate.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
+#include "shell/options.h"
+#include "shell/resources.h"
 #include "shell/state.h"
 
 namespace {
@@ -101,7 +103,7 @@ void ShowBoardCommand(char*) {
 }
 
 void Easy(char*) {
-    shell.noPonder = true;
+    settings.ponder = false;
 }
 
 // Squares come from the user: anything outside a1..h8 is ignored.
@@ -224,7 +226,7 @@ void Go(char*) {
 }
 
 void Hard(char*) {
-    shell.noPonder = false;
+    settings.ponder = true;
 }
 
 // Only a person types help, never an interface: the text goes to the console, where that person
@@ -274,11 +276,15 @@ void ShowBookCommand(char*) {
     settings.useBook = true;
 }
 
+// The commands that set an option of the table: the rest of the line, trimmed, is the value.
+void SetCommandOption(const char* command, char* argument) {
+    if (const OptionRow* row = FindXboardOption(command, XboardForm::Command))
+        SetOption(*row, Trimmed(argument), OptionSource::Xboard);
+}
+
 // A Polyglot book in place of "opening.dat", read now; without a file name, "opening.dat" again.
 void BookFileCommand(char* argument) {
-    const char* name = FileName(argument);
-    CopyCut(settings.bookFile, sizeof settings.bookFile, name != nullptr ? name : "");
-    LoadPolyglotBook(settings.bookFile);
+    SetCommandOption("bookfile", argument);
 }
 
 void MakeBookCommand(char* argument) {
@@ -369,19 +375,16 @@ void Protover(char* argument) {
     PrintConsole(0, "feature playother=1 colors=0\n");
     PrintConsole(0, "feature variants=\"normal,fischerandom\"\n");
     PrintConsole(0, "feature smp=1\n");
-    PrintConsole(0, "feature option=\"MultiPV -spin 1 1 %d\"\n", MAX_MULTI_PV);
+    PrintXboardFeatureOptions();
     PrintConsole(0, "feature memory=1 egt=\"gaviota\"\n");
     PrintConsole(0, "feature done=1\n");
 }
 
 // The interface's memory for the engine, in megabytes: the hash tables are sized to fit in it.
 // Like the tablebase directory below it only sets the value, for it may arrive during a search;
-// the command loop rebuilds the tables between its steps.
+// the tables are rebuilt before the next search.
 void Memory(char* argument) {
-    int megabytes = 0;
-    if (argument == nullptr || !ReadInteger(argument, megabytes)) return;
-    std::snprintf(settings.hashSize, sizeof settings.hashSize, "%d",
-                  std::min(megabytes, HASH_MAX_MB));
+    SetCommandOption("memory", argument);
 }
 
 // "egtpath gaviota DIRECTORIES": the rest of the line, trimmed; other kinds of tables are not
@@ -392,11 +395,7 @@ void EgtPath(char* argument) {
     if (kind == nullptr) return;
     UpperCopy(kind, kind);
     if (std::strcmp(kind, "GAVIOTA") != 0) return;
-    const char* path = Trimmed(cursor);
-    if (path == nullptr) path = "";
-    if (std::strcmp(path, settings.tbPath) == 0) return;
-    CopyCut(settings.tbPath, sizeof settings.tbPath, path);
-    settings.tbPathChosen = true;
+    SetCommandOption("egtpath", cursor);
 }
 
 void Ping(char* argument) {
@@ -445,7 +444,10 @@ void SetBoard(char* argument) {
 }
 
 void TestSuite(char* argument) {
-    if (const char* name = FileName(argument)) RunTestSuite(name);
+    const char* name = FileName(argument);
+    if (name == nullptr) return;
+    PrepareResources();
+    RunTestSuite(name);
 }
 
 // time and otim name the engine's clock and its opponent's, whatever the colours: the engine's
@@ -485,23 +487,21 @@ void Sd(char* argument) {
     searchLimits.depthLimit = std::clamp(depth, 1, MAX_PLY) + 1;
 }
 
-// option NAME=VALUE, for the options the features announce.
+// option NAME=VALUE, for the options the features announce; a button's is option NAME.
 void Option(char* argument) {
     if (argument == nullptr) return;
-    char* equals = std::strchr(argument, '=');
-    if (equals == nullptr) return;
-    *equals = '\0';
-    int value = 0;
-    if (std::strcmp(argument, "MultiPV") == 0 && ReadInteger(equals + 1, value))
-        settings.multiPv = std::clamp(value, 1, MAX_MULTI_PV);
+    char* value = std::strchr(argument, '=');
+    if (value != nullptr) *value++ = '\0';
+    const char* name = Trimmed(argument);
+    if (name == nullptr) return;
+    if (const OptionRow* row = FindXboardOption(name, XboardForm::Feature))
+        SetOption(*row, Trimmed(value), OptionSource::Xboard);
 }
 
 // The interface's limit on the processors: the search threads of the searches from the next one
 // on. A running search keeps its threads.
 void Cores(char* argument) {
-    int cores = 0;
-    if (argument == nullptr || !ReadInteger(argument, cores)) return;
-    settings.threads = std::clamp(cores, 1, MAX_THREADS);
+    SetCommandOption("cores", argument);
 }
 
 void Undo(char*) {

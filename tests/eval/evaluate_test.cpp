@@ -42,7 +42,7 @@ bool HasPassedPawn(const Position& pos) {
 class Evaluation : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        SizeHashTables("1");
+        SizeHashTables(1);
         AllocateHashTables();
     }
     void SetUp() override {

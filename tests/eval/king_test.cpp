@@ -30,7 +30,7 @@ int MaterialIndex(const Position& pos, int colour) {
 class KingTerms : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        SizeHashTables("1");
+        SizeHashTables(1);
         AllocateHashTables();
     }
     void SetUp() override {

@@ -189,7 +189,7 @@ TEST_F(PawnTerms, ConnectedPassersTakeTheFirstNeighbourInSquareOrder) {
 class PawnHashTerms : public PawnTerms {
   protected:
     static void SetUpTestSuite() {
-        SizeHashTables("1");
+        SizeHashTables(1);
         AllocateHashTables();
     }
     void SetUp() override {

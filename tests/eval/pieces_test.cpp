@@ -128,7 +128,7 @@ constexpr TermCase termCases[] = {
 class PieceTerms : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        SizeHashTables("1");
+        SizeHashTables(1);
         AllocateHashTables();
     }
 };

@@ -12,7 +12,7 @@ namespace {
 class PreparedTables : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        SizeHashTables("1");
+        SizeHashTables(1);
         AllocateHashTables();
     }
     void SetUp() override { settings.playStyle = 1; }

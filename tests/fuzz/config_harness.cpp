@@ -7,6 +7,7 @@
 #include "fuzz/harness.h"
 #include "search/searchstate.h"
 #include "shell/config.h"
+#include "shell/options.h"
 #include "shell/state.h"
 
 namespace {
@@ -30,10 +31,12 @@ void FuzzConfig(const std::uint8_t* data, std::size_t size) {
     const int savedOutputLevel = protocol.outputLevel;
     const Protocol savedProtocol = protocol;
     ReadConfigFile(path.c_str());
-    if (!Ended(settings.hashSize, sizeof settings.hashSize) ||
+    if (!Ended(settings.bookFile, sizeof settings.bookFile) ||
         !Ended(settings.tbPath, sizeof settings.tbPath)) {
         FuzzFailure("a stored setting is not ended within its buffer");
     }
+    if (settings.hashMb < HASH_MIN_MB || settings.hashMb > HASH_MAX_MB)
+        FuzzFailure("hash size out of range");
     if (settings.playStyle < 0 || settings.playStyle > 2) FuzzFailure("play style out of range");
     if (!protocol.uciMode && !protocol.xboardMode) FuzzFailure("no protocol selected");
     // The next input starts from the same engine.

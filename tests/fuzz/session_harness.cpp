@@ -15,6 +15,7 @@
 #include "search/timecontrol.h"
 #include "search_records.h"
 #include "shell/loop.h"
+#include "shell/resources.h"
 #include "shell/state.h"
 #include "shell/uci.h"
 
@@ -59,9 +60,9 @@ void StartEngine(bool uci) {
     searchControl.nodeLimit = FUZZ_NODE_LIMIT;
     searchControl.pollLineHandler = HandleSearchLine;
     // The smallest tables, zeroed: no run sees what an earlier one stored.
-    SizeHashTables("0");
+    SizeHashTables(0);
     AllocateHashTables();
-    shell.uci.engineReady = 1;
+    MarkResourcesBuilt();
     shell.loopState = LoopIdle;
     shell.gamePosition = NewGamePosition();
 }

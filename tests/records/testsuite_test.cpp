@@ -65,7 +65,7 @@ class TestSuiteRun : public ::testing::Test {
     void SetUp() override {
         saved_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.Path());
-        SizeHashTables("1");
+        SizeHashTables(1);
         AllocateHashTables();
         ResetSearchRecords();
         protocol = Protocol{};

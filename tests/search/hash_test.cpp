@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine_process.h"
 #include "search/searchstate.h"
+#include "shell/resources.h"
 #include "shell/shell_fixture.h"
 #include "shell/uci.h"
 #include "temp_directory.h"
@@ -16,37 +18,34 @@
 namespace {
 
 struct SizeCase {
-    const char* text;
+    int megabytes;
     int ttBits, pawnBits, evalBits, kilobytes;
 };
 
 constexpr SizeCase sizeCases[] = {
-    {"8", 18, 16, 18, 8192},
-    {"4", 17, 15, 17, 4096},
-    {"1", 15, 13, 15, 1024},
+    {8, 18, 16, 18, 8192},
+    {4, 17, 15, 17, 4096},
+    {1, 15, 13, 15, 1024},
     // The pawn hash and the evaluation cache stop at 4 MB each: every search empties them.
-    {"512", 24, 17, 19, 270336},
-    {"4096", 27, 17, 19, 2105344},
-    {"12abc", 19, 16, 18, 12288},  // the number stops at the first non-digit
-    {" +16", 19, 17, 19, 16384},
+    {512, 24, 17, 19, 270336},
+    {4096, 27, 17, 19, 2105344},
+    {12, 19, 16, 18, 12288},
+    {16, 19, 17, 19, 16384},
     // Nothing, or less than 64 KB, gives 64 KB in all.
-    {"0", 11, 9, 11, 64},
-    {"abc", 11, 9, 11, 64},
-    {"", 11, 9, 11, 64},
-    {"-5", 11, 9, 11, 64},
-    {"-99999999999999999999", 11, 9, 11, 64},
-    // Numbers past the int range are held at it, and no table grows past 2^31 entries.
-    {"99999999999999999999", 31, 17, 19, 33562624},
-    {"2147483647", 31, 17, 19, 33562624},
+    {0, 11, 9, 11, 64},
+    {-5, 11, 9, 11, 64},
+    {INT_MIN, 11, 9, 11, 64},
+    // No table grows past 2^31 entries.
+    {INT_MAX, 31, 17, 19, 33562624},
 };
 
 TEST(SizeHashTables, SplitsTheBudgetIntoPowersOfTwo) {
     for (const SizeCase& c : sizeCases) {
-        SizeHashTables(c.text);
-        EXPECT_EQ(hashTables.ttBits, c.ttBits) << '"' << c.text << '"';
-        EXPECT_EQ(hashTables.pawnBits, c.pawnBits) << '"' << c.text << '"';
-        EXPECT_EQ(hashTables.evalBits, c.evalBits) << '"' << c.text << '"';
-        EXPECT_EQ(HashTablesKB(), c.kilobytes) << '"' << c.text << '"';
+        SizeHashTables(c.megabytes);
+        EXPECT_EQ(hashTables.ttBits, c.ttBits) << c.megabytes;
+        EXPECT_EQ(hashTables.pawnBits, c.pawnBits) << c.megabytes;
+        EXPECT_EQ(hashTables.evalBits, c.evalBits) << c.megabytes;
+        EXPECT_EQ(HashTablesKB(), c.kilobytes) << c.megabytes;
     }
 }
 
@@ -58,7 +57,7 @@ std::uint64_t Key(std::uint32_t index, std::uint32_t lock) {
 class HashTables : public ::testing::Test {
   protected:
     void SetUp() override {
-        SizeHashTables("0");
+        SizeHashTables(0);
         AllocateHashTables();
         hashTables.tableGeneration = 0;
     }
@@ -75,7 +74,7 @@ TEST_F(HashTables, AreAllocatedZeroFilledAtTheSizedCounts) {
     for (std::size_t i = 0; i < hashTables.hashCount; ++i)
         ASSERT_EQ(std::memcmp(&hashTables.hashTable[i], &zero, sizeof zero), 0) << i;
     // Allocating again replaces the tables by ones of the new size.
-    SizeHashTables("1");
+    SizeHashTables(1);
     AllocateHashTables();
     EXPECT_EQ(hashTables.hashCount, std::size_t{1} << 15);
     EXPECT_EQ(HashTablesKB(), 1024);
@@ -273,8 +272,8 @@ TEST(HashTablesAtStartUp, TheXboardBannerShowsTheirSize) {
     };
     constexpr BannerCase banners[] = {
         {"", " HT = 8192 KB"},
-        {"HASHSIZE=1\n", " HT = 1024 KB"},
-        {"HASHSIZE=letters\n", " HT = 64 KB"},
+        {"HASHSIZE=1\n", " HT = 4096 KB"},  // held to the announced minimum
+        {"HASHSIZE=letters\n", " HT = 8192 KB"},
     };
     for (const BannerCase& c : banners) {
         TempDirectory directory;
@@ -288,16 +287,20 @@ TEST(HashTablesAtStartUp, TheXboardBannerShowsTheirSize) {
 
 using UciReadiness = ShellTest;
 
-TEST_F(UciReadiness, TheFirstIsReadySizesTheTablesAndLaterHashSettingsWait) {
-    shell.uci.engineReady = 0;
-    FreeHashTables();
-    ASSERT_TRUE(Run("setoption name Hash value 1"));
-    ASSERT_TRUE(Run("isready"));
-    EXPECT_EQ(shell.uci.engineReady, 1);
-    EXPECT_EQ(hashTables.hashCount, std::size_t{1} << 15);
+// The first isready sizes the tables; a Hash sent later is in force at the next isready or go,
+// never in the middle of a search.
+TEST_F(UciReadiness, IsReadyAndGoSizeTheTablesAsTheOptionsAsk) {
+    ReleaseResources();
     ASSERT_TRUE(Run("setoption name Hash value 4"));
+    EXPECT_EQ(hashTables.hashTable, nullptr);
     ASSERT_TRUE(Run("isready"));
-    EXPECT_EQ(hashTables.hashCount, std::size_t{1} << 15);
+    EXPECT_TRUE(ResourcesBuilt());
+    EXPECT_EQ(hashTables.hashCount, std::size_t{1} << 17);
+    ASSERT_TRUE(Run("setoption name Hash value 8"));
+    EXPECT_EQ(hashTables.hashCount, std::size_t{1} << 17);
+    ASSERT_TRUE(Run("isready"));
+    EXPECT_EQ(hashTables.hashCount, std::size_t{1} << 18);
+    ReleaseResources();
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ int ScoreOf(std::uint32_t lock) {
 // A slot written by two stores at once, one's check word beside the other's data word, is no
 // entry for either key.
 TEST(SharedHashTable, AHalfWrittenSlotIsNoEntry) {
-    SizeHashTables("1");
+    SizeHashTables(1);
     AllocateHashTables();
     const std::uint32_t locks[2] = {LockOf(3), LockOf(7)};
     HashEntry& slot = hashTables.hashTable[KeyIndex(KeyOf(0)) & hashTables.hashMask];
@@ -73,7 +73,7 @@ TEST(SharedHashTable, AHalfWrittenSlotIsNoEntry) {
 // Two threads store into the same slots as fast as they can while a third probes them: every
 // entry a probe accepts is whole, never one store's check with another's data.
 TEST(SharedHashTable, ConcurrentStoresNeverLeaveATornEntry) {
-    SizeHashTables("1");
+    SizeHashTables(1);
     AllocateHashTables();
     std::atomic<bool> done{false};
     std::atomic<int> started{0};
@@ -116,7 +116,7 @@ TEST(SharedHashTable, ConcurrentStoresNeverLeaveATornEntry) {
 class HelperThreads : public ::testing::Test {
   protected:
     void SetUp() override {
-        SizeHashTables("4");
+        SizeHashTables(4);
         AllocateHashTables();
         ResetSearchRecords();
         settings.threads = 2;

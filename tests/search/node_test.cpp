@@ -38,7 +38,7 @@ void ResetGlobals() {
 class NodeSearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SizeHashTables("1");
+        SizeHashTables(1);
         AllocateHashTables();
         RegisterRecognizers();
         ResetGlobals();

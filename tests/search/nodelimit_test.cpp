@@ -16,7 +16,7 @@ namespace {
 
 TEST(NodeLimit, EndsEvenAnEndlessSearchAtTheFirstPollPastIt) {
     InputPipe input;  // open and empty: nothing else can end the analysis
-    SizeHashTables("1");
+    SizeHashTables(1);
     AllocateHashTables();
     ResetSearchRecords();
     protocol = Protocol{};

@@ -35,7 +35,7 @@ class PlayTest : public ShellTest {
         shell.forceMode = false;
         savedLevel_ = protocol.outputLevel;
         protocol.outputLevel = 0;
-        SizeHashTables("1");
+        SizeHashTables(1);
         AllocateHashTables();
         input_ = std::make_unique<InputPipe>();
         searchLimits.depthLimit = 7;

@@ -26,7 +26,7 @@ constexpr int INF = MATE_SCORE;
 class QuiesceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SizeHashTables("1");
+        SizeHashTables(1);
         AllocateHashTables();
         RegisterRecognizers();
         searchControl.drawValue[WHITE] =

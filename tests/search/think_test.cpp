@@ -34,7 +34,7 @@ class ThinkTest : public ::testing::Test {
         savedStdin_ = dup(0);
         ASSERT_EQ(pipe(input_), 0);
         dup2(input_[0], 0);
-        SizeHashTables("1");
+        SizeHashTables(1);
         AllocateHashTables();
         protocol.uciMode = false;
         protocol.post = false;

@@ -217,7 +217,7 @@ TEST_F(PollTest, CommandsThatRunWhileSearchingRunAndOthersAreDropped) {
     EXPECT_EQ(Poll("level 0 1 0\n"), 0);  // not while searching: dropped, not queued
     EXPECT_EQ(searchLimits.movesPerPeriod, 40);
     EXPECT_EQ(Poll("easy\n"), 0);
-    EXPECT_TRUE(shell.noPonder);
+    EXPECT_FALSE(settings.ponder);
     EXPECT_EQ(Poll("time 4321\n"), 0);  // the engine's own clock: White's, White thinking
     EXPECT_EQ(searchLimits.timeLeft[WHITE], 4321);
     EXPECT_EQ(Poll("otim 1234\n"), 0);

@@ -6,6 +6,7 @@
 
 #include "base/console.h"
 #include "search/searchstate.h"
+#include "shell/options.h"
 #include "shell/shell_fixture.h"
 #include "shell/state.h"
 #include "temp_directory.h"
@@ -29,7 +30,7 @@ TEST_F(ConfigTest, KeysSetTheirSettings) {
     Apply(
         "HASHSIZE=32\nTBPATH=/tb/5 men\nTBCACHE=4\nDRAWVALUE=25\nRESIGNVALUE=500\n"
         "PLAYSTYLE=active\nUSEBOOK=ON\nLEARNINGMODE=on\nUSELEARNING=On\nUSEVERBOSITYDEBUG=-1\n");
-    EXPECT_STREQ(settings.hashSize, "32");
+    EXPECT_EQ(settings.hashMb, 32);
     EXPECT_STREQ(settings.tbPath, "/tb/5 men");  // spaces belong to the value
     EXPECT_EQ(settings.tbCache, 4);
     EXPECT_EQ(settings.drawScore, 250);
@@ -60,18 +61,18 @@ TEST_F(ConfigTest, Chess960SetsTheVariantOfNewGames) {
 
 TEST_F(ConfigTest, KeysAreCaseInsensitiveButExact) {
     Apply("hashsize=16\r\nHASHSIZE = 32\n&HASHSIZE=64\nHASHSIZE=\n=64\nHASH=64\n\tTBCACHE=7\n");
-    EXPECT_STREQ(settings.hashSize, "16");
+    EXPECT_EQ(settings.hashMb, 16);
     EXPECT_EQ(settings.tbCache, 7);
 }
 
 TEST_F(ConfigTest, LaterLinesWinAndOtherValuesMeanOff) {
     Apply("USEBOOK=ON\nUSEBOOK=OFF\nUSEPONDER=on\n");
     EXPECT_FALSE(settings.useBook);
-    EXPECT_FALSE(shell.noPonder);
+    EXPECT_TRUE(settings.ponder);
     for (const char* value : {"OFF", "yes"}) {
-        shell.noPonder = false;
+        settings.ponder = true;
         Apply(std::string("USEPONDER=") + value + "\n");
-        EXPECT_TRUE(shell.noPonder) << value;
+        EXPECT_FALSE(settings.ponder) << value;
     }
 }
 
@@ -100,7 +101,7 @@ TEST_F(ConfigTest, OverlongLinesAndBinaryBytesAreHarmless) {
                        "\n" + std::string("\x00\xff=\x01\n", 5) + "USEBOOK=ON\n";
     Apply(text);
     EXPECT_EQ(std::string(settings.tbPath), std::string(1016, 'p'));  // the line was cut at 1023
-    EXPECT_EQ(std::string(settings.hashSize), std::string(31, '9'));
+    EXPECT_EQ(settings.hashMb, HASH_MAX_MB);                          // held to the announced range
     EXPECT_TRUE(settings.useBook);
 }
 
@@ -108,7 +109,7 @@ TEST_F(ConfigTest, OverlongLinesAndBinaryBytesAreHarmless) {
 TEST_F(ConfigTest, TheTailOfAnOverlongLineIsNoLine) {
     Apply("&" + std::string(1100, 'c') + "HASHSIZE=64\nTBPATH=" + std::string(1020, 'p') +
           "USEBOOK=ON\nTBCACHE=5");  // the last line has no newline
-    EXPECT_STREQ(settings.hashSize, "8");
+    EXPECT_EQ(settings.hashMb, 8);
     EXPECT_FALSE(settings.useBook);
     EXPECT_EQ(std::string(settings.tbPath), std::string(1016, 'p'));
     EXPECT_EQ(settings.tbCache, 5);
@@ -116,7 +117,7 @@ TEST_F(ConfigTest, TheTailOfAnOverlongLineIsNoLine) {
 
 TEST_F(ConfigTest, MissingFileChangesNothing) {
     ReadConfigFile(directory.File("absent.cfg").c_str());
-    EXPECT_STREQ(settings.hashSize, "8");
+    EXPECT_EQ(settings.hashMb, 8);
 }
 
 TEST_F(ConfigTest, EchoesGoToTheLogExceptPlayStyle) {

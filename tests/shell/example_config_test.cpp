@@ -47,7 +47,7 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
 
     TempDirectory directory;
     // Defaults that differ from the built-in ones show whether the file sets each of them.
-    shell.noPonder = true;
+    settings.ponder = false;
     settings.playStyle = StyleSolid;
     settings.useBook = settings.useLearnBook = settings.learningMode = settings.bookBestMove = true;
     settings.threads = 3;
@@ -56,7 +56,7 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     settings.chess960 = protocol.chess960 = true;
     ReadConfigFile(directory.Write("varnok.cfg", active.str()).c_str());
     const Settings defaults;
-    EXPECT_STREQ(settings.hashSize, defaults.hashSize);
+    EXPECT_EQ(settings.hashMb, defaults.hashMb);
     EXPECT_STREQ(settings.tbPath, defaults.tbPath);
     EXPECT_EQ(settings.tbCache, defaults.tbCache);
     EXPECT_EQ(settings.drawScore, defaults.drawScore);
@@ -73,7 +73,7 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     EXPECT_EQ(settings.multiPv, defaults.multiPv);
     EXPECT_EQ(settings.moveOverhead, defaults.moveOverhead);
     EXPECT_EQ(protocol.outputLevel, 1);
-    EXPECT_FALSE(shell.noPonder);
+    EXPECT_TRUE(settings.ponder);
     EXPECT_TRUE(protocol.uciMode);
 }
 

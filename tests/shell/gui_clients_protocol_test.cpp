@@ -347,7 +347,7 @@ TEST(GuiClients, OptionDefaultsAreTheValuesInForce) {
         "option name MultiPV type spin default 3 min 1 max 256",
         "option name Move Overhead type spin default 10 min 0 max 5000",
         "option name Clear Hash type button",
-        "option name DrawScore type spin default -50 min -50 max 900",
+        "option name DrawScore type spin default -50 min -900 max 900",
         "option name PlayStyle type combo default Active var Solid var Normal var Active",
         "option name UCI_Chess960 type check default false",
     };

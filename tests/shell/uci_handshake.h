@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "egtb/tablebase.h"
+
 // The lines from the first to the last option, in order; "uciok" follows. Nothing comes before
 // the id: an interface reads the first line as the answer to its uci. The thread count is the
-// one the engines the tests start are configured with (by `make tsan-test`), else 1.
+// one the engines the tests start are configured with (by `make tsan-test`), else 1; the
+// tablebase path the one the engine will use, the system's tables where there are some.
 inline std::vector<std::string> UciHandshakeLines() {
     const char* threads = std::getenv("VARNOK_TEST_THREADS");
     return {
@@ -19,7 +22,7 @@ inline std::vector<std::string> UciHandshakeLines() {
         "option name LearningMode type check default false",
         "option name BookFile type string default <empty>",
         "option name BookBestMove type check default false",
-        "option name NalimovPath type string default EGTB",
+        "option name NalimovPath type string default " + std::string(TbPathInForce("EGTB", true)),
         "option name NalimovCache type spin default 1 min 1 max 64",
         "option name Hash type spin default 8 min 4 max 65536",
         "option name Threads type spin default " + std::string(threads ? threads : "1") +
@@ -27,7 +30,7 @@ inline std::vector<std::string> UciHandshakeLines() {
         "option name MultiPV type spin default 1 min 1 max 256",
         "option name Move Overhead type spin default 10 min 0 max 5000",
         "option name Clear Hash type button",
-        "option name DrawScore type spin default 0 min 0 max 900",
+        "option name DrawScore type spin default 0 min -900 max 900",
         "option name PlayStyle type combo default Normal var Solid var Normal var Active",
         "option name UCI_Chess960 type check default false",
     };

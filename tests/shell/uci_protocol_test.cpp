@@ -151,17 +151,17 @@ TEST(UciProtocol, Handshake) {
     EXPECT_EQ(engine.Wait(), 0);
 }
 
-// The first go of a run sets up the tables itself and says readyok first. The promotion is
-// written e7e8q: the engine's older text had a capital letter there, which clients refuse.
-TEST(UciProtocol, FirstGoSaysReadyokAndAPromotionIsWrittenInLowerCase) {
+// The first go of a run sets up the tables itself, without a readyok nobody asked for. The
+// promotion is written e7e8q: the engine's older text had a capital letter there, which clients
+// refuse.
+TEST(UciProtocol, FirstGoSetsUpTheTablesAndAPromotionIsWrittenInLowerCase) {
     EngineProcess engine(VARNOK_BINARY, {});
     engine.Send(PROMOTION_LINE);
     engine.Send("go depth 5");
     std::vector<std::string> lines;
     EXPECT_EQ(ReadBestmove(engine, &lines), "bestmove e7e8q");
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "readyok");
-    for (std::size_t i = 1; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_TRUE(IsInfoLine(lines[i])) << lines[i];
     }
     // A mate score is reported after iteration 3 even while the output is otherwise quiet; the

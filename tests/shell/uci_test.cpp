@@ -11,6 +11,8 @@
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
+#include "shell/options.h"
+#include "shell/resources.h"
 #include "shell/shell_fixture.h"
 
 namespace {
@@ -27,7 +29,7 @@ class UciTest : public ShellTest {
 
 TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
     Run("setoption name Hash value 64");
-    EXPECT_STREQ(settings.hashSize, "64");
+    EXPECT_EQ(settings.hashMb, 64);
     Run("setoption name DrawScore value 25");
     EXPECT_EQ(settings.drawScore, 25);
     Run("setoption name NalimovCache value 16");
@@ -78,33 +80,32 @@ TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
     }
 }
 
-// Numbers above the maxima the option lines announce are brought down to them, so that the
-// engine keeps working; small numbers stay, but for a cache below its minimum of a megabyte; a
-// value that is no number changes nothing.
+// Numbers beyond the range the option lines announce are brought to it, so that the engine
+// keeps working; a value that is no number changes nothing.
 TEST_F(UciTest, SpinOptionsStayWithinTheirAnnouncedRanges) {
     struct {
         const char* line;
-        const char* hashSize;
+        int hashMb;
         int tbCache;
         int drawScore;
     } cases[] = {
-        {"setoption name Hash value 0", "0", 1, 0},
-        {"setoption name Hash value -1", "-1", 1, 0},
-        {"SETOPTION NAME hash VALUE 99999999999", "65536", 1, 0},
-        {"setoption name Hash value 1234567890123456789012345678901234567890", "65536", 1, 0},
-        {"setoption name Hash value lots", "8", 1, 0},
-        {"setoption name NalimovCache value 99999999999", "8", 64, 0},
-        {"setoption name NalimovCache value -5", "8", 1, 0},
-        {"setoption name NalimovCache value 0", "8", 1, 0},
-        {"setoption name NalimovCache value many", "8", 1, 0},
-        {"setoption name DrawScore value 2000000000", "8", 1, 900},
-        {"setoption name DrawScore value -50", "8", 1, -50},
-        {"setoption name DrawScore value -99999999999", "8", 1, -900},
+        {"setoption name Hash value 0", HASH_MIN_MB, 1, 0},
+        {"setoption name Hash value -1", HASH_MIN_MB, 1, 0},
+        {"SETOPTION NAME hash VALUE 99999999999", 65536, 1, 0},
+        {"setoption name Hash value 1234567890123456789012345678901234567890", 65536, 1, 0},
+        {"setoption name Hash value lots", 8, 1, 0},
+        {"setoption name NalimovCache value 99999999999", 8, 64, 0},
+        {"setoption name NalimovCache value -5", 8, 1, 0},
+        {"setoption name NalimovCache value 0", 8, 1, 0},
+        {"setoption name NalimovCache value many", 8, 1, 0},
+        {"setoption name DrawScore value 2000000000", 8, 1, 900},
+        {"setoption name DrawScore value -50", 8, 1, -50},
+        {"setoption name DrawScore value -99999999999", 8, 1, -900},
     };
     for (const auto& c : cases) {
         SetDefaultSettings();
         ASSERT_TRUE(Run(c.line)) << c.line;
-        EXPECT_STREQ(settings.hashSize, c.hashSize) << c.line;
+        EXPECT_EQ(settings.hashMb, c.hashMb) << c.line;
         EXPECT_EQ(settings.tbCache, c.tbCache) << c.line;
         EXPECT_EQ(settings.drawScore, c.drawScore) << c.line;
     }
@@ -115,7 +116,7 @@ TEST_F(UciTest, MalformedSetOptionChangesNothing) {
                              "setoption name Hash value", "setoption name",
                              "setoption name Clear Hash", "setoption name Unknown value 64"}) {
         ASSERT_TRUE(Run(line)) << line;
-        EXPECT_STREQ(settings.hashSize, "8") << line;
+        EXPECT_EQ(settings.hashMb, 8) << line;
     }
 }
 
@@ -216,9 +217,9 @@ class UciGoTest : public UciTest {
   protected:
     void SetUp() override {
         UciTest::SetUp();
-        SizeHashTables("1");
+        SizeHashTables(1);
         AllocateHashTables();
-        shell.uci.engineReady = 1;
+        MarkResourcesBuilt();
         input_ = std::make_unique<InputPipe>();
         searchControl.pollInterval = 0;
         searchResult.lastScore = 0;
@@ -226,8 +227,7 @@ class UciGoTest : public UciTest {
     }
     void TearDown() override {
         input_.reset();
-        FreeHashTables();
-        shell.uci.engineReady = 0;
+        ReleaseResources();
         shell.uci.depthLimited = 0;
         searchLimits.depthLimit = 63;
         searchLimits.fixedMoveTime = 0;

@@ -195,9 +195,9 @@ TEST_F(XboardTest, FlagSettersAndSearchControls) {
     EXPECT_EQ(searchControl.abortSearch, 1);
     searchControl.abortSearch = 0;
     Run("easy");
-    EXPECT_TRUE(shell.noPonder);
+    EXPECT_FALSE(settings.ponder);
     Run("hard");
-    EXPECT_FALSE(shell.noPonder);
+    EXPECT_TRUE(settings.ponder);
     Run("post");
     EXPECT_TRUE(protocol.post);
     Run("nopost");
