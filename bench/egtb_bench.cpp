@@ -17,7 +17,7 @@
 #include "search/hash.h"
 #include "search/node.h"
 #include "search/searchstate.h"
-#include "search/thread.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -94,10 +94,10 @@ void BM_NodeSearch3Men(benchmark::State& state) {
         state.PauseTiming();
         AllocateHashTables();
         PrepareEvaluation(*pos, 1);  // the normal style
-        SearchThread* thread = AllocSearchThread(pos);
+        SearchWorker* thread = AllocSearchWorker(pos);
         StartEvaluation(thread->eval);
         thread->iteration = 8;
-        searchLimits.searchMode = ModeAnalyse;
+        searchControl.searchMode = ModeAnalyse;
         searchControl = {};
         searchControl.nextPollAt = std::numeric_limits<std::int64_t>::max();
         state.ResumeTiming();
@@ -108,7 +108,7 @@ void BM_NodeSearch3Men(benchmark::State& state) {
             UnmakeMove(*thread->position, moves[i]);
         }
         total += thread->stats.nodes + thread->stats.qnodes;
-        FreeSearchThread(thread);
+        FreeSearchWorker(thread);
     }
     state.counters["nodes/s"] =
         benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);

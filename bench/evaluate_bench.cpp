@@ -42,7 +42,7 @@ std::vector<Position*>& Positions() {
 void BM_EvaluateMiss(benchmark::State& state) {
     Position pos = *Positions()[state.range(0)];
     EvalState eval;
-    eval.caches = hashTables.evalCaches;
+    AllocateEvalCaches(eval.caches, hashTables.pawnBits, hashTables.evalBits);
     const std::uint64_t baseKey = pos.hashKey;
     std::uint64_t n = 0;
     for (auto _ : state) {
@@ -55,7 +55,7 @@ void BM_EvaluateHit(benchmark::State& state) {
     Position& pos = *Positions()[state.range(0)];
     PrepareEvaluation(pos, settings.playStyle);
     EvalState eval;
-    eval.caches = hashTables.evalCaches;
+    AllocateEvalCaches(eval.caches, hashTables.pawnBits, hashTables.evalBits);
     StartEvaluation(eval);
     Evaluate(pos, eval);
     for (auto _ : state) benchmark::DoNotOptimize(Evaluate(pos, eval));

@@ -16,7 +16,7 @@
 #include "search/hash.h"
 #include "search/node.h"
 #include "search/searchstate.h"
-#include "search/thread.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -41,16 +41,16 @@ void BM_NodeSearch(benchmark::State& state) {
         state.PauseTiming();
         AllocateHashTables();
         PrepareEvaluation(*pos, settings.playStyle);
-        SearchThread* thread = AllocSearchThread(pos);
+        SearchWorker* thread = AllocSearchWorker(pos);
         StartEvaluation(thread->eval);
         thread->iteration = 6;
-        searchLimits.searchMode = ModeAnalyse;
+        searchControl.searchMode = ModeAnalyse;
         searchControl.abortSearch = 0;
         searchControl.nextPollAt = std::numeric_limits<std::int64_t>::max();
         state.ResumeTiming();
         benchmark::DoNotOptimize(NodeSearch(*thread, -MATE_SCORE, MATE_SCORE, 80, NodePV));
         total += thread->stats.nodes + thread->stats.qnodes;
-        FreeSearchThread(thread);
+        FreeSearchWorker(thread);
     }
     state.counters["nodes/s"] =
         benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);

@@ -10,7 +10,7 @@
 #include "board/rules.h"
 #include "records/setup.h"
 #include "search/ordering.h"
-#include "search/thread.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr int benchDepths[] = {4, 3, 5};
 
 // Every move the picker hands out is tried; the legal ones are played and searched further,
 // and the first legal quiet move of each node becomes its killer, as a cut-off would make it.
-std::int64_t PickerWalk(SearchThread& thread, int depth) {
+std::int64_t PickerWalk(SearchWorker& thread, int depth) {
     Position& pos = *thread.position;
     PushPly(thread);
     thread.frame->hashMove = 0;
@@ -68,7 +68,7 @@ std::int64_t LegalWalk(Position& pos, int depth) {
 void BM_PickerWalk(benchmark::State& state) {
     const int c = static_cast<int>(state.range(0));
     Position* pos = NewPositionFromFen(benchFens[c]);
-    SearchThread* thread = AllocSearchThread(pos);
+    SearchWorker* thread = AllocSearchWorker(pos);
     std::int64_t leaves = 0;
     for (auto _ : state) {
         leaves = PickerWalk(*thread, benchDepths[c]);
@@ -77,7 +77,7 @@ void BM_PickerWalk(benchmark::State& state) {
     state.counters["leaves"] = static_cast<double>(leaves);
     state.counters["leaves/s"] = benchmark::Counter(
         static_cast<double>(leaves) * state.iterations(), benchmark::Counter::kIsRate);
-    FreeSearchThread(thread);
+    FreeSearchWorker(thread);
     FreePosition(pos);
 }
 

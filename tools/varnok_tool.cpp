@@ -203,7 +203,7 @@ int RunBench(int argc, char** argv) {
             return 1;
         }
         ClearHashTables();  // zero-filled tables for every position, as if fresh
-        searchLimits.searchMode = ModeAnalyse;
+        searchControl.searchMode = ModeAnalyse;
         searchLimits.depthLimit = depth;
         searchResult.lastScore = 0;
         const Move best = Think(*pos);

@@ -43,7 +43,7 @@ std::FILE* OpenForReading(const char* fileName, int& refusal) {
 
 // Searches one position; the move found (0 when there is none) and its solution time.
 Move SearchPosition(Position& pos, int& seconds) {
-    searchLimits.searchMode = ModeThink;
+    searchControl.searchMode = ModeThink;
     searchControl.bestMoveTime = 0;
     const Move move = Think(pos);
     seconds = searchControl.bestMoveTime > 0 ? searchControl.bestMoveTime / 100 : 0;

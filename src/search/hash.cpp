@@ -6,33 +6,27 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "base/console.h"
 #include "base/memory.h"
 #include "base/settings.h"
-#include "base/text.h"
-#include "search/helpers.h"
 #include "search/searchstate.h"
-
-HashTables hashTables;
 
 namespace {
 
-// The sizing rule names table exponents from 1 to 31 only.
-constexpr int MAX_TABLE_BITS = 31;
+// State: the tables, written by the functions of this file only.
+HashTables tables;
+
+// A table of 2^32 entries is as large as a slot's 32-bit index reaches.
+constexpr std::uint64_t MAX_TT_ENTRIES = std::uint64_t{1} << 32;
 // Every search empties the pawn hash and the evaluation cache first: past 4 MB each, a larger
-// table costs more in that emptying (seconds at a hash size of gigabytes) than it saves.
+// table costs more in that emptying than it saves.
 constexpr int MAX_PAWN_BITS = 17;
 constexpr int MAX_EVAL_BITS = 19;
 constexpr std::int64_t MIN_TABLES_BYTES = 65536;
-
-bool freeRegistered = false;
-
-// The helpers search in the tables: they stop before the tables go.
-void ReleaseSearchMemory() {
-    ShutDownHelpers();
-    FreeHashTables();
-}
+constexpr std::int64_t BYTES_PER_MB = 1048576;
 
 std::uint64_t LoadWord(const std::uint64_t& word) {
     return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
@@ -51,14 +45,17 @@ std::uint64_t PackCheck(std::uint32_t lock, Move move) {
     return lock | std::uint64_t{move} << 32;
 }
 
-std::uint64_t TablesBytes() {
-    return (std::uint64_t{sizeof(HashEntry)} << hashTables.ttBits) +
-           (std::uint64_t{sizeof(PawnHashEntry)} << hashTables.pawnBits) +
-           (std::uint64_t{sizeof(EvalCacheEntry)} << hashTables.evalBits);
+std::uint64_t CachesBytes() {
+    return (std::uint64_t{sizeof(PawnHashEntry)} << tables.pawnBits) +
+           (std::uint64_t{sizeof(EvalCacheEntry)} << tables.evalBits);
 }
 
-// Tables larger than the physical memory could be reserved, but emptying them before every
-// search would bring the machine down; such sizes count as impossible.
+std::uint64_t TablesBytes() {
+    return tables.ttCount * sizeof(HashEntry) + CachesBytes();
+}
+
+// Tables larger than half the physical memory could be reserved, but filling them would leave
+// the machine (and the interface, and the opponent) too little: such sizes count as impossible.
 std::uint64_t PhysicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
@@ -66,23 +63,46 @@ std::uint64_t PhysicalMemory() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
-template <typename Entry>
-Entry* NewTable(int bits) {
-    return static_cast<Entry*>(AllocateTable((std::size_t{1} << bits) * sizeof(Entry)));
+// The slot of a key's index: its low bits in a table whose count is a power of two, else the
+// index scaled to the count. Both spread the keys evenly; the first keeps the slots of the
+// tables the engine has always had.
+std::size_t SlotOf(std::uint32_t index) {
+    if (tables.hashMask != 0) return index & tables.hashMask;
+    return static_cast<std::size_t>((std::uint64_t{index} * tables.hashCount) >> 32);
 }
 
-// All three tables at the current exponents, or none of them.
-bool TryAllocateTables() {
-    if (TablesBytes() > PhysicalMemory()) return false;
-    hashTables.hashTable = NewTable<HashEntry>(hashTables.ttBits);
-    hashTables.hashCount =
-        hashTables.hashTable != nullptr ? std::size_t{1} << hashTables.ttBits : 0;
-    if (hashTables.hashTable == nullptr ||
-        !AllocateEvalCaches(hashTables.evalCaches, hashTables.pawnBits, hashTables.evalBits)) {
-        FreeHashTables();
-        return false;
+std::size_t NextSlot(std::size_t slot) {
+    return slot + 1 < tables.hashCount ? slot + 1 : 0;
+}
+
+// Zero-fills the table with a thread for each processor, one share each: a table of gigabytes
+// is filled (and its fresh pages committed) in a fraction of the time one thread takes. It runs
+// between commands, when the search threads are idle.
+void FillTableWithZeros() {
+    const std::size_t bytes = tables.hashCount * sizeof(HashEntry);
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    constexpr std::size_t SMALL_TABLE = std::size_t{16} << 20;
+    auto* base = reinterpret_cast<unsigned char*>(tables.hashTable);
+    if (threads == 1 || bytes <= SMALL_TABLE) {
+        std::memset(base, 0, bytes);
+        return;
     }
-    hashTables.hashMask = static_cast<std::uint32_t>(hashTables.hashCount - 1);
+    const std::size_t share = (bytes / threads + 4095) & ~std::size_t{4095};
+    std::vector<std::thread> fillers;
+    for (std::size_t start = share; start < bytes; start += share)
+        fillers.emplace_back([=] { std::memset(base + start, 0, std::min(share, bytes - start)); });
+    std::memset(base, 0, std::min(share, bytes));
+    for (std::thread& filler : fillers) filler.join();
+}
+
+// The transposition table at the sized count, or none.
+bool TryAllocateTable() {
+    if (TablesBytes() > PhysicalMemory() / 2) return false;
+    tables.hashTable = static_cast<HashEntry*>(AllocateTable(tables.ttCount * sizeof(HashEntry)));
+    if (tables.hashTable == nullptr) return false;
+    tables.hashCount = tables.ttCount;
+    const bool powerOfTwo = (tables.hashCount & (tables.hashCount - 1)) == 0;
+    tables.hashMask = powerOfTwo ? static_cast<std::uint32_t>(tables.hashCount - 1) : 0;
     return true;
 }
 
@@ -91,59 +111,53 @@ bool TryAllocateTables() {
 // write the slots meanwhile: the rule then picks from what it read, which is only a choice.
 HashEntry* HashSlotForStore(std::uint64_t key, int depth) {
     const std::uint32_t lock = KeyLock(key);
-    const std::uint32_t a = KeyIndex(key) & hashTables.hashMask;
-    HashEntry* slotA = &hashTables.hashTable[a];
-    HashEntry* slotB = &hashTables.hashTable[(a + 1) & hashTables.hashMask];
+    const std::size_t a = SlotOf(KeyIndex(key));
+    HashEntry* slotA = &tables.hashTable[a];
+    HashEntry* slotB = &tables.hashTable[NextSlot(a)];
     const HashSlot contentA = ReadHashEntry(*slotA);
     const HashSlot contentB = ReadHashEntry(*slotB);
     if (contentA.lock == lock) return slotA;
     if (contentB.lock == lock) return slotB;
     const bool bShallower = contentB.depth < contentA.depth;
     if ((bShallower ? contentB.depth : contentA.depth) <= depth) return bShallower ? slotB : slotA;
-    if ((contentA.flags & HASH_GENERATION) != hashTables.tableGeneration) return slotA;
-    if ((contentB.flags & HASH_GENERATION) != hashTables.tableGeneration) return slotB;
+    if ((contentA.flags & HASH_GENERATION) != tables.tableGeneration) return slotA;
+    if ((contentB.flags & HASH_GENERATION) != tables.tableGeneration) return slotB;
     return nullptr;
+}
+
+// The largest power-of-two exponent, up to cap, whose table of entrySize-byte entries fits
+// into bytes; at least 1.
+int BitsWithin(std::int64_t bytes, std::int64_t entrySize, int cap) {
+    int bits = 1;
+    while (bits < cap && (entrySize << (bits + 1)) <= bytes) ++bits;
+    return bits;
+}
+
+// The sizes of a budget of total bytes.
+void SizeWithin(std::int64_t total) {
+    tables.pawnBits = BitsWithin(total / 4, sizeof(PawnHashEntry), MAX_PAWN_BITS);
+    tables.evalBits = BitsWithin(total / 4, sizeof(EvalCacheEntry), MAX_EVAL_BITS);
+    const auto rest = static_cast<std::uint64_t>(total) - CachesBytes();
+    tables.ttCount = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(rest / sizeof(HashEntry), 2, MAX_TT_ENTRIES));
 }
 
 }  // namespace
 
+const HashTables& hashTables = tables;
+
 void SizeHashTables(int megabytes) {
-    // The budget, and the transposition table's share of it.
-    const std::int64_t total = std::max(std::int64_t{megabytes} * 1048576, MIN_TABLES_BYTES);
-    const std::int64_t share = total * 4 / 5;
-    // The largest transposition table that fits into the share.
-    hashTables.ttBits = 1;
-    while (hashTables.ttBits < MAX_TABLE_BITS &&
-           (std::int64_t{16} << (hashTables.ttBits + 1)) <= share)
-        ++hashTables.ttBits;
-    // The largest pawn hash that fits into half the rest.
-    const std::int64_t rest = total - (std::int64_t{16} << hashTables.ttBits);
-    hashTables.pawnBits = 1;
-    while (hashTables.pawnBits < MAX_PAWN_BITS &&
-           (std::int64_t{32} << (hashTables.pawnBits + 1)) <= rest / 2)
-        ++hashTables.pawnBits;
-    // The largest evaluation cache that fits into what remains.
-    const std::int64_t rest2 = rest - (std::int64_t{32} << hashTables.pawnBits);
-    hashTables.evalBits = 1;
-    while (hashTables.evalBits < MAX_EVAL_BITS &&
-           (std::int64_t{8} << (hashTables.evalBits + 1)) <= rest2)
-        ++hashTables.evalBits;
+    SizeWithin(std::max(std::int64_t{megabytes} * BYTES_PER_MB, MIN_TABLES_BYTES));
 }
 
 void AllocateHashTables() {
-    if (!freeRegistered) {
-        std::atexit(ReleaseSearchMemory);
-        freeRegistered = true;
-    }
     FreeHashTables();
     const int requestedKB = HashTablesKB();
     bool reduced = false;
-    while (!TryAllocateTables()) {
-        if (hashTables.ttBits == 1 && hashTables.pawnBits == 1 && hashTables.evalBits == 1)
-            ExitOutOfMemory();
-        hashTables.ttBits = std::max(hashTables.ttBits - 1, 1);
-        hashTables.pawnBits = std::max(hashTables.pawnBits - 1, 1);
-        hashTables.evalBits = std::max(hashTables.evalBits - 1, 1);
+    while (!TryAllocateTable()) {
+        const auto total = static_cast<std::int64_t>(TablesBytes());
+        if (total <= MIN_TABLES_BYTES) ExitOutOfMemory();
+        SizeWithin(std::max(total / 2, MIN_TABLES_BYTES));
         reduced = true;
     }
     // An interface shows what an engine says in an info string; any other line it may take for
@@ -151,38 +165,34 @@ void AllocateHashTables() {
     if (reduced)
         Print(0, "%sNot enough memory for hash tables of %d KB, using %d KB\n",
               protocol.uciMode ? "info string " : "", requestedKB, HashTablesKB());
-    // Every search clears these two first; done here as well, their pages are in place before
-    // the first search, which would otherwise spend tens of milliseconds of its clock on them.
-    ClearEvalTables(hashTables.evalCaches);
+    FillTableWithZeros();
 }
 
 void FreeHashTables() {
-    ReleaseTable(hashTables.hashTable, hashTables.hashCount * sizeof(HashEntry));
-    hashTables.hashTable = nullptr;
-    hashTables.hashCount = 0;
-    hashTables.hashMask = 0;
-    FreeEvalCaches(hashTables.evalCaches);
+    ReleaseTable(tables.hashTable, tables.hashCount * sizeof(HashEntry));
+    tables.hashTable = nullptr;
+    tables.hashCount = 0;
+    tables.hashMask = 0;
 }
 
 int HashTablesKB() {
-    return static_cast<int>((std::uint64_t{sizeof(HashEntry)} << hashTables.ttBits) / 1024 +
-                            (std::uint64_t{sizeof(PawnHashEntry)} << hashTables.pawnBits) / 1024 +
-                            (std::uint64_t{sizeof(EvalCacheEntry)} << hashTables.evalBits) / 1024);
+    return static_cast<int>(TablesBytes() / 1024);
 }
 
 void NewHashGeneration() {
-    hashTables.tableGeneration = (hashTables.tableGeneration + 1) & HASH_GENERATION;
+    tables.tableGeneration = (tables.tableGeneration + 1) & HASH_GENERATION;
+}
+
+void ResetHashGeneration() {
+    tables.tableGeneration = 0;
 }
 
 void ClearHashTables() {
-    if (hashTables.hashTable != nullptr)
-        std::memset(hashTables.hashTable, 0, hashTables.hashCount * sizeof(HashEntry));
-    const EvalCaches& caches = hashTables.evalCaches;
-    if (caches.pawnHashTable != nullptr)
-        std::memset(caches.pawnHashTable, 0, caches.pawnHashCount * sizeof(PawnHashEntry));
-    if (caches.evalCache != nullptr)
-        std::memset(caches.evalCache, 0, caches.evalCacheCount * sizeof(EvalCacheEntry));
-    ClearEvalTables(caches);
+    if (tables.hashTable != nullptr) FillTableWithZeros();
+}
+
+void PrefetchHashEntry(std::uint64_t key) {
+    __builtin_prefetch(&tables.hashTable[SlotOf(KeyIndex(key))]);
 }
 
 HashSlot ReadHashEntry(const HashEntry& entry) {
@@ -195,11 +205,11 @@ HashSlot ReadHashEntry(const HashEntry& entry) {
 
 int HashFull() {
     constexpr std::size_t SAMPLE = 1000;
-    if (hashTables.hashCount < SAMPLE) return 0;
+    if (tables.hashCount < SAMPLE) return 0;
     int used = 0;
     for (std::size_t i = 0; i < SAMPLE; ++i) {
-        const HashSlot slot = ReadHashEntry(hashTables.hashTable[i]);
-        if (slot.flags != 0 && (slot.flags & HASH_GENERATION) == hashTables.tableGeneration) ++used;
+        const HashSlot slot = ReadHashEntry(tables.hashTable[i]);
+        if (slot.flags != 0 && (slot.flags & HASH_GENERATION) == tables.tableGeneration) ++used;
     }
     return used;
 }
@@ -207,10 +217,10 @@ int HashFull() {
 int HashProbe(std::uint64_t key, int& score, int depth, Move& move, int& threat, int ply) {
     // Slot A, else its neighbour B.
     const std::uint32_t lock = KeyLock(key);
-    const std::uint32_t a = KeyIndex(key) & hashTables.hashMask;
-    HashSlot entry = ReadHashEntry(hashTables.hashTable[a]);
+    const std::size_t a = SlotOf(KeyIndex(key));
+    HashSlot entry = ReadHashEntry(tables.hashTable[a]);
     if (entry.lock != lock) {
-        entry = ReadHashEntry(hashTables.hashTable[(a + 1) & hashTables.hashMask]);
+        entry = ReadHashEntry(tables.hashTable[NextSlot(a)]);
         if (entry.lock != lock) return HashNoEntry;
     }
     // Move and threat serve even an entry too shallow for its score.
@@ -239,7 +249,7 @@ void HashStore(std::uint64_t key, int score, int alpha, int beta, Move move, int
     if (score > MATE_BOUND) stored = score + ply;
     if (score < -MATE_BOUND) stored = score - ply;
     // The bound follows the unadjusted score.
-    int flags = hashTables.tableGeneration;
+    int flags = tables.tableGeneration;
     if (score <= alpha)
         flags |= HASH_UPPER;
     else if (score < beta)

@@ -44,35 +44,43 @@ struct HashSlot {
     std::int16_t depth;  // 1/16 ply
 };
 
-// The exponents are set by SizeHashTables (and lowered by AllocateHashTables when memory is
-// short); the tables, counts and masks by AllocateHashTables and FreeHashTables (nullptr and 0
-// while no table exists). The search advances tableGeneration with NewHashGeneration before its
-// threads start. evalCaches are the main search thread's evaluation caches, sized with the
-// transposition table; every helper thread has its own.
+// The sizes are set by SizeHashTables (and lowered by AllocateHashTables when memory is short);
+// the table, count and mask by AllocateHashTables and FreeHashTables (nullptr and 0 while no
+// table exists). The search advances tableGeneration with NewHashGeneration before its workers
+// start. pawnBits and evalBits size the main worker's evaluation caches, which are part of the
+// memory the Hash setting gives; every helper has smaller ones of its own.
 struct HashTables {
-    int ttBits = 17;
+    std::size_t ttCount = 1 << 17;  // transposition table entries, as sized
     int pawnBits = 15;
     int evalBits = 15;
     HashEntry* hashTable = nullptr;
     std::size_t hashCount = 0;
+    // hashCount - 1 when hashCount is a power of two, and a slot is then the key's low index
+    // bits; else 0, and a slot is the key's index scaled to the count.
     std::uint32_t hashMask = 0;
     int tableGeneration = 0;
-    EvalCaches evalCaches;
 };
 
-extern HashTables hashTables;
+// State: written by hash.cpp only, through the functions below.
+extern const HashTables& hashTables;
 
-// Sets the three exponents from a whole number of megabytes; 0 or less gives 64 KB in all.
+// Sizes the tables from a whole number of megabytes (0 or less gives 64 KB in all): the pawn
+// hash and the evaluation cache each take the largest power of two within a quarter of it (at
+// most 4 MB each: every search empties them), the transposition table all the rest.
 void SizeHashTables(int megabytes);
-// Replaces the tables by zero-filled ones of the sized exponents. When the machine cannot
-// provide them, it says so and halves all three until it can.
+// Replaces the transposition table by a zero-filled one of the sized count, its memory
+// committed by a thread for each processor (so that no search pays for the first touch of its
+// pages). When the machine cannot provide it, it says so and halves the sizes until it
+// can.
 void AllocateHashTables();
 void FreeHashTables();
 // The sum of the three table sizes, each in whole kilobytes.
 int HashTablesKB();
 void NewHashGeneration();
-// Zero-fills the allocated tables in place: the state AllocateHashTables leaves, without
-// handing the memory back to the system and faulting it in again.
+// Starts the generation count afresh, as a new table does.
+void ResetHashGeneration();
+// Zero-fills the transposition table in place, with a thread for each processor: the state
+// AllocateHashTables leaves, without handing the memory back to the system.
 void ClearHashTables();
 // The contents of a slot, read whole.
 HashSlot ReadHashEntry(const HashEntry& entry);
@@ -82,10 +90,7 @@ int HashFull();
 
 // The probes and stores below need allocated tables.
 // Start loading the slots a later probe of key reads, so that the probe finds them in the cache.
-inline void PrefetchHashEntry(std::uint64_t key) {
-    __builtin_prefetch(
-        &hashTables.hashTable[static_cast<std::uint32_t>(key >> 32) & hashTables.hashMask]);
-}
+void PrefetchHashEntry(std::uint64_t key);
 
 // HashExact, HashLowerBound or HashUpperBound with score; HashTooShallow when the entry is
 // shallower than depth; HashNoEntry. move and threat (non-zero when set) are written on every

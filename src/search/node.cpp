@@ -46,7 +46,7 @@ inline int SafeEscapes(const Position& pos, Bitboard escapes, Bitboard attackers
 }
 
 // The node search between its PushPly and its exit; writes bestMove.
-int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeType, Move& bestMove) {
+int SearchNode(SearchWorker& thread, int alpha, int beta, int depth, int nodeType, Move& bestMove) {
     Position& pos = *thread.position;
     const int side = static_cast<int>(pos.side);
     int best = -MATE_SCORE;
@@ -56,16 +56,13 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     bool futBest = false;
 
     // Poll for input and the clock.
-    if (PollInput(thread)) {
-        thread.abort->store(1);
-        return best;
-    }
+    if (PollInput(thread)) return best;
     // The ply limit. A record whose history is full cannot take another move either; such a
     // line ends in its static score, as in the quiescence search.
-    if (thread.searchPly >= MAX_PLY) return searchControl.drawValue[side];
+    if (thread.searchPly >= MAX_PLY) return thread.drawValue[side];
     if (!HistoryHasRoom(pos)) return Evaluate(pos, thread.eval);
     // Repetition.
-    if (RepetitionCount(pos, false) != 0) return searchControl.drawValue[side];
+    if (RepetitionCount(pos, false) != 0) return thread.drawValue[side];
     // Check extension.
     const bool inCheck = InCheck(pos, side);
     if (inCheck && pos.material[side] > 0) {
@@ -103,10 +100,9 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     threat = threat != 0;
 
     // Tablebases.
-    if (TbProbe(pos, score, thread.searchPly, searchControl.drawValue[side], thread.tbStats))
-        return score;
+    if (TbProbe(pos, score, thread.searchPly, thread.drawValue[side], thread.tbStats)) return score;
     // Endgame recognizers.
-    switch (RecognizerProbe(pos, searchControl.drawValue[side], score)) {
+    switch (RecognizerProbe(pos, thread.drawValue[side], score)) {
         case RECOGNIZER_EXACT:
             return score;
         case RECOGNIZER_LOWER:
@@ -258,15 +254,14 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     }
 
     // Mate or stalemate.
-    if (bestMove == 0)
-        best = inCheck ? thread.searchPly - MATE_SCORE : searchControl.drawValue[side];
+    if (bestMove == 0) best = inCheck ? thread.searchPly - MATE_SCORE : thread.drawValue[side];
     if (!futBest) StoreNodeResult(thread, best, alpha, beta, bestMove, depth, threat);
     return best;
 }
 
 }  // namespace
 
-int NodeSearch(SearchThread& thread, int alpha, int beta, int depth, int nodeType) {
+int NodeSearch(SearchWorker& thread, int alpha, int beta, int depth, int nodeType) {
     assert(depth >= 0);  // the futility margins are indexed by the child depth
     // Enter the node.
     PushPly(thread);
@@ -364,7 +359,7 @@ int MoveGainEstimate(const Position& pos, Move move) {
     return gain;
 }
 
-void StoreNodeResult(SearchThread& thread, int score, int alpha, int beta, Move move, int depth,
+void StoreNodeResult(SearchWorker& thread, int score, int alpha, int beta, Move move, int depth,
                      int threat) {
     const Position& pos = *thread.position;
     if (move != 0 && !(move & MOVE_TACTICAL) && score > alpha)

@@ -2,7 +2,7 @@
 #pragma once
 #include "board/move.h"
 #include "board/position.h"
-#include "search/thread.h"
+#include "search/worker.h"
 
 // The fifth argument of NodeSearch: what the node is expected to do.
 enum NodeType : int {
@@ -17,7 +17,7 @@ constexpr int recaptureExtension[7] = {0, 10, 12, 12, 14, 16, 0};
 
 // The score of the side to move within (alpha, beta) at depth (1/16 ply, 0 or more). Also leaves
 // plyBestMove of a NodePV node, the hash entry, killers, counter moves and history behind.
-int NodeSearch(SearchThread& thread, int alpha, int beta, int depth, int nodeType);
+int NodeSearch(SearchWorker& thread, int alpha, int beta, int depth, int nodeType);
 // 0, 4 or 12 for a side to move in check: a cheap estimate of how few replies it has. Counts
 // double checks, discovered checks and single replies into stats.
 int CheckReplyExtension(const Position& pos, SearchStats& stats);
@@ -26,5 +26,5 @@ bool IsRecaptureClass(int capturedNow, int capturedBefore);
 // The material the move can win at once, for futility pruning.
 int MoveGainEstimate(const Position& pos, Move move);
 // The history credit of a quiet best move and the hash store of a finished node.
-void StoreNodeResult(SearchThread& thread, int score, int alpha, int beta, Move move, int depth,
+void StoreNodeResult(SearchWorker& thread, int score, int alpha, int beta, Move move, int depth,
                      int threat);

@@ -12,20 +12,20 @@ constexpr int MAX_PROMOTION_PUSHES = 4;
 constexpr int MAX_EN_PASSANT = 2;
 
 // Scores the count moves a generator has just written at the frame's end, and takes them in.
-void TakeScored(SearchThread& thread, int count) {
+void TakeScored(SearchWorker& thread, int count) {
     PlyFrame& f = *thread.frame;
     for (int i = f.end; i < f.end + count; ++i)
         thread.moveScores[i] = StaticExchange(*thread.position, thread.moves[i]);
     f.end += count;
 }
 
-void AppendCapturesTo(SearchThread& thread, int victim) {
+void AppendCapturesTo(SearchWorker& thread, int victim) {
     if (!StackHasRoom(*thread.frame, MAX_CAPTURES_TO)) return;
     TakeScored(thread,
                GenerateCapturesTo(*thread.position, victim, thread.moves + thread.frame->end));
 }
 
-void AppendEnPassant(SearchThread& thread) {
+void AppendEnPassant(SearchWorker& thread) {
     PlyFrame& f = *thread.frame;
     if (!StackHasRoom(f, MAX_EN_PASSANT)) return;
     const int count = GenerateEnPassant(*thread.position, thread.moves + f.end);
@@ -34,19 +34,19 @@ void AppendEnPassant(SearchThread& thread) {
 }
 
 // A quiet move; dropped when the stack is full.
-inline void AppendQuiet(SearchThread& thread, Move move) {
+inline void AppendQuiet(SearchWorker& thread, Move move) {
     PlyFrame& f = *thread.frame;
     if (f.end < MOVE_STACK_SIZE) thread.moves[f.end++] = move;
 }
 
 // Every move to an empty square of targets, to-squares ascending.
-void AppendMovesTo(SearchThread& thread, int from, Bitboard targets) {
+void AppendMovesTo(SearchWorker& thread, int from, Bitboard targets) {
     while (targets) AppendQuiet(thread, MakeMoveWord(from, PopFirstSquare(targets)));
 }
 
 // Single pushes of the given pawns to empty squares (onto the last rank as the four
 // promotions), then the double pushes through an empty third-rank square.
-void AppendPawnPushes(SearchThread& thread, Bitboard pawns) {
+void AppendPawnPushes(SearchWorker& thread, Bitboard pawns) {
     const Position& pos = *thread.position;
     const int s = static_cast<int>(pos.side);
     const Bitboard empty = ~Occupied(pos);
@@ -70,7 +70,7 @@ void AppendPawnPushes(SearchThread& thread, Bitboard pawns) {
 }
 
 // Stage 1 of PickMove.
-void GenerateCaptures(SearchThread& thread) {
+void GenerateCaptures(SearchWorker& thread) {
     const Position& pos = *thread.position;
     PlyFrame& f = *thread.frame;
     const int s = static_cast<int>(pos.side);
@@ -85,7 +85,7 @@ void GenerateCaptures(SearchThread& thread) {
 }
 
 // Stage 1 of PickEvasion: captures of the checkers and of the pieces next to the king.
-void GenerateEvasionCaptures(SearchThread& thread) {
+void GenerateEvasionCaptures(SearchWorker& thread) {
     const Position& pos = *thread.position;
     const int s = static_cast<int>(pos.side);
     const int k = pos.kingSquare[s];
@@ -96,7 +96,7 @@ void GenerateEvasionCaptures(SearchThread& thread) {
 }
 
 // Stage 7 of PickMove.
-void GenerateQuietMoves(SearchThread& thread) {
+void GenerateQuietMoves(SearchWorker& thread) {
     const Position& pos = *thread.position;
     const int s = static_cast<int>(pos.side);
     thread.frame->quietStart = thread.frame->end;
@@ -113,7 +113,7 @@ void GenerateQuietMoves(SearchThread& thread) {
 }
 
 // Stage 7 of PickEvasion.
-void GenerateQuietEvasions(SearchThread& thread) {
+void GenerateQuietEvasions(SearchWorker& thread) {
     const Position& pos = *thread.position;
     const int s = static_cast<int>(pos.side);
     const int o = s ^ 1;
@@ -141,7 +141,7 @@ void GenerateQuietEvasions(SearchThread& thread) {
 }
 
 // The index of the highest score in moveScores[first .. last - 1], the first of equals.
-int BestScoreIndex(const SearchThread& thread, int first, int last) {
+int BestScoreIndex(const SearchWorker& thread, int first, int last) {
     int best = first;
     for (int i = first + 1; i < last; ++i)
         if (thread.moveScores[i] > thread.moveScores[best]) best = i;
@@ -149,7 +149,7 @@ int BestScoreIndex(const SearchThread& thread, int first, int last) {
 }
 
 // Moves the last entry of the frame's range into slot i and shortens the range.
-inline void RemoveEntry(SearchThread& thread, int i) {
+inline void RemoveEntry(SearchWorker& thread, int i) {
     PlyFrame& f = *thread.frame;
     --f.end;
     thread.moves[i] = thread.moves[f.end];
@@ -161,8 +161,8 @@ bool ValidAndNew(const Position& pos, Move move, Move a, Move b, Move c, Move d)
 }
 
 // The stages common to both pickers; the two generation stages are passed in.
-template <void (*generateCaptures)(SearchThread&), void (*generateQuiets)(SearchThread&)>
-Move PickStaged(SearchThread& thread) {
+template <void (*generateCaptures)(SearchWorker&), void (*generateQuiets)(SearchWorker&)>
+Move PickStaged(SearchWorker& thread) {
     const Position& pos = *thread.position;
     PlyFrame& f = *thread.frame;
     const KillerSlot& killers = *thread.killers;
@@ -276,15 +276,15 @@ Move PickStaged(SearchThread& thread) {
 
 }  // namespace
 
-Move PickMove(SearchThread& thread) {
+Move PickMove(SearchWorker& thread) {
     return PickStaged<GenerateCaptures, GenerateQuietMoves>(thread);
 }
 
-Move PickEvasion(SearchThread& thread) {
+Move PickEvasion(SearchWorker& thread) {
     return PickStaged<GenerateEvasionCaptures, GenerateQuietEvasions>(thread);
 }
 
-void UpdateKillers(SearchThread& thread, Move move) {
+void UpdateKillers(SearchWorker& thread, Move move) {
     KillerSlot& k = *thread.killers;
     if (move == k.killer1) {
         k.count1 += 1;

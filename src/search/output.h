@@ -6,7 +6,7 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "search/searchstate.h"
-#include "search/thread.h"
+#include "search/worker.h"
 
 // The kinds of PrintFailLine.
 enum FailKind : int { FailLow = 0, FailHigh = 1 };

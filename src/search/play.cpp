@@ -48,11 +48,11 @@ Move ProbeBookCounted(Position& pos) {
 
 void PlayMove(Position& game) {
     // Think mode.
-    searchLimits.searchMode = ModeThink;
+    searchControl.searchMode = ModeThink;
     Move move = ProbeBookCounted(game);
     if (move == 0) {
         move = ThinkOnCopy(game);
-        if (move == 0 || searchLimits.searchMode == ModeStopped) return;
+        if (move == 0 || searchControl.searchMode == ModeStopped) return;
     }
     UpdateClock(game, static_cast<int>(searchControl.lastPollTime - searchControl.searchStart));
     // Announce.
@@ -65,10 +65,10 @@ void PlayMove(Position& game) {
 int Ponder(Position& game) {
     // Without a move to ponder on, predict one.
     if (!CanPonderOn(game, searchResult.ponderMove)) {
-        searchLimits.searchMode = ModePredict;
+        searchControl.searchMode = ModePredict;
         searchControl.ponder.receivedMove = 0;
         searchResult.ponderMove = ThinkOnCopy(game);
-        if (searchLimits.searchMode == ModeStopped) return 0;
+        if (searchControl.searchMode == ModeStopped) return 0;
         if (searchControl.ponder.receivedMove != 0) {
             MakeMove(game, searchControl.ponder.receivedMove);
             return 1;
@@ -88,11 +88,11 @@ int Ponder(Position& game) {
         searchControl.ponder.ponderHit = 0;
         searchControl.ponder.receivedMove = 0;
     }
-    searchLimits.searchMode = ModePonder;
+    searchControl.searchMode = ModePonder;
     if (reply == 0) reply = Think(*copy);
     FreePosition(copy);
     // Stopped by a command.
-    if (searchLimits.searchMode == ModeStopped) return 0;
+    if (searchControl.searchMode == ModeStopped) return 0;
     // Ponder hit: play the expected move and the answer.
     if (searchControl.ponder.ponderHit != 0) {
         MakeMove(game, searchControl.ponder.expectedMove);
@@ -116,7 +116,7 @@ int Ponder(Position& game) {
 }
 
 Move Analyse(Position& game) {
-    searchLimits.searchMode = ModeAnalyse;
+    searchControl.searchMode = ModeAnalyse;
     return ThinkOnCopy(game);
 }
 

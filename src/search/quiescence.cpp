@@ -20,7 +20,7 @@ namespace {
 constexpr int QUIESCENCE_PROMOTIONS = 3;
 
 // Appended only when the exchange does not lose, and while the stack has room.
-void AddIfNotLosing(SearchThread& thread, Move move) {
+void AddIfNotLosing(SearchWorker& thread, Move move) {
     PlyFrame& f = *thread.frame;
     const int exchange = StaticExchange(*thread.position, move);
     if (exchange < 0 || !StackHasRoom(f, 1)) return;
@@ -30,25 +30,22 @@ void AddIfNotLosing(SearchThread& thread, Move move) {
 }
 
 // Everything of Quiesce between its PushPly and PopPly.
-int QuiesceNode(SearchThread& thread, int alpha, int beta) {
+int QuiesceNode(SearchWorker& thread, int alpha, int beta) {
     Position& pos = *thread.position;
     const int side = static_cast<int>(pos.side);
 
     // A capture tree can be as large as a full-width one (a rank of pawns facing another with
     // promotions on both sides): it must see the clock and the input too.
-    if (PollInput(thread)) {
-        thread.abort->store(1);
-        return 0;
-    }
+    if (PollInput(thread)) return 0;
 
     // Ply limit and repetition.
     if (thread.searchPly >= MAX_PLY || RepetitionCount(pos, false) != 0)
-        return searchControl.drawValue[side];
+        return thread.drawValue[side];
 
     // Stand pat, from the recognizer first.
     int best = 0;
     int v = 0;
-    switch (RecognizerProbe(pos, searchControl.drawValue[side], v)) {
+    switch (RecognizerProbe(pos, thread.drawValue[side], v)) {
         case RECOGNIZER_EXACT:
             return v;
         case RECOGNIZER_LOWER:
@@ -97,7 +94,7 @@ int QuiesceNode(SearchThread& thread, int alpha, int beta) {
 
 }  // namespace
 
-int Quiesce(SearchThread& thread, int alpha, int beta) {
+int Quiesce(SearchWorker& thread, int alpha, int beta) {
     // Enter the node.
     ++thread.stats.qnodes;
     PushPly(thread);
@@ -107,7 +104,7 @@ int Quiesce(SearchThread& thread, int alpha, int beta) {
     return result;
 }
 
-Move PickCapture(SearchThread& thread, int alpha) {
+Move PickCapture(SearchWorker& thread, int alpha) {
     PlyFrame& f = *thread.frame;
     if (f.stage < StageHashMove) return 0;
     if (f.stage <= StageGenerateCaptures) {
@@ -125,7 +122,7 @@ Move PickCapture(SearchThread& thread, int alpha) {
     return move;
 }
 
-void GenerateQuiescenceMoves(SearchThread& thread, int alpha) {
+void GenerateQuiescenceMoves(SearchWorker& thread, int alpha) {
     const Position& pos = *thread.position;
     const int s = static_cast<int>(pos.side);
     const int o = s ^ 1;

@@ -12,10 +12,10 @@
 #include "board/rules.h"
 #include "egtb/tablebase.h"
 #include "eval/evaluate.h"
-#include "search/helpers.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/output.h"
+#include "search/pool.h"
 #include "search/quiescence.h"
 #include "search/searchstate.h"
 
@@ -47,87 +47,247 @@ int Elapsed() {
 
 // The value of a root move for the root side: a full-width child when the (check-extended)
 // depth is 0 or more, the quiescence search otherwise.
-int SearchRootMove(SearchThread& thread, Move move, int alpha, int beta, int depth, int nodeType) {
-    Position& pos = *thread.position;
+int SearchRootMove(SearchWorker& worker, Move move, int alpha, int beta, int depth, int nodeType) {
+    Position& pos = *worker.position;
     MakeMove(pos, move);
     if (InCheck(pos, static_cast<int>(pos.side))) depth += ONE_PLY;
-    const int v = depth >= 0 ? -NodeSearch(thread, -beta, -alpha, depth, nodeType)
-                             : -Quiesce(thread, -beta, -alpha);
+    const int v = depth >= 0 ? -NodeSearch(worker, -beta, -alpha, depth, nodeType)
+                             : -Quiesce(worker, -beta, -alpha);
     UnmakeMove(pos, move);
     return v;
 }
 
-// nodes + qnodes of every thread of the running search, as the thinking output shows them.
-std::int64_t NodeTotal(const SearchThread& thread) {
-    return thread.stats.nodes + thread.stats.qnodes + HelperNodes();
+// nodes + qnodes of every worker of the running search, as the thinking output shows them.
+std::int64_t NodeTotal(const SearchWorker& worker) {
+    return worker.stats.nodes + worker.stats.qnodes + HelperNodes();
 }
 
-UciLineExtras LineExtras(const SearchThread& thread, int multiPv = 1) {
+UciLineExtras LineExtras(const SearchWorker& worker, int multiPv = 1) {
     UciLineExtras extras;
-    extras.selDepth = thread.selDepth;
+    extras.selDepth = worker.selDepth;
     extras.multiPv = multiPv;
-    extras.tbHits = thread.tbStats.tbHits;
+    extras.tbHits = worker.tbStats.tbHits;
     return extras;
 }
 
-void PrintCurrentMove(Move move, int number) {
+}  // namespace
+
+// The main worker's part of one search: the last whole iteration and its line, for an interface
+// that has not been shown one, and the mate seen at the iteration before. Everything the shell
+// reads of a search (searchControl, searchResult) is written through it.
+struct MainSearch {
+    int prevMate = 0;
+    int completed = 0;
+    int completedScore = 0;
+    char completedPv[PV_TEXT_SIZE] = "";
+    // Whether the running iteration shows its lines: decided at its start, so that an iteration
+    // shows all of them or none.
+    bool output = false;
+
+    void StartIteration() {
+        searchControl.firstMovePending = 1;
+        output = searchControl.showOutput != 0;
+    }
+    void SearchingMove(Move move, int number) const;
+    void FailedLow(const SearchWorker& worker, int score, Move front, int bound) const;
+    void FailedHigh(const SearchWorker& worker, int score, Move front, int bound, bool moved) const;
+    void NewScore(SearchWorker& worker, Move front, int score) const;
+    void FrontMoveDone() const;
+    void LineDone(int score) const;
+    bool IterationDone(SearchWorker& worker, RootList& list, int score);
+    void Finish(SearchWorker& worker, RootList& list);
+};
+
+namespace {
+
+// The iteration's lines, best first: the first one is also the search's principal variation.
+void PrintLines(SearchWorker& worker, RootList& list) {
+    Position& pos = *worker.position;
+    BuildPvText(pos, list.moves[0]);
+    char text[PV_TEXT_SIZE];
+    for (int k = 0; k < list.lines; ++k) {
+        const char* pv = searchResult.pvText;
+        if (k > 0) {
+            BuildPvInto(pos, list.moves[k], text, nullptr);
+            pv = text;
+        }
+        PrintPvLine(worker.iteration, Elapsed(), list.scores[k], pv, NodeTotal(worker),
+                    LineExtras(worker, k + 1));
+    }
+}
+
+// Whether the score proves a mate in the number of moves that go mate asked for, or fewer.
+bool MateLimitReached(const SearchJob& job, int score) {
+    return job.mateLimit > 0 && score > MATE_BOUND && MATE_SCORE - score <= 2 * job.mateLimit - 1;
+}
+
+}  // namespace
+
+void MainSearch::SearchingMove(Move move, int number) const {
     if (searchControl.showOutput && protocol.uciMode && Elapsed() >= CURRMOVE_DELAY)
         PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(move), number);
 }
 
+void MainSearch::FailedLow(const SearchWorker& worker, int score, Move front, int bound) const {
+    searchControl.firstMovePending = 0;
+    if (output)
+        PrintFailLine(worker.iteration, Elapsed(), score, FailLow, MoveToText(front),
+                      NodeTotal(worker), bound, LineExtras(worker));
+    searchControl.rootFailLow = 1;
+}
+
+void MainSearch::FailedHigh(const SearchWorker& worker, int score, Move front, int bound,
+                            bool moved) const {
+    searchControl.firstMovePending = 0;
+    if (moved) {
+        // The line behind the old front move is no longer the one to ponder on.
+        searchResult.ponderMove = 0;
+        searchControl.bestMoveTime = Elapsed();
+    }
+    if (output)
+        PrintFailLine(worker.iteration, Elapsed(), score, FailHigh, MoveToText(front),
+                      NodeTotal(worker), bound, LineExtras(worker));
+}
+
+void MainSearch::NewScore(SearchWorker& worker, Move front, int score) const {
+    searchResult.currentScore = score;
+    BuildPvText(*worker.position, front);
+    if (output)
+        PrintPvLine(worker.iteration, Elapsed(), score, searchResult.pvText, NodeTotal(worker),
+                    LineExtras(worker));
+}
+
+// Stop at a ponder hit when the time is spent.
+void MainSearch::FrontMoveDone() const {
+    if (!searchControl.rootFailLow && searchControl.lastPollTime > searchControl.targetEnd &&
+        searchControl.searchMode == ModePonder)
+        searchControl.stopAtPonderHit = 1;
+}
+
+void MainSearch::LineDone(int score) const {
+    searchControl.firstMovePending = 0;
+    searchResult.currentScore = score;
+}
+
+// After a whole iteration: its lines are shown, a proven mate or the mate go mate asked for may
+// end the search, the poll interval follows the speed, a prediction ends early. True to stop.
+bool MainSearch::IterationDone(SearchWorker& worker, RootList& list, int score) {
+    const SearchJob& job = *worker.job;
+    if (list.lines > 1) BuildPvText(*worker.position, list.moves[0]);
+    completed = worker.iteration;
+    completedScore = score;
+    std::memcpy(completedPv, searchResult.pvText, sizeof completedPv);
+
+    // Print the iteration's lines.
+    const bool mate = std::abs(score) > MATE_BOUND;
+    if (searchControl.showOutput || (worker.iteration > 3 && mate)) {
+        if (list.lines == 1)
+            PrintPvLine(worker.iteration, Elapsed(), score, searchResult.pvText, NodeTotal(worker),
+                        LineExtras(worker));
+        else
+            PrintLines(worker, list);
+    }
+    // Mate found: stop when it is proven.
+    if (mate) {
+        bool stop = false;
+        if (prevMate > MATE_BOUND && score >= prevMate && worker.iteration > 3) {
+            if (searchControl.searchMode == ModeThink)
+                stop = true;
+            else
+                searchControl.stopAtPonderHit = 1;
+        }
+        if (searchControl.searchMode == ModeThink && prevMate < MATE_BOUND && score <= prevMate &&
+            worker.iteration > 3)
+            stop = true;
+        prevMate = score;
+        if (stop) return true;
+    }
+    // Keep the iteration's score.
+    searchResult.lastScore = score;
+    searchControl.rootFailLow = 0;
+    // The mate that go mate asked for.
+    if (MateLimitReached(job, score)) return true;
+    // About a hundred polls a second from here on: at ten, the stop after the time runs out or
+    // after a ponder miss came up to 0.2 s late, more than the whole increment of a fast game,
+    // and the engine lost such games on time.
+    searchControl.lastPollTime = TickCount();
+    if (worker.iteration > 3) {
+        const std::uint32_t elapsed = searchControl.lastPollTime - searchControl.searchStart;
+        const std::int64_t nodes = worker.stats.nodes + worker.stats.qnodes;
+        searchControl.pollInterval =
+            elapsed == 0 ? 1000
+                         : static_cast<int>(static_cast<double>(nodes) / (elapsed * 0.01) * 0.01);
+    }
+    // A prediction needs only a shallow search.
+    if (searchControl.searchMode == ModePredict && worker.iteration > 4) return true;
+    // A ponder search out of time stops at the hit.
+    if (searchControl.searchMode == ModePonder &&
+        searchControl.lastPollTime > searchControl.targetEnd)
+        searchControl.stopAtPonderHit = 1;
+    return false;
+}
+
+// An interface shows the evaluation of the last line it read: a search that ended before its
+// thinking output began still ends with a line.
+void MainSearch::Finish(SearchWorker& worker, RootList& list) {
+    if (protocol.uciMode && searchControl.linesShown == 0 && completed > 0) {
+        if (list.lines == 1) {
+            PrintPvLine(completed, Elapsed(), completedScore, completedPv, NodeTotal(worker),
+                        LineExtras(worker));
+        } else {
+            worker.iteration = completed;
+            PrintLines(worker, list);
+        }
+    }
+    // The statistics' time is never zero.
+    if (!(searchControl.lastPollTime > searchControl.searchStart)) --searchControl.searchStart;
+}
+
+namespace {
+
 // One iteration over all root moves; score enters as the last iteration's score and leaves as
-// this one's. False when the search was aborted on the way. A helper runs the same iteration
-// without output and without touching the records that the main thread's search keeps for the
-// shell (the flags of the time control, the principal variation, the ponder move).
-bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
-    Position& pos = *thread.position;
+// this one's. False when the search was aborted on the way. Every worker runs the same
+// iteration; the main worker's part is told of each event.
+bool SearchIteration(SearchWorker& worker, RootList& list, int& score) {
     Move* moves = list.moves;
     std::int64_t* nodeCounts = list.nodeCounts;
-    const int depth = (thread.iteration - 2) * ONE_PLY;
-    const bool main = !thread.helper;
-    const bool output = main && searchControl.showOutput;
+    const int depth = (worker.iteration - 2) * ONE_PLY;
+    MainSearch* main = worker.main;
 
     // Start of the iteration.
     int first = 1;
-    if (main) searchControl.firstMovePending = 1;
-    ++thread.stats.nodes;
-    thread.rootMoveIndex = 0;
+    if (main) main->StartIteration();
+    ++worker.stats.nodes;
+    worker.rootMoveIndex = 0;
     int alpha = score - ROOT_WINDOW;
     int beta = score + ROOT_WINDOW;
 
     // Every root move.
-    for (int i = 0; i < thread.rootMoveCount; ++i) {
-        thread.rootMoveIndex = i;
+    for (int i = 0; i < worker.rootMoveCount; ++i) {
+        worker.rootMoveIndex = i;
         const Move m = moves[i];
         // Search the move.
-        nodeCounts[i] = thread.stats.nodes;
-        if (main) PrintCurrentMove(m, i + 1);
-        int v = SearchRootMove(thread, m, alpha, beta, depth, first ? NodePV : NodeCut);
-        if (Stopped(thread)) return false;
+        nodeCounts[i] = worker.stats.nodes;
+        if (main) main->SearchingMove(m, i + 1);
+        int v = SearchRootMove(worker, m, alpha, beta, depth, first ? NodePV : NodeCut);
+        if (Stopped(worker)) return false;
 
         if (first && v <= alpha) {
             // Fail low of the front move.
-            if (main) {
-                searchControl.firstMovePending = 0;
-                if (output)
-                    PrintFailLine(thread.iteration, Elapsed(), score, FailLow, MoveToText(moves[0]),
-                                  NodeTotal(thread), v, LineExtras(thread));
-                searchControl.rootFailLow = 1;
-            }
+            if (main) main->FailedLow(worker, score, moves[0], v);
             beta = v;
             alpha = v - ROOT_RESEARCH_WINDOW;
-            v = SearchRootMove(thread, m, alpha, beta, depth, NodePV);
-            if (Stopped(thread)) return false;
+            v = SearchRootMove(worker, m, alpha, beta, depth, NodePV);
+            if (Stopped(worker)) return false;
             if (v <= alpha) {
                 beta = v;
                 alpha = -MATE_SCORE;
-                v = SearchRootMove(thread, m, alpha, beta, depth, NodePV);
-                if (Stopped(thread)) return false;
+                v = SearchRootMove(worker, m, alpha, beta, depth, NodePV);
+                if (Stopped(worker)) return false;
             }
-            nodeCounts[i] = thread.stats.nodes - nodeCounts[i];
+            nodeCounts[i] = worker.stats.nodes - nodeCounts[i];
         } else if (v >= beta) {
             // Fail high. Moved to the front at once, so that a stopped search plays it.
-            if (main) searchControl.firstMovePending = 0;
             if (i != 0) {
                 const std::int64_t count = nodeCounts[i];
                 for (int j = i; j > 0; --j) {
@@ -136,51 +296,35 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
                 }
                 moves[0] = m;
                 nodeCounts[0] = count;
-                if ((m & MOVE_TACTICAL) == 0) UpdateKillers(thread, m);
+                if ((m & MOVE_TACTICAL) == 0) UpdateKillers(worker, m);
                 first = 1;
-                if (main) {
-                    searchResult.ponderMove = 0;
-                    searchControl.bestMoveTime = Elapsed();
-                }
             }
-            if (output)
-                PrintFailLine(thread.iteration, Elapsed(), score, FailHigh, MoveToText(moves[0]),
-                              NodeTotal(thread), v, LineExtras(thread));
+            if (main) main->FailedHigh(worker, score, moves[0], v, i != 0);
             alpha = v;
             beta = v + ROOT_RESEARCH_WINDOW;
-            v = SearchRootMove(thread, moves[0], alpha, beta, depth, NodePV);
-            if (Stopped(thread)) return false;
+            v = SearchRootMove(worker, moves[0], alpha, beta, depth, NodePV);
+            if (Stopped(worker)) return false;
             if (v >= beta) {
                 alpha = v;
                 beta = MATE_SCORE;
-                v = SearchRootMove(thread, moves[0], alpha, beta, depth, NodePV);
-                if (Stopped(thread)) return false;
+                v = SearchRootMove(worker, moves[0], alpha, beta, depth, NodePV);
+                if (Stopped(worker)) return false;
             }
-            nodeCounts[0] = thread.stats.nodes - nodeCounts[0];
+            nodeCounts[0] = worker.stats.nodes - nodeCounts[0];
         } else {
             // An ordinary move.
-            nodeCounts[i] = thread.stats.nodes - nodeCounts[i];
+            nodeCounts[i] = worker.stats.nodes - nodeCounts[i];
         }
 
         // A new value for the front move.
         if (first) {
             score = v;
-            if (main) {
-                searchResult.currentScore = v;
-                BuildPvText(pos, moves[0]);
-                if (output)
-                    PrintPvLine(thread.iteration, Elapsed(), v, searchResult.pvText,
-                                NodeTotal(thread), LineExtras(thread));
-            }
+            if (main) main->NewScore(worker, moves[0], v);
             first = 0;
             alpha = v;
             beta = v + 1;
         }
-        // Stop at a ponder hit when the time is spent.
-        if (main && i == 0 && !searchControl.rootFailLow &&
-            searchControl.lastPollTime > searchControl.targetEnd &&
-            searchLimits.searchMode == ModePonder)
-            searchControl.stopAtPonderHit = 1;
+        if (main && i == 0) main->FrontMoveDone();
     }
     return true;
 }
@@ -201,30 +345,31 @@ void RaiseInOrder(RootList& list, int from, int score) {
     list.scores[to] = score;
 }
 
-// One iteration of the main thread with several principal variations: the first list.lines moves
-// get their exact values with a full window, and every later move a null window at the value
-// of the last line, searched again with an open one when it beats it. The best list.lines moves
-// end up first, in order.
-bool SearchIterationLines(SearchThread& thread, RootList& list) {
-    const int depth = (thread.iteration - 2) * ONE_PLY;
-    searchControl.firstMovePending = 1;
-    ++thread.stats.nodes;
-    for (int i = 0; i < thread.rootMoveCount; ++i) {
-        thread.rootMoveIndex = i;
+// One iteration with several principal variations (the main worker's only): the first
+// list.lines moves get their exact values with a full window, and every later move a null
+// window at the value of the last line, searched again with an open one when it beats it. The
+// best list.lines moves end up first, in order.
+bool SearchIterationLines(SearchWorker& worker, RootList& list) {
+    const int depth = (worker.iteration - 2) * ONE_PLY;
+    MainSearch& main = *worker.main;
+    main.StartIteration();
+    ++worker.stats.nodes;
+    for (int i = 0; i < worker.rootMoveCount; ++i) {
+        worker.rootMoveIndex = i;
         const Move m = list.moves[i];
-        const std::int64_t before = thread.stats.nodes;
-        PrintCurrentMove(m, i + 1);
+        const std::int64_t before = worker.stats.nodes;
+        main.SearchingMove(m, i + 1);
         int v;
         if (i < list.lines) {
-            v = SearchRootMove(thread, m, -MATE_SCORE, MATE_SCORE, depth, NodePV);
+            v = SearchRootMove(worker, m, -MATE_SCORE, MATE_SCORE, depth, NodePV);
         } else {
             const int last = list.scores[list.lines - 1];
-            v = SearchRootMove(thread, m, last, last + 1, depth, NodeCut);
-            if (!Stopped(thread) && v > last)
-                v = SearchRootMove(thread, m, last, MATE_SCORE, depth, NodePV);
+            v = SearchRootMove(worker, m, last, last + 1, depth, NodeCut);
+            if (!Stopped(worker) && v > last)
+                v = SearchRootMove(worker, m, last, MATE_SCORE, depth, NodePV);
         }
-        if (Stopped(thread)) return false;
-        list.nodeCounts[i] = thread.stats.nodes - before;
+        if (Stopped(worker)) return false;
+        list.nodeCounts[i] = worker.stats.nodes - before;
         if (i < list.lines) {
             RaiseInOrder(list, i, v);
         } else if (v > list.scores[list.lines - 1]) {
@@ -234,59 +379,34 @@ bool SearchIterationLines(SearchThread& thread, RootList& list) {
             std::swap(list.nodeCounts[i], list.nodeCounts[last]);
             RaiseInOrder(list, last, v);
         }
-        searchControl.firstMovePending = 0;
-        searchResult.currentScore = list.scores[0];
+        main.LineDone(list.scores[0]);
     }
     return true;
 }
 
-// The iteration's lines, best first: the first one is also the search's principal variation.
-void PrintLines(SearchThread& thread, RootList& list) {
-    Position& pos = *thread.position;
-    BuildPvText(pos, list.moves[0]);
-    char text[PV_TEXT_SIZE];
-    for (int k = 0; k < list.lines; ++k) {
-        const char* pv = searchResult.pvText;
-        if (k > 0) {
-            BuildPvInto(pos, list.moves[k], text, nullptr);
-            pv = text;
-        }
-        PrintPvLine(thread.iteration, Elapsed(), list.scores[k], pv, NodeTotal(thread),
-                    LineExtras(thread, k + 1));
-    }
+// The root moves of the worker's position: its job's, or all the legal ones without a job.
+int RootMoves(SearchWorker& worker, Move* moves) {
+    const SearchJob* job = worker.job;
+    if (job == nullptr || job->rootMoveCount == 0)
+        return GenerateLegalMoves(*worker.position, moves);
+    std::copy(job->rootMoves, job->rootMoves + job->rootMoveCount, moves);
+    return job->rootMoveCount;
 }
 
-// The legal root moves of pos, or of them only those that the go command names when it names
-// any of them.
-int RootMoves(Position& pos, Move* moves) {
-    const int count = GenerateLegalMoves(pos, moves);
-    if (searchLimits.searchMoveCount == 0) return count;
-    int kept = 0;
-    for (int i = 0; i < count; ++i) {
-        for (int j = 0; j < searchLimits.searchMoveCount; ++j) {
-            if (moves[i] == searchLimits.searchMoves[j]) {
-                moves[kept++] = moves[i];
-                break;
-            }
-        }
-    }
-    return kept > 0 ? kept : GenerateLegalMoves(pos, moves);
-}
-
-// The root moves of the thread's position into list, and the starting score; false when
+// The root moves of the worker's position into list, and the starting score; false when
 // there is nothing to search.
-bool StartRootList(SearchThread& thread, RootList& list, int& score, int& lastIteration) {
-    Position& pos = *thread.position;
+bool StartRootList(SearchWorker& worker, RootList& list, int& score, int& lastIteration) {
+    Position& pos = *worker.position;
     // Finding the legal moves makes moves: a full history leaves nothing to search.
     const int room = HistoryRoom(pos);
     if (room <= 0) return false;
-    thread.rootMoveCount = RootMoves(pos, list.moves);
-    if (thread.rootMoveCount == 0) return false;
+    worker.rootMoveCount = RootMoves(worker, list.moves);
+    if (worker.rootMoveCount == 0) return false;
     // Starting score: the material balance.
     const int side = static_cast<int>(pos.side);
     score = pos.material[side] - pos.material[side ^ 1];
     // The first root move is the first killer.
-    if ((list.moves[0] & MOVE_TACTICAL) == 0) UpdateKillers(thread, list.moves[0]);
+    if ((list.moves[0] & MOVE_TACTICAL) == 0) UpdateKillers(worker, list.moves[0]);
     // Iteration n plays the root move and n - 2 full-width plies below it: near the end of a
     // long game's history the iterations stop where that line would no longer fit. (Deeper
     // lines, extensions and captures, are cut by the node and quiescence searches themselves.)
@@ -295,16 +415,10 @@ bool StartRootList(SearchThread& thread, RootList& list, int& score, int& lastIt
     return true;
 }
 
-// Whether the score proves a mate in the number of moves that go mate asked for, or fewer.
-bool MateLimitReached(int score) {
-    return searchLimits.mateLimit > 0 && score > MATE_BOUND &&
-           MATE_SCORE - score <= 2 * searchLimits.mateLimit - 1;
-}
-
-// Which iterations a helper skips, so that the threads do not all walk the same tree at the
+// Which iterations a helper skips, so that the workers do not all walk the same tree at the
 // same depth: helper h searches iteration n only when (n + phase) / size is even, with size and
 // phase from row (h - 1) % 20. The first helper takes every other iteration, and so is mostly
-// one ahead of the main thread; later ones spread over longer cycles. (The scheme of the
+// one ahead of the main worker; later ones spread over longer cycles. (The scheme of the
 // classic lazy parallel searches.)
 constexpr int skipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
 constexpr int skipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
@@ -316,149 +430,80 @@ bool HelperSkips(int helper, int iteration) {
 
 }  // namespace
 
-void ResetSearchStats(SearchThread& thread) {
-    thread.searchPly = 0;
-    searchResult.rootSide = static_cast<int>(thread.position->side);
+void ResetSearchStats(SearchWorker& worker) {
+    worker.searchPly = 0;
+    searchResult.rootSide = static_cast<int>(worker.position->side);
     searchControl.nextPollAt = 0;
-    thread.stats = {};
-    thread.tbStats = {};
-    thread.eval.stats = {};
+    worker.stats = {};
+    worker.tbStats = {};
+    worker.eval.stats = {};
     searchControl.stopAtPonderHit = 0;
-    searchControl.showOutput = searchLimits.searchMode == ModeAnalyse ? 1 : 0;
-    searchControl.drawValue[searchResult.rootSide] = settings.drawScore;
-    searchControl.drawValue[searchResult.rootSide ^ 1] = -settings.drawScore;
+    searchControl.showOutput = searchControl.searchMode == ModeAnalyse ? 1 : 0;
 }
 
-void RootSearch(SearchThread& thread) {
-    ResetSearchStats(thread);
-    if (IterateRoot(thread)) PrintSearchStatistics(SearchTotalsOf(thread));
+bool MainRootSearch(SearchWorker& worker) {
+    MainSearch main;
+    worker.main = &main;
+    const bool searched = IterateRoot(worker);
+    worker.main = nullptr;
+    return searched;
 }
 
-bool IterateRoot(SearchThread& thread) {
+void RootSearch(SearchWorker& worker) {
+    ResetSearchStats(worker);
+    if (MainRootSearch(worker)) PrintSearchStatistics(SearchTotalsOf(worker));
+}
+
+bool IterateRoot(SearchWorker& worker) {
     RootList list{};
-    thread.bestMove = 0;
+    worker.bestMove = 0;
     int score = 0;
     int lastIteration = 0;
-    if (!StartRootList(thread, list, score, lastIteration)) return false;
-    searchResult.lastScore = score;
-    searchResult.currentScore = score;
-    list.lines = std::min(std::max(settings.multiPv, 1), thread.rootMoveCount);
-    searchControl.linesShown = 0;
-
-    thread.iteration = 1;
-    int prevMate = 0;
-    // The last whole iteration and its line, for an interface that has not been shown one.
-    int completed = 0;
-    int completedScore = 0;
-    char completedPv[PV_TEXT_SIZE] = "";
-    while (searchLimits.depthLimit > thread.iteration && thread.iteration <= lastIteration) {
-        // One iteration.
-        thread.selDepth = 0;
-        if (list.lines == 1) {
-            if (!SearchIteration(thread, list, score)) break;
-        } else {
-            if (!SearchIterationLines(thread, list)) break;
-            score = list.scores[0];
-            BuildPvText(*thread.position, list.moves[0]);
-        }
-        completed = thread.iteration;
-        completedScore = score;
-        std::memcpy(completedPv, searchResult.pvText, sizeof completedPv);
-
-        // Print the iteration's lines.
-        const bool mate = std::abs(score) > MATE_BOUND;
-        if (searchControl.showOutput || (thread.iteration > 3 && mate)) {
-            if (list.lines == 1)
-                PrintPvLine(thread.iteration, Elapsed(), score, searchResult.pvText,
-                            NodeTotal(thread), LineExtras(thread));
-            else
-                PrintLines(thread, list);
-        }
-        // Mate found: stop when it is proven.
-        if (mate) {
-            bool stop = false;
-            if (prevMate > MATE_BOUND && score >= prevMate && thread.iteration > 3) {
-                if (searchLimits.searchMode == ModeThink)
-                    stop = true;
-                else
-                    searchControl.stopAtPonderHit = 1;
-            }
-            if (searchLimits.searchMode == ModeThink && prevMate < MATE_BOUND &&
-                score <= prevMate && thread.iteration > 3)
-                stop = true;
-            prevMate = score;
-            if (stop) break;
-        }
-        // Keep the iteration's score.
+    if (!StartRootList(worker, list, score, lastIteration)) return false;
+    const SearchJob* job = worker.job;
+    const int depthLimit = job != nullptr ? job->depthLimit : MAX_PLY;
+    MainSearch* main = worker.main;
+    if (main) {
         searchResult.lastScore = score;
-        searchControl.rootFailLow = 0;
-        // The mate that go mate asked for.
-        if (MateLimitReached(score)) break;
-        // Order the root moves by subtree size (after the lines, which stay in score order).
-        SortRootMoves(thread.rootMoveCount - list.lines + 1, list.moves + list.lines - 1,
-                      list.nodeCounts + list.lines - 1);
-        // About a hundred polls a second from here on: at ten, the stop after the time runs
-        // out or after a ponder miss came up to 0.2 s late, more than the whole increment of a
-        // fast game, and the engine lost such games on time.
-        searchControl.lastPollTime = TickCount();
-        if (thread.iteration > 3) {
-            const std::uint32_t elapsed = searchControl.lastPollTime - searchControl.searchStart;
-            const std::int64_t nodes = thread.stats.nodes + thread.stats.qnodes;
-            searchControl.pollInterval =
-                elapsed == 0
-                    ? 1000
-                    : static_cast<int>(static_cast<double>(nodes) / (elapsed * 0.01) * 0.01);
-        }
-        // A prediction needs only a shallow search.
-        if (searchLimits.searchMode == ModePredict && thread.iteration > 4) break;
-        // A ponder search out of time stops at the hit.
-        if (searchLimits.searchMode == ModePonder &&
-            searchControl.lastPollTime > searchControl.targetEnd)
-            searchControl.stopAtPonderHit = 1;
-        // Next iteration.
-        ++thread.iteration;
+        searchResult.currentScore = score;
+        list.lines = std::min(std::max(job != nullptr ? job->multiPv : 1, 1), worker.rootMoveCount);
+        searchControl.linesShown = 0;
     }
 
-    thread.bestMove = list.moves[0];
-    // An interface shows the evaluation of the last line it read: a search that ended before
-    // its thinking output began still ends with a line.
-    if (protocol.uciMode && searchControl.linesShown == 0 && completed > 0) {
+    for (worker.iteration = 1; depthLimit > worker.iteration && worker.iteration <= lastIteration;
+         ++worker.iteration) {
+        // The first iteration is every worker's: it gives the aspiration window its score.
+        if (worker.index != 0 && worker.iteration > 1 &&
+            HelperSkips(worker.index, worker.iteration))
+            continue;
+        // One iteration.
+        worker.selDepth = 0;
         if (list.lines == 1) {
-            PrintPvLine(completed, Elapsed(), completedScore, completedPv, NodeTotal(thread),
-                        LineExtras(thread));
+            if (!SearchIteration(worker, list, score)) break;
         } else {
-            thread.iteration = completed;
-            PrintLines(thread, list);
+            if (!SearchIterationLines(worker, list)) break;
+            score = list.scores[0];
         }
+        if (main && main->IterationDone(worker, list, score)) break;
+        // Order the root moves by subtree size (after the lines, which stay in score order).
+        SortRootMoves(worker.rootMoveCount - list.lines + 1, list.moves + list.lines - 1,
+                      list.nodeCounts + list.lines - 1);
     }
-    // The statistics' time is never zero.
-    if (!(searchControl.lastPollTime > searchControl.searchStart)) --searchControl.searchStart;
+
+    worker.bestMove = list.moves[0];
+    if (main) main->Finish(worker, list);
     return true;
 }
 
-void HelperRootSearch(SearchThread& thread, int helper, int depthLimit) {
-    RootList list{};
-    int score = 0;
-    int lastIteration = 0;
-    if (!StartRootList(thread, list, score, lastIteration)) return;
-    for (thread.iteration = 1; depthLimit > thread.iteration && thread.iteration <= lastIteration;
-         ++thread.iteration) {
-        // The first iteration is every thread's: it gives the aspiration window its score.
-        if (thread.iteration > 1 && HelperSkips(helper, thread.iteration)) continue;
-        if (!SearchIteration(thread, list, score)) break;
-        SortRootMoves(thread.rootMoveCount, list.moves, list.nodeCounts);
-    }
-}
-
-SearchTotals SearchTotalsOf(const SearchThread& thread) {
+SearchTotals SearchTotalsOf(const SearchWorker& worker) {
     SearchTotals totals;
-    AddSearchTotals(totals, thread);
+    AddSearchTotals(totals, worker);
     return totals;
 }
 
-void AddSearchTotals(SearchTotals& totals, const SearchThread& thread) {
+void AddSearchTotals(SearchTotals& totals, const SearchWorker& worker) {
     SearchStats& sum = totals.search;
-    const SearchStats& add = thread.stats;
+    const SearchStats& add = worker.stats;
     sum.nodes += add.nodes;
     sum.qnodes += add.qnodes;
     sum.checkNodes += add.checkNodes;
@@ -472,12 +517,12 @@ void AddSearchTotals(SearchTotals& totals, const SearchThread& thread) {
     sum.mateCount += add.mateCount;
     sum.hashProbes += add.hashProbes;
     sum.hashCuts += add.hashCuts;
-    totals.eval.evalCount += thread.eval.stats.evalCount;
-    totals.eval.evalCacheHits += thread.eval.stats.evalCacheHits;
-    totals.eval.pawnProbeCount += thread.eval.stats.pawnProbeCount;
-    totals.eval.pawnHashHits += thread.eval.stats.pawnHashHits;
-    totals.tb.tbProbeCount += thread.tbStats.tbProbeCount;
-    totals.tb.tbHits += thread.tbStats.tbHits;
+    totals.eval.evalCount += worker.eval.stats.evalCount;
+    totals.eval.evalCacheHits += worker.eval.stats.evalCacheHits;
+    totals.eval.pawnProbeCount += worker.eval.stats.pawnProbeCount;
+    totals.eval.pawnHashHits += worker.eval.stats.pawnHashHits;
+    totals.tb.tbProbeCount += worker.tbStats.tbProbeCount;
+    totals.tb.tbHits += worker.tbStats.tbHits;
 }
 
 void SortRootMoves(int count, Move* moves, std::int64_t* nodeCounts) {

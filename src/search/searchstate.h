@@ -18,11 +18,10 @@ enum SearchMode : int { ModeThink = 1, ModePonder, ModePredict, ModeAnalyse, Mod
 // of input. 1 stops the search, 0 lets it go on, -1 lets it go on with the clock deciding.
 using PollLineHandler = int (*)(char* line, std::uint32_t now);
 
-// What the next search may do. Written by the shell (the protocols' level, time, st, sd and go
-// commands, the play, ponder and analyse steps); the poll changes the mode on a ponder hit or a
-// stop, and UpdateClock charges the engine's clock after each move. Times in centiseconds.
+// What the next search may do: the clocks and the limits. Written by the shell (the protocols'
+// level, time, otim, st, sd and go commands); UpdateClock charges the engine's clock after each
+// move. A search reads it once, when it starts (see SearchJob). Times in centiseconds.
 struct SearchLimits {
-    int searchMode = ModeThink;
     int depthLimit = MAX_PLY;     // the iterations stop before this one
     int movesPerPeriod = 40;      // moves per time-control period; 0 = the rest of the game
     int movesToGo[2] = {40, 40};  // per colour, moves left until the clock is reloaded; 0 = none
@@ -38,6 +37,25 @@ struct SearchLimits {
     Move searchMoves[MAX_MOVES] = {};
 };
 
+// The inputs of one search, fixed when it starts: the limits, the root moves and the options in
+// force. Nothing a search or its output reads may change under it: an option sent during a
+// search counts from the next one. Written by Think before the search starts; the helpers get
+// a copy.
+struct SearchJob {
+    int mode = ModeThink;  // the mode the search started in; the live one is the control's
+    int depthLimit = MAX_PLY;
+    std::int64_t nodeLimit = 0;  // the go command's node total; 0 for none
+    int mateLimit = 0;           // moves; 0 for none
+    std::uint32_t start = 0;     // when the line that asked for the search was read (ticks)
+    // The root moves: the legal moves, or of them those the go command named.
+    int rootMoveCount = 0;
+    Move rootMoves[MAX_MOVES] = {};
+    int multiPv = 1;
+    int threads = 1;
+    int drawValue[2] = {0, 0};  // what a draw is worth to each side to move
+    int playStyle = 1;
+};
+
 // Pondering. Set by Ponder before its search and by the poll while it runs.
 struct PonderState {
     Move expectedMove = 0;  // the opponent move the engine ponders on
@@ -45,11 +63,13 @@ struct PonderState {
     Move receivedMove = 0;  // the opponent's other move, or the move that ended a prediction
 };
 
-// The flags and clock marks of the running search. Set when a search starts and by the main
-// thread's iteration loop, root search and polling; ticks are compared unsigned. pollInterval is
-// kept from one search to the next; the shell installs pollLineHandler before its first search.
-// Helper threads read drawValue, which is set before they start, and nothing else.
+// The flags and clock marks of the running search: the main worker's. Set when a search starts
+// and by the main worker's iteration loop, root search and polling; the shell sets the mode
+// before a search, and the commands that the poll runs change it (a ponder hit, a stop). Ticks
+// are compared unsigned. pollInterval is kept from one search to the next; the shell installs
+// pollLineHandler before its first search. Helpers read none of it.
 struct SearchControl {
+    int searchMode = ModeThink;
     Relaxed<int> abortSearch = 0;  // the main thread's stop; the helpers stop when it is done
     int showOutput = 0;
     int firstMovePending = 1;
@@ -68,8 +88,7 @@ struct SearchControl {
     // the input waiting there; 0 for no limit. No protocol command sets it: the fuzz harnesses
     // do, so that no search of theirs outlasts its input, whatever clock the input sets.
     std::int64_t nodeLimit = 0;
-    int drawValue[2] = {0, 0};  // what a draw is worth to each side to move, from the settings
-    int linesShown = 0;         // principal-variation lines printed by the running search
+    int linesShown = 0;  // principal-variation lines printed by the running search
     PollLineHandler pollLineHandler = nullptr;  // while nullptr the poll reads no input
     PonderState ponder;
 };

@@ -1,17 +1,19 @@
 #include "search/think.h"
 
+#include <algorithm>
+
 #include "base/console.h"
 #include "base/settings.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/tables.h"
 #include "search/hash.h"
-#include "search/helpers.h"
 #include "search/output.h"
+#include "search/pool.h"
 #include "search/root.h"
 #include "search/searchstate.h"
-#include "search/thread.h"
 #include "search/timecontrol.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -33,13 +35,61 @@ bool SearchRunning() {
     return searchRunning;
 }
 
-Move Think(Position& pos) {
+namespace {
+
+// The go command's root moves: the legal moves in list, or of them those it named when it named
+// any of them.
+int FilterRootMoves(const Move* list, int count, Move* moves) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        for (int j = 0; j < searchLimits.searchMoveCount; ++j) {
+            if (list[i] == searchLimits.searchMoves[j]) {
+                moves[kept++] = list[i];
+                break;
+            }
+        }
+    }
+    if (kept > 0) return kept;
+    std::copy(list, list + count, moves);
+    return count;
+}
+
+// Everything the search reads, copied now: a command that the polling runs may change the
+// settings and the limits, but not this search.
+void FillJob(SearchJob& job, const Position& pos, const Move* list, int count) {
+    job.mode = searchControl.searchMode;
+    job.depthLimit = searchLimits.depthLimit;
+    job.nodeLimit = searchLimits.nodeLimit;
+    job.mateLimit = searchLimits.mateLimit;
+    job.start = searchControl.searchStart;
+    job.rootMoveCount = FilterRootMoves(list, count, job.rootMoves);
+    job.multiPv = settings.multiPv;
+    job.threads = settings.threads;
+    const int side = static_cast<int>(pos.side);
+    job.drawValue[side] = settings.drawScore;
+    job.drawValue[side ^ 1] = -settings.drawScore;
+    job.playStyle = settings.playStyle;
+}
+
+// The clock of a search runs from when the line that asked for it was read, so that the work
+// done on the way (tables set up for an option that came without isready) is charged to it.
+// A mark from the future or from long ago is no such line's.
+std::uint32_t StartTick(std::uint32_t askedAt, std::uint32_t now) {
+    constexpr std::uint32_t LONGEST_WAY = 60 * 100;
+    if (askedAt == 0 || now - askedAt > LONGEST_WAY) return now;
+    return askedAt;
+}
+
+}  // namespace
+
+Move Think(Position& pos, std::uint32_t askedAt) {
     const RunningMark running;
     searchResult.nodeCount = 0;
     // Clock marks.
     searchControl.bestMoveTime = 0;
-    searchControl.searchStart = TickCount();
-    searchControl.lastPollTime = searchControl.searchStart;
+    const std::uint32_t now = TickCount();
+    searchControl.searchStart = StartTick(askedAt, now);
+    searchControl.lastPollTime = now;
     searchControl.ponderHitTime = searchControl.searchStart;
 
     // Time allocation.
@@ -71,7 +121,7 @@ Move Think(Position& pos) {
     // Mate or stalemate: the caller finds out which.
     if (n == 0) return 0;
     // A single legal move is played at once.
-    if (n == 1 && searchLimits.searchMode != ModeAnalyse) return list[0];
+    if (n == 1 && searchControl.searchMode != ModeAnalyse) return list[0];
 
     // The search's deadlines.
     searchControl.targetEnd = searchControl.searchStart + static_cast<std::uint32_t>(target);
@@ -79,31 +129,37 @@ Move Think(Position& pos) {
         searchControl.searchStart + static_cast<std::uint32_t>(target * 90 / 100);
     searchControl.hardEnd = searchControl.searchStart + static_cast<std::uint32_t>(maximum);
 
-    // Evaluation tables, hash generation and the output header.
-    PrepareEvaluation(pos, settings.playStyle);
+    // The search's inputs, the evaluation tables, hash generation and the output header.
+    SearchJob job;
+    FillJob(job, pos, list, n);
+    PrepareEvaluation(pos, job.playStyle);
     NewHashGeneration();
     PrintPvHeader();
 
-    // The root search: the main thread searches pos itself, the helpers copies of it. The
-    // draw values they read are set by the reset first.
-    SearchThread* thread = AllocSearchThread(&pos);
-    StartEvaluation(thread->eval);
-    ResetSearchStats(*thread);
-    const bool helpers = StartHelpers(pos, searchLimits.depthLimit);
-    const bool searched = IterateRoot(*thread);
+    // The root search: the main worker searches pos itself, the helpers copies of it.
+    ProvideSearchWorkers(job.threads);
+    SearchWorker& main = MainWorker();
+    ResetSearchWorker(main);
+    main.position = &pos;
+    main.job = &job;
+    std::copy(job.drawValue, job.drawValue + 2, main.drawValue);
+    StartEvaluation(main.eval);
+    ResetSearchStats(main);
+    const bool helpers = StartHelpers(pos, job);
+    const bool searched = MainRootSearch(main);
     StopHelpers();
 
-    // Statistics over all threads.
-    SearchTotals totals = SearchTotalsOf(*thread);
+    // Statistics over all workers.
+    SearchTotals totals = SearchTotalsOf(main);
     if (helpers) AddHelperTotals(totals);
     searchResult.nodeCount = totals.search.nodes + totals.search.qnodes;
     if (searched) {
         PrintUciStatus(totals, static_cast<int>(TickCount() - searchControl.searchStart));
         PrintSearchStatistics(totals);
     }
-    const Move best = thread->bestMove;
-    FreeSearchThread(thread);
-    return best;
+    main.position = nullptr;
+    main.job = nullptr;
+    return main.bestMove;
 }
 
 void ResetResignCountdown() {

@@ -7,7 +7,7 @@
 #include "base/console.h"
 #include "base/numbers.h"
 #include "base/settings.h"
-#include "search/helpers.h"
+#include "search/pool.h"
 #include "search/searchstate.h"
 
 namespace {
@@ -25,11 +25,76 @@ constexpr int POLL_LINES = 16;
 constexpr std::uint32_t FIRST_ITERATION_GRACE = 100;
 
 // The node limit in force: the go command's, or the one a harness sets, whichever is lower.
-std::int64_t NodeLimit() {
-    const std::int64_t a = searchLimits.nodeLimit, b = searchControl.nodeLimit;
+std::int64_t NodeLimit(const SearchWorker& worker) {
+    const std::int64_t a = worker.job != nullptr ? worker.job->nodeLimit : 0;
+    const std::int64_t b = searchControl.nodeLimit;
     if (a == 0) return b;
     if (b == 0) return a;
     return std::min(a, b);
+}
+
+// The main worker's poll: 1 when the search must stop.
+int PollMainInput(SearchWorker& thread) {
+    // Not yet time to poll.
+    const std::int64_t nodes = thread.stats.nodes + thread.stats.qnodes;
+    if (nodes <= searchControl.nextPollAt) return 0;
+    // Next poll; under a node limit no later than where the limit falls.
+    const std::uint32_t now = TickCount();
+    searchControl.nextPollAt = searchControl.pollInterval + nodes;
+    const std::int64_t nodeLimit = NodeLimit(thread);
+    const std::int64_t total = nodes + HelperNodes();
+    if (nodeLimit != 0)
+        searchControl.nextPollAt = std::min(searchControl.nextPollAt,
+                                            nodes + std::max<std::int64_t>(nodeLimit - total, 0));
+    // Already stopped.
+    if (searchControl.abortSearch != 0) return 1;
+    // Poll mark; thinking output from iteration 3 on.
+    searchControl.lastPollTime = now;
+    if (now > searchControl.searchStart && thread.iteration >= 3) searchControl.showOutput = 1;
+    // Input: every line already waiting, not one a poll. An xboard move comes after its time
+    // and otim lines, and reading them a poll apiece left a missed ponder running for three
+    // poll intervals, which a one-second game could not pay. The count is bounded so that a
+    // flood of input cannot hold the clock checks below back for long.
+    for (int lines = 0;
+         lines < POLL_LINES && searchControl.pollLineHandler != nullptr && InputWaiting() != 0;
+         ++lines) {
+        bool truncated = false;
+        const bool read = ReadWholeLine(pollLine, INPUT_LINE_SIZE, truncated) != 0;
+        // Part of a line is not what the interface meant: it is dropped.
+        if (!read || !truncated) {
+            const int answer = searchControl.pollLineHandler(read ? pollLine : nullptr, now);
+            if (answer >= 0) return answer;
+        }
+        if (!read) break;
+    }
+    // A harness's limit ends any search; the go command's, like the clock, lets the first
+    // iteration finish.
+    if (searchControl.nodeLimit != 0 && nodes >= searchControl.nodeLimit) return 1;
+    const std::int64_t goNodes = thread.job != nullptr ? thread.job->nodeLimit : 0;
+    if (goNodes != 0 && total >= goNodes && thread.iteration >= 2) return 1;
+    // Only a timed search stops on the clock.
+    if (searchControl.searchMode != ModeThink) return 0;
+    // Hard limit, from the second iteration: it can take longer than the whole clock in a
+    // position whose capture trees explode.
+    if (thread.iteration < 2 &&
+        searchControl.lastPollTime < searchControl.hardEnd + FIRST_ITERATION_GRACE)
+        return 0;
+    if (searchControl.lastPollTime >= searchControl.hardEnd) return 1;
+    // The first iterations otherwise finish.
+    if (thread.iteration < 3) return 0;
+    const std::uint32_t target = searchControl.targetEnd - searchControl.searchStart;
+    // Score dropping: up to twice the target.
+    if (searchResult.lastScore - 25 > searchResult.currentScore)
+        return searchControl.lastPollTime >= searchControl.searchStart + 2 * target ? 1 : 0;
+    // Root fail low: up to three times the target.
+    if (searchControl.rootFailLow != 0)
+        return searchControl.lastPollTime >= searchControl.searchStart + 3 * target ? 1 : 0;
+    // Target, or the soft end while the first move is pending.
+    return searchControl.lastPollTime >= (searchControl.firstMovePending != 0
+                                              ? searchControl.softEnd
+                                              : searchControl.targetEnd)
+               ? 1
+               : 0;
 }
 
 }  // namespace
@@ -85,69 +150,12 @@ int FixedTimeWithMargin(int time) {
     return std::max(time - std::max(10, time / 20), std::max(time / 2, 1));
 }
 
-int PollInput(SearchThread& thread) {
-    // A helper has no clock and no input: it stops when the main thread is done.
-    if (thread.helper) return Stopped(thread) ? 1 : 0;
-    // Not yet time to poll.
-    const std::int64_t nodes = thread.stats.nodes + thread.stats.qnodes;
-    if (nodes <= searchControl.nextPollAt) return 0;
-    // Next poll; under a node limit no later than where the limit falls.
-    const std::uint32_t now = TickCount();
-    searchControl.nextPollAt = searchControl.pollInterval + nodes;
-    const std::int64_t nodeLimit = NodeLimit();
-    const std::int64_t total = nodes + HelperNodes();
-    if (nodeLimit != 0)
-        searchControl.nextPollAt = std::min(searchControl.nextPollAt,
-                                            nodes + std::max<std::int64_t>(nodeLimit - total, 0));
-    // Already stopped.
-    if (searchControl.abortSearch != 0) return 1;
-    // Poll mark; thinking output from iteration 3 on.
-    searchControl.lastPollTime = now;
-    if (now > searchControl.searchStart && thread.iteration >= 3) searchControl.showOutput = 1;
-    // Input: every line already waiting, not one a poll. An xboard move comes after its time
-    // and otim lines, and reading them a poll apiece left a missed ponder running for three
-    // poll intervals, which a one-second game could not pay. The count is bounded so that a
-    // flood of input cannot hold the clock checks below back for long.
-    for (int lines = 0;
-         lines < POLL_LINES && searchControl.pollLineHandler != nullptr && InputWaiting() != 0;
-         ++lines) {
-        bool truncated = false;
-        const bool read = ReadWholeLine(pollLine, INPUT_LINE_SIZE, truncated) != 0;
-        // Part of a line is not what the interface meant: it is dropped.
-        if (!read || !truncated) {
-            const int answer = searchControl.pollLineHandler(read ? pollLine : nullptr, now);
-            if (answer >= 0) return answer;
-        }
-        if (!read) break;
-    }
-    // A harness's limit ends any search; the go command's, like the clock, lets the first
-    // iteration finish.
-    if (searchControl.nodeLimit != 0 && nodes >= searchControl.nodeLimit) return 1;
-    if (searchLimits.nodeLimit != 0 && total >= searchLimits.nodeLimit && thread.iteration >= 2)
-        return 1;
-    // Only a timed search stops on the clock.
-    if (searchLimits.searchMode != ModeThink) return 0;
-    // Hard limit, from the second iteration: it can take longer than the whole clock in a
-    // position whose capture trees explode.
-    if (thread.iteration < 2 &&
-        searchControl.lastPollTime < searchControl.hardEnd + FIRST_ITERATION_GRACE)
-        return 0;
-    if (searchControl.lastPollTime >= searchControl.hardEnd) return 1;
-    // The first iterations otherwise finish.
-    if (thread.iteration < 3) return 0;
-    const std::uint32_t target = searchControl.targetEnd - searchControl.searchStart;
-    // Score dropping: up to twice the target.
-    if (searchResult.lastScore - 25 > searchResult.currentScore)
-        return searchControl.lastPollTime >= searchControl.searchStart + 2 * target ? 1 : 0;
-    // Root fail low: up to three times the target.
-    if (searchControl.rootFailLow != 0)
-        return searchControl.lastPollTime >= searchControl.searchStart + 3 * target ? 1 : 0;
-    // Target, or the soft end while the first move is pending.
-    return searchControl.lastPollTime >= (searchControl.firstMovePending != 0
-                                              ? searchControl.softEnd
-                                              : searchControl.targetEnd)
-               ? 1
-               : 0;
+int PollInput(SearchWorker& worker) {
+    // A helper has no clock and no input: it stops when the main worker is done.
+    if (worker.index != 0) return Stopped(worker) ? 1 : 0;
+    const int stop = PollMainInput(worker);
+    if (stop != 0) worker.abort->store(1);
+    return stop;
 }
 
 void UpdateClock(const Position& pos, int used) {

@@ -5,7 +5,7 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "search/searchstate.h"
-#include "search/thread.h"
+#include "search/worker.h"
 
 // Interfaces send the whole game with every move: a line holds the longest game a record can
 // take, six characters a move, with a FEN before it.
@@ -23,8 +23,10 @@ void AllocateTime(const Position& pos, int& target, int& maximum);
 // reaches them after the fixed time, and it must still be sent and taken after the search ends,
 // so a twentieth and at least 10 cs are kept for that (but never more than half the time).
 int FixedTimeWithMargin(int time);
-// Called on entry to every full-width node; 1 when the search must stop. Reads the clock and
-// the input only every pollInterval nodes, and hands each line to the pollLineHandler.
-int PollInput(SearchThread& thread);
+// Called on entry to every full-width and quiescence node; 1 when the search must stop. A
+// helper only reads its stop. The main worker reads the clock and the input only every
+// pollInterval nodes, hands each line to the pollLineHandler, and raises its stop itself when it
+// decides the search ends.
+int PollInput(SearchWorker& worker);
 // Charges used to the side to move of pos, the engine, and reloads its clock when a period ends.
 void UpdateClock(const Position& pos, int used);

@@ -91,11 +91,11 @@ void SelectUci() {
 // decides.
 int HandleParsedLine(const ParsedLine& parsed, std::uint32_t now) {
     if (parsed.move != 0) {
-        switch (searchLimits.searchMode) {
+        switch (searchControl.searchMode) {
             case ModePonder:
                 if (parsed.move == searchControl.ponder.expectedMove) {
                     searchControl.ponder.ponderHit = 1;
-                    searchLimits.searchMode = ModeThink;
+                    searchControl.searchMode = ModeThink;
                     searchControl.ponderHitTime = now;
                     return searchControl.lastPollTime >= searchControl.hardEnd
                                ? 1
@@ -122,14 +122,14 @@ int HandleParsedLine(const ParsedLine& parsed, std::uint32_t now) {
         // user does meanwhile (take a move back, set up or edit a position) and expects it done.
         // The search stops and the command runs when it has ended. A UCI go ends only by stop
         // or ponderhit; other lines are dropped there.
-        if (protocol.uciMode || searchLimits.searchMode == ModeThink) return -1;
+        if (protocol.uciMode || searchControl.searchMode == ModeThink) return -1;
         DeferLine(pollLineCopy);
-        searchLimits.searchMode = ModeStopped;
+        searchControl.searchMode = ModeStopped;
         return 1;
     }
     ExecuteLine(parsed);
     if (parsed.endsSearch) {
-        searchLimits.searchMode = ModeStopped;
+        searchControl.searchMode = ModeStopped;
         return 1;
     }
     // force and ? raise searchControl.abortSearch: stop now rather than at the node search's next
@@ -193,7 +193,7 @@ void ThinkStep() {
     // result line after this step, and a search that a command stopped was not to move. A game
     // as long as the record can hold has no such line, and the interface is told.
     if (shell.gamePosition == game && game->ply == ply && !HistoryHasRoom(*game) &&
-        searchLimits.searchMode != ModeStopped)
+        searchControl.searchMode != ModeStopped)
         Print(0, "tellusererror the game is longer than %d moves: no move\n", HISTORY_SIZE - 1);
     shell.loopState = !settings.ponder || shell.forceMode ? LoopIdle : LoopPonder;
 }
@@ -288,8 +288,8 @@ int HandleSearchLine(char* line, std::uint32_t now) {
         // gives its move, then the command loop ends the program. Only a search that nothing
         // could stop any more (analysis, pondering, a prediction) stops here.
         shell.loopState = LoopQuit;
-        if (searchLimits.searchMode == ModeThink) return -1;
-        searchLimits.searchMode = ModeStopped;
+        if (searchControl.searchMode == ModeThink) return -1;
+        searchControl.searchMode = ModeStopped;
         return 1;
     }
     // The parser cuts the line in place; a command put off until the search ends needs it whole.

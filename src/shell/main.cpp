@@ -22,5 +22,6 @@ int main(int argc, char** argv) {
         Print(0, "\n");
     }
     CommandLoop();
+    ReleaseResources();
     return 0;
 }

@@ -167,7 +167,7 @@ bool IsGoKeyword(const char* word) {
 // clock variables for this move.
 void ReadGoParameters(char* argument, Position& game) {
     const int side = static_cast<int>(game.side);
-    searchLimits.searchMode = ModeThink;
+    searchControl.searchMode = ModeThink;
     shell.uci.depthLimited = 0;
     searchLimits.fixedMoveTime = 0;
     searchLimits.nodeLimit = 0;
@@ -188,7 +188,7 @@ void ReadGoParameters(char* argument, Position& game) {
         int value = 0;
         // Times arrive in milliseconds, the clocks count centiseconds.
         if (std::strcmp(word, "PONDER") == 0 || std::strcmp(word, "INFINITE") == 0) {
-            searchLimits.searchMode = ModeAnalyse;
+            searchControl.searchMode = ModeAnalyse;
         } else if (std::strcmp(word, "WTIME") == 0 || std::strcmp(word, "BTIME") == 0) {
             const int colour = word[0] == 'W' ? WHITE : BLACK;
             if (ReadGoValue(&cursor, value, unread) && colour == side) {
@@ -212,7 +212,7 @@ void ReadGoParameters(char* argument, Position& game) {
                 // beyond the deepest line the search can hold would add nothing.
                 searchLimits.depthLimit = std::clamp(value, 1, MAX_PLY) + 1;
                 shell.uci.depthLimited = 1;
-                if (searchLimits.searchMode == ModeAnalyse) searchLimits.depthLimit = MAX_PLY;
+                if (searchControl.searchMode == ModeAnalyse) searchLimits.depthLimit = MAX_PLY;
             }
         } else if (std::strcmp(word, "MOVETIME") == 0) {
             // Below one centisecond is still a time limit, the shortest there is: 0 would mean
@@ -254,7 +254,7 @@ void ReadGoParameters(char* argument, Position& game) {
     // A node or mate limit without a clock is the only limit: the default clock would stop
     // the search before it.
     if ((searchLimits.nodeLimit != 0 || searchLimits.mateLimit != 0) && !clockGiven &&
-        searchLimits.searchMode == ModeThink)
+        searchControl.searchMode == ModeThink)
         searchLimits.fixedMoveTime = LONGEST_MOVE_TIME;
 }
 
@@ -279,7 +279,7 @@ bool FindPonderWord(Move move, char* word, std::size_t size) {
 // included: the game position stays as the search found it.
 void AwaitStopOrPonderHit() {
     char line[INPUT_LINE_SIZE];
-    while (searchLimits.searchMode == ModeAnalyse && searchControl.abortSearch == 0) {
+    while (searchControl.searchMode == ModeAnalyse && searchControl.abortSearch == 0) {
         bool truncated = false;
         if (ReadWholeLine(line, INPUT_LINE_SIZE, truncated) == 0) {
             shell.loopState = LoopQuit;
@@ -289,7 +289,7 @@ void AwaitStopOrPonderHit() {
         const ParsedLine* parsed = ParseUciLine(line);
         if (parsed == nullptr || !parsed->runsWhileSearching) continue;
         ExecuteLine(*parsed);
-        if (parsed->endsSearch) searchLimits.searchMode = ModeStopped;
+        if (parsed->endsSearch) searchControl.searchMode = ModeStopped;
     }
 }
 
@@ -312,7 +312,7 @@ void Go(char* argument) {
     // ponder or infinite go waits for stop or ponderhit too.
     if (!fromBook) move = Think(game);
     AwaitStopOrPonderHit();
-    searchLimits.searchMode = ModeThink;
+    searchControl.searchMode = ModeThink;
     // No move at all is sent as the protocol's null move: a1a1 would read as a move.
     const char* text = move != 0 ? MoveToText(move) : "0000";
     char ponder[16];
@@ -327,14 +327,16 @@ void Go(char* argument) {
 
 void PonderHit(char*) {
     if (shell.uci.depthLimited == 0) {
-        searchLimits.searchMode = ModeThink;
+        searchControl.searchMode = ModeThink;
     } else {
         searchControl.abortSearch = 1;
     }
 }
 
+// The command loop ends, and the program with it, once the search that may be running has
+// stopped: the shell that started the workers ends them.
 void Quit(char*) {
-    std::exit(0);
+    shell.loopState = LoopQuit;
 }
 
 }  // namespace

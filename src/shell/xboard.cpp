@@ -406,7 +406,7 @@ void Ping(char* argument) {
     // follows the move.
     const bool opponentsTime =
         shell.loopState == LoopAnalyse ||
-        (shell.loopState == LoopPonder && searchLimits.searchMode != ModeThink);
+        (shell.loopState == LoopPonder && searchControl.searchMode != ModeThink);
     if (number != 0 && opponentsTime) {
         PrintConsole(0, "pong %d\n", number);
         return;
@@ -414,8 +414,10 @@ void Ping(char* argument) {
     shell.pendingPing = number;
 }
 
+// The command loop ends, and the program with it, once the search that may be running has
+// stopped: the shell that started the workers ends them.
 void Quit(char*) {
-    std::exit(0);
+    shell.loopState = LoopQuit;
 }
 
 void Remove(char*) {
@@ -569,7 +571,7 @@ const CommandRow xboardCommands[43] = {
     {"post", Post, true, false},
     {"protover", Protover, true, false},
     {"ping", Ping, true, false},
-    {"quit", Quit, true, false},
+    {"quit", Quit, true, true},
     {"remove", Remove, false, false},
     {"result", Result, false, false},
     {"save", Save, false, false},

@@ -167,7 +167,7 @@ TEST_F(Evaluation, MarginDecaysTowardStartOrGrowsToTheMiss) {
     };
     for (const MarginCase& c : cases) {
         Board board(c.fen);
-        ClearEvalTables(hashTables.evalCaches);
+        ClearEvalTables(TestEval().caches);
         TestEval().positionalMargin = c.before;
         EvaluateWhite(*board, TestEval());
         EXPECT_EQ(TestEval().positionalMargin, c.after) << c.fen << " from " << c.before;
@@ -184,10 +184,10 @@ TEST_F(Evaluation, CacheAnswersRepeatedPositions) {
     EXPECT_EQ(TestEval().positionalMargin, 1234);  // a hit leaves the margin alone
 
     // The stored value comes back unchanged, and negated for Black to move.
-    EvalCacheStore(hashTables.evalCaches, board->hashKey, 4800);
+    EvalCacheStore(TestEval().caches, board->hashKey, 4800);
     EXPECT_EQ(EvaluateWhite(*board, TestEval()), 4800);
     Board blackToMove("4k3/2p2b2/1p6/8/8/1P6/P1P2B2/4K3 b - - 0 1");
-    EvalCacheStore(hashTables.evalCaches, blackToMove->hashKey, 480);
+    EvalCacheStore(TestEval().caches, blackToMove->hashKey, 480);
     EXPECT_EQ(Evaluate(*blackToMove, TestEval()), -480);
     EXPECT_EQ(TestEval().stats.evalCacheHits, 3);
 
@@ -261,7 +261,7 @@ TEST_F(Evaluation, SideToMoveSeesItsOwnScore) {
         ASSERT_NE(board.get(), nullptr) << fen;
         const int white = EvaluateWhite(*board, TestEval());
         EXPECT_EQ(white % 16, 0) << fen;
-        ClearEvalTables(hashTables.evalCaches);
+        ClearEvalTables(TestEval().caches);
         const int own = Evaluate(*board, TestEval());
         EXPECT_EQ(own, board->side == WHITE ? white : -white) << fen;
     }

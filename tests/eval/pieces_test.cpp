@@ -146,13 +146,13 @@ TEST_F(PieceTerms, DriverAddsDevelopmentOnlyForUncastledSides) {
     // White's term is -450, Black's +250.
     Board board("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
     evalTables.developmentTermsOff = 1;
-    ClearEvalTables(hashTables.evalCaches);
+    ClearEvalTables(TestEval().caches);
     EXPECT_EQ(EvaluateWhite(*board, TestEval()), QuantiseScore(10450));
     evalTables.developmentTermsOff = 0;
-    ClearEvalTables(hashTables.evalCaches);
+    ClearEvalTables(TestEval().caches);
     EXPECT_EQ(EvaluateWhite(*board, TestEval()), QuantiseScore(10450 - 450 + 250));
     board->castling |= CASTLED_WHITE;
-    ClearEvalTables(hashTables.evalCaches);
+    ClearEvalTables(TestEval().caches);
     EXPECT_EQ(EvaluateWhite(*board, TestEval()), QuantiseScore(10450 + 250));
 }
 

@@ -19,30 +19,34 @@ namespace {
 
 struct SizeCase {
     int megabytes;
-    int ttBits, pawnBits, evalBits, kilobytes;
+    std::size_t ttCount;
+    int pawnBits, evalBits, kilobytes;
 };
 
 constexpr SizeCase sizeCases[] = {
-    {8, 18, 16, 18, 8192},
-    {4, 17, 15, 17, 4096},
-    {1, 15, 13, 15, 1024},
-    // The pawn hash and the evaluation cache stop at 4 MB each: every search empties them.
-    {512, 24, 17, 19, 270336},
-    {4096, 27, 17, 19, 2105344},
-    {12, 19, 16, 18, 12288},
-    {16, 19, 17, 19, 16384},
+    // A budget of a power of two: the caches a quarter each, the table the half.
+    {8, 1 << 18, 16, 18, 8192},
+    {4, 1 << 17, 15, 17, 4096},
+    {1, 1 << 15, 13, 15, 1024},
+    {16, 1 << 19, 17, 19, 16384},
+    // The pawn hash and the evaluation cache stop at 4 MB each: every search empties them. The
+    // transposition table takes all the rest, a power of two or not.
+    {512, (512 - 8) << 16, 17, 19, 512 * 1024},
+    {4096, std::size_t{4096 - 8} << 16, 17, 19, 4096 * 1024},
+    {12, (12 - 4) << 16, 16, 18, 12 * 1024},
+    {1536, (1536 - 8) << 16, 17, 19, 1536 * 1024},
     // Nothing, or less than 64 KB, gives 64 KB in all.
-    {0, 11, 9, 11, 64},
-    {-5, 11, 9, 11, 64},
-    {INT_MIN, 11, 9, 11, 64},
-    // No table grows past 2^31 entries.
-    {INT_MAX, 31, 17, 19, 33562624},
+    {0, 1 << 11, 9, 11, 64},
+    {-5, 1 << 11, 9, 11, 64},
+    {INT_MIN, 1 << 11, 9, 11, 64},
+    // No table grows past the 2^32 entries a slot's index reaches.
+    {INT_MAX, std::size_t{1} << 32, 17, 19, 64 * 1024 * 1024 + 8 * 1024},
 };
 
-TEST(SizeHashTables, SplitsTheBudgetIntoPowersOfTwo) {
+TEST(SizeHashTables, GivesTheCachesTheirShareAndTheTableTheRest) {
     for (const SizeCase& c : sizeCases) {
         SizeHashTables(c.megabytes);
-        EXPECT_EQ(hashTables.ttBits, c.ttBits) << c.megabytes;
+        EXPECT_EQ(hashTables.ttCount, c.ttCount) << c.megabytes;
         EXPECT_EQ(hashTables.pawnBits, c.pawnBits) << c.megabytes;
         EXPECT_EQ(hashTables.evalBits, c.evalBits) << c.megabytes;
         EXPECT_EQ(HashTablesKB(), c.kilobytes) << c.megabytes;
@@ -53,23 +57,27 @@ std::uint64_t Key(std::uint32_t index, std::uint32_t lock) {
     return (std::uint64_t{index} << 32) | lock;
 }
 
-// Small tables of a fresh run: 2048 transposition entries, 512 pawn and 2048 cache entries.
+// Small tables of a fresh run: 2048 transposition entries, 512 pawn and 2048 cache entries
+// (the main worker's caches, which the pool sizes from the bits).
 class HashTables : public ::testing::Test {
   protected:
     void SetUp() override {
         SizeHashTables(0);
         AllocateHashTables();
-        hashTables.tableGeneration = 0;
+        ResetHashGeneration();
+    }
+    // The generation a test starts from.
+    static void SetGeneration(int generation) {
+        ResetHashGeneration();
+        for (int i = 0; i < generation; ++i) NewHashGeneration();
     }
 };
 
 TEST_F(HashTables, AreAllocatedZeroFilledAtTheSizedCounts) {
     ASSERT_EQ(hashTables.hashCount, 2048u);
     EXPECT_EQ(hashTables.hashMask, 2047u);
-    EXPECT_EQ(hashTables.evalCaches.pawnHashCount, 512u);
-    EXPECT_EQ(hashTables.evalCaches.pawnHashMask, 511u);
-    EXPECT_EQ(hashTables.evalCaches.evalCacheCount, 2048u);
-    EXPECT_EQ(hashTables.evalCaches.evalCacheMask, 2047u);
+    EXPECT_EQ(hashTables.pawnBits, 9);
+    EXPECT_EQ(hashTables.evalBits, 11);
     const HashEntry zero{};
     for (std::size_t i = 0; i < hashTables.hashCount; ++i)
         ASSERT_EQ(std::memcmp(&hashTables.hashTable[i], &zero, sizeof zero), 0) << i;
@@ -92,7 +100,7 @@ TEST_F(HashTables, StoreThenProbeGivesScoreMoveBoundAndFlags) {
         {100, 0, 100, HashLowerBound, HASH_LOWER},  // at beta
         {400, 0, 100, HashLowerBound, HASH_LOWER},  // above beta
     };
-    hashTables.tableGeneration = 5;
+    SetGeneration(5);
     for (const BoundCase& c : boundCases) {
         const std::uint64_t key = Key(0x12345678, 0x9abcdef0);
         HashStore(key, c.score, c.alpha, c.beta, 0x2A1C, 48, 0, 0);
@@ -182,7 +190,7 @@ TEST_F(HashTables, TheNeighbourOfTheLastSlotIsTheFirst) {
 
 TEST_F(HashTables, GenerationsWrapAfterSixtyFour) {
     const std::uint64_t k1 = Key(5, 1), k2 = Key(5, 2), k3 = Key(5, 3);
-    hashTables.tableGeneration = 62;
+    SetGeneration(62);
     HashStore(k1, 0, 0, 0, 1, 32, 0, 0);
     HashStore(k2, 0, 0, 0, 2, 48, 0, 0);
     for (int i = 0; i < 64; ++i) NewHashGeneration();
@@ -219,49 +227,53 @@ TEST_F(HashTables, MateScoresCountFromTheNode) {
 }
 
 TEST_F(HashTables, PawnHashMissesWhenEmptyOrOverwritten) {
-    ClearEvalTables(hashTables.evalCaches);
+    ClearEvalTables(TestEval().caches);
     int score = 0;
     PawnInfo info{};
     // A zero key would match a zero-filled entry if the table were not emptied.
-    EXPECT_FALSE(PawnHashProbe(hashTables.evalCaches, 0, score, info));
+    EXPECT_FALSE(PawnHashProbe(TestEval().caches, 0, score, info));
     const PawnInfo stored{{0x0000FF0000000000ULL, 0x00000000FF000000ULL}, 0x41, {1, 2, 3, 4}};
     const std::uint64_t key = Key(0xABCD0017, 0x5555);
-    PawnHashStore(hashTables.evalCaches, key, -345, stored);
-    ASSERT_TRUE(PawnHashProbe(hashTables.evalCaches, key, score, info));
+    PawnHashStore(TestEval().caches, key, -345, stored);
+    ASSERT_TRUE(PawnHashProbe(TestEval().caches, key, score, info));
     EXPECT_EQ(score, -345);
     EXPECT_EQ(std::memcmp(&info, &stored, sizeof info), 0);
     // Another pawn key at the same index takes the slot over.
     const std::uint64_t other = Key(0x17, 0x6666);
-    PawnHashStore(hashTables.evalCaches, other, 12, PawnInfo{});
-    EXPECT_FALSE(PawnHashProbe(hashTables.evalCaches, key, score, info));
-    EXPECT_TRUE(PawnHashProbe(hashTables.evalCaches, other, score, info));
+    PawnHashStore(TestEval().caches, other, 12, PawnInfo{});
+    EXPECT_FALSE(PawnHashProbe(TestEval().caches, key, score, info));
+    EXPECT_TRUE(PawnHashProbe(TestEval().caches, other, score, info));
     EXPECT_EQ(score, 12);
     // The empty marker stored as a score reads as empty, and emptying clears every entry.
-    PawnHashStore(hashTables.evalCaches, key, HASH_EMPTY_SCORE, stored);
-    EXPECT_FALSE(PawnHashProbe(hashTables.evalCaches, key, score, info));
-    PawnHashStore(hashTables.evalCaches, key, 7, stored);
-    ClearEvalTables(hashTables.evalCaches);
-    EXPECT_FALSE(PawnHashProbe(hashTables.evalCaches, key, score, info));
+    PawnHashStore(TestEval().caches, key, HASH_EMPTY_SCORE, stored);
+    EXPECT_FALSE(PawnHashProbe(TestEval().caches, key, score, info));
+    PawnHashStore(TestEval().caches, key, 7, stored);
+    ClearEvalTables(TestEval().caches);
+    EXPECT_FALSE(PawnHashProbe(TestEval().caches, key, score, info));
 }
 
 TEST_F(HashTables, EvalCacheMissesWhenEmptyOrOverwritten) {
-    ClearEvalTables(hashTables.evalCaches);
+    // A cache of 2048 entries, where the two keys below share a slot.
+    EvalCaches caches;
+    ASSERT_TRUE(AllocateEvalCaches(caches, 9, 11));
+    ClearEvalTables(caches);
     int score = 0;
-    EXPECT_FALSE(EvalCacheProbe(hashTables.evalCaches, 0, score));
+    EXPECT_FALSE(EvalCacheProbe(caches, 0, score));
     const std::uint64_t key = Key(0x800007FF, 0x1234), other = Key(0x7FF, 0x4321);
-    EvalCacheStore(hashTables.evalCaches, key, 1008);
-    ASSERT_TRUE(EvalCacheProbe(hashTables.evalCaches, key, score));
+    EvalCacheStore(caches, key, 1008);
+    ASSERT_TRUE(EvalCacheProbe(caches, key, score));
     EXPECT_EQ(score, 1008);
-    EXPECT_EQ(hashTables.evalCaches.evalCache[hashTables.evalCaches.evalCacheMask].lock, 0x1234u);
-    EvalCacheStore(hashTables.evalCaches, other, -16);
-    EXPECT_FALSE(EvalCacheProbe(hashTables.evalCaches, key, score));
-    ASSERT_TRUE(EvalCacheProbe(hashTables.evalCaches, other, score));
+    EXPECT_EQ(caches.evalCache[caches.evalCacheMask].lock, 0x1234u);
+    EvalCacheStore(caches, other, -16);
+    EXPECT_FALSE(EvalCacheProbe(caches, key, score));
+    ASSERT_TRUE(EvalCacheProbe(caches, other, score));
     EXPECT_EQ(score, -16);
-    EvalCacheStore(hashTables.evalCaches, other, HASH_EMPTY_SCORE);
-    EXPECT_FALSE(EvalCacheProbe(hashTables.evalCaches, other, score));
-    EvalCacheStore(hashTables.evalCaches, key, 0);
-    ClearEvalTables(hashTables.evalCaches);
-    EXPECT_FALSE(EvalCacheProbe(hashTables.evalCaches, key, score));
+    EvalCacheStore(caches, other, HASH_EMPTY_SCORE);
+    EXPECT_FALSE(EvalCacheProbe(caches, other, score));
+    EvalCacheStore(caches, key, 0);
+    ClearEvalTables(caches);
+    EXPECT_FALSE(EvalCacheProbe(caches, key, score));
+    FreeEvalCaches(caches);
 }
 
 // The xboard banner reports the tables sized from the configuration file at start-up.

@@ -17,22 +17,23 @@
 #include "eval_state.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
-#include "search/thread.h"
+#include "search/worker.h"
 #include "test_positions.h"
 
 namespace {
 
 constexpr int INF = MATE_SCORE;
 
+// The draw values of the test searches: distinct per side, so that a draw answer shows whose
+// it is.
+constexpr int drawValue[2] = {-30, 40};
+
 // Every global the node search reads, set as a search start would, with polling pushed out of
 // reach so that no input or clock is consulted.
 void ResetGlobals() {
-    searchLimits.searchMode = ModeAnalyse;
+    searchControl.searchMode = ModeAnalyse;
     searchControl.abortSearch = 0;
     searchControl.nextPollAt = std::numeric_limits<std::int64_t>::max();
-    searchControl.drawValue[WHITE] =
-        -30;  // distinct per side, so that a draw answer shows whose it is
-    searchControl.drawValue[BLACK] = 40;
 }
 
 class NodeSearchTest : public ::testing::Test {
@@ -44,16 +45,15 @@ class NodeSearchTest : public ::testing::Test {
         ResetGlobals();
     }
     void TearDown() override {
-        FreeSearchThread(thread_);
+        FreeSearchWorker(thread_);
         board_.reset();
         FreeHashTables();
-        searchControl.drawValue[WHITE] = searchControl.drawValue[BLACK] = 0;
         searchControl.nextPollAt = 0;
-        searchLimits.searchMode = ModeThink;
+        searchControl.searchMode = ModeThink;
     }
 
     // Sets up fen, plays the coordinate moves, and prepares a thread at the root.
-    SearchThread& Start(const char* fen, std::vector<const char*> moves = {}) {
+    SearchWorker& Start(const char* fen, std::vector<const char*> moves = {}) {
         board_ = std::make_unique<Board>(fen);
         EXPECT_NE(board_->get(), nullptr) << fen;
         for (const char* text : moves) {
@@ -62,7 +62,9 @@ class NodeSearchTest : public ::testing::Test {
             MakeMove(pos(), move);
         }
         PrepareEvaluation(pos(), settings.playStyle);
-        thread_ = AllocSearchThread(board_->get());
+        thread_ = AllocSearchWorker(board_->get());
+        thread_->drawValue[WHITE] = drawValue[WHITE];
+        thread_->drawValue[BLACK] = drawValue[BLACK];
         StartEvaluation(thread_->eval);
         thread_->iteration = 4;
         return *thread_;
@@ -70,7 +72,7 @@ class NodeSearchTest : public ::testing::Test {
     Position& pos() { return **board_; }
 
     std::unique_ptr<Board> board_;
-    SearchThread* thread_ = nullptr;
+    SearchWorker* thread_ = nullptr;
 };
 
 TEST_F(NodeSearchTest, FindsMatesWithTheirExactDistance) {
@@ -86,45 +88,45 @@ TEST_F(NodeSearchTest, FindsMatesWithTheirExactDistance) {
     };
     for (const MateCase& c : cases) {
         ResetGlobals();
-        SearchThread& t = Start(c.fen);
+        SearchWorker& t = Start(c.fen);
         EXPECT_EQ(NodeSearch(t, -INF, INF, c.depth, NodePV), c.score) << c.fen;
-        FreeSearchThread(thread_);
+        FreeSearchWorker(thread_);
         thread_ = nullptr;
         AllocateHashTables();
     }
 }
 
 TEST_F(NodeSearchTest, MateInTwoPlaysTheRookCheckFirst) {
-    SearchThread& t = Start("2r3k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - 0 1");
+    SearchWorker& t = Start("2r3k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - 0 1");
     NodeSearch(t, -INF, INF, 48, NodePV);
     EXPECT_EQ(t.plyBestMove[1], LegalMove(pos(), "e2e8"));
 }
 
 TEST_F(NodeSearchTest, StalemateAndRepetitionGiveTheDrawValue) {
-    SearchThread& t = Start("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(NodeSearch(t, -INF, INF, 32, NodePV), searchControl.drawValue[BLACK]);
-    FreeSearchThread(thread_);
+    SearchWorker& t = Start("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(NodeSearch(t, -INF, INF, 32, NodePV), drawValue[BLACK]);
+    FreeSearchWorker(thread_);
     thread_ = nullptr;
 
     // One earlier occurrence is enough, whatever the material says.
-    SearchThread& r = Start("4k3/8/8/8/8/8/8/Q3K1N1 w - - 0 1", {"g1f3", "e8d8", "f3g1", "d8e8"});
-    EXPECT_EQ(NodeSearch(r, -INF, INF, 32, NodePV), searchControl.drawValue[WHITE]);
+    SearchWorker& r = Start("4k3/8/8/8/8/8/8/Q3K1N1 w - - 0 1", {"g1f3", "e8d8", "f3g1", "d8e8"});
+    EXPECT_EQ(NodeSearch(r, -INF, INF, 32, NodePV), drawValue[WHITE]);
     EXPECT_EQ(r.stats.nodes, 1);
 }
 
 TEST_F(NodeSearchTest, WinsAHangingQueen) {
-    SearchThread& t = Start("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
+    SearchWorker& t = Start("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
     const int score = NodeSearch(t, -INF, INF, 32, NodePV);
     EXPECT_EQ(t.plyBestMove[1], LegalMove(pos(), "d1d5"));
     EXPECT_GT(score, 4000);
 }
 
 TEST_F(NodeSearchTest, PlyLimitAndAbortAnswerWithoutSearching) {
-    SearchThread& t = Start("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
+    SearchWorker& t = Start("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
     t.searchPly = MAX_PLY - 1;
     t.frame = t.frames + MAX_PLY - 1;
     t.killers = t.killerSlots + MAX_PLY - 1;
-    EXPECT_EQ(NodeSearch(t, -INF, INF, 64, NodePV), searchControl.drawValue[WHITE]);
+    EXPECT_EQ(NodeSearch(t, -INF, INF, 64, NodePV), drawValue[WHITE]);
     EXPECT_EQ(t.searchPly, MAX_PLY - 1);
     EXPECT_EQ(t.stats.hashProbes, 0);
 
@@ -139,7 +141,7 @@ TEST_F(NodeSearchTest, PlyLimitAndAbortAnswerWithoutSearching) {
 }
 
 TEST_F(NodeSearchTest, AFullHistoryEndsTheLineInTheStaticScore) {
-    SearchThread& t = Start("4k1n1/8/8/8/8/8/8/4K1N1 w - - 0 1");
+    SearchWorker& t = Start("4k1n1/8/8/8/8/8/8/4K1N1 w - - 0 1");
     const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int i = 0; HistoryHasRoom(pos()); ++i) MakeMove(pos(), LegalMove(pos(), shuffle[i % 4]));
     EXPECT_EQ(NodeSearch(t, -INF, INF, 32, NodePV), Evaluate(pos(), t.eval));
@@ -147,7 +149,7 @@ TEST_F(NodeSearchTest, AFullHistoryEndsTheLineInTheStaticScore) {
 }
 
 TEST_F(NodeSearchTest, LeavesPositionAndThreadAsFound) {
-    SearchThread& t = Start("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    SearchWorker& t = Start("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                             {"e2e4", "e7e5", "g1f3", "b8c6"});
     Position before;
     std::memcpy(&before, &pos(), sizeof(Position));
@@ -169,9 +171,9 @@ TEST_F(NodeSearchTest, NodeCountsAreDeterministic) {
     int scores[2];
     for (int run = 0; run < 2; ++run) {
         ResetGlobals();
-        FreeSearchThread(thread_);
+        FreeSearchWorker(thread_);
         AllocateHashTables();
-        SearchThread& t = Start(fen);
+        SearchWorker& t = Start(fen);
         scores[run] = NodeSearch(t, -INF, INF, 48, NodePV);
         counts[run][0] = t.stats.nodes;
         counts[run][1] = t.stats.qnodes;
@@ -184,7 +186,7 @@ TEST_F(NodeSearchTest, NodeCountsAreDeterministic) {
 
 TEST_F(NodeSearchTest, CountsRecaptureAndPawnPushExtensions) {
     // Bxd5 took a knight; Nxd5 takes a bishop back on the same square: one value class.
-    SearchThread& t = Start("4k3/8/5n2/3n4/8/2p5/6B1/4K3 w - - 0 1", {"g2d5"});
+    SearchWorker& t = Start("4k3/8/5n2/3n4/8/2p5/6B1/4K3 w - - 0 1", {"g2d5"});
     NodeSearch(t, -INF, INF, 0, NodePV);
     EXPECT_EQ(t.stats.recaptures, 1);
     EXPECT_EQ(t.stats.pawnPushExtensions, 1);  // c3-c2
@@ -192,7 +194,7 @@ TEST_F(NodeSearchTest, CountsRecaptureAndPawnPushExtensions) {
 
 TEST_F(NodeSearchTest, NullMoveIntoMateMarksTheThreat) {
     // Passing allows d1=Q mate, a pawn move the mate-threat detector does not look at.
-    SearchThread& t = Start("k7/1R6/8/8/8/8/3p1PPP/6K1 w - - 0 1");
+    SearchWorker& t = Start("k7/1R6/8/8/8/8/3p1PPP/6K1 w - - 0 1");
     EXPECT_FALSE(MateThreat(pos(), BLACK));
     NodeSearch(t, 0, 1, 64, NodeCut);
     EXPECT_GT(t.stats.threatExtensions, 0);
@@ -204,7 +206,7 @@ TEST_F(NodeSearchTest, NullMoveIntoMateMarksTheThreat) {
 
 TEST_F(NodeSearchTest, AllMovesPrunedReturnsTheFutilityEstimateUnstored) {
     // No capture, check or seventh-rank push: every move misses alpha by far.
-    SearchThread& t = Start("4k1n1/pppp4/8/8/8/8/PPPP4/4K1N1 w - - 0 1");
+    SearchWorker& t = Start("4k1n1/pppp4/8/8/8/8/PPPP4/4K1N1 w - - 0 1");
     const int expected = FastEstimate(pos()) + t.eval.positionalMargin + 3000;
     EXPECT_EQ(NodeSearch(t, 20000, 20001, 16, NodeAll), expected);
     EXPECT_EQ(t.stats.nodes, 1);
@@ -215,7 +217,7 @@ TEST_F(NodeSearchTest, AllMovesPrunedReturnsTheFutilityEstimateUnstored) {
 }
 
 TEST_F(NodeSearchTest, StoreNodeResultCreditsQuietBestMovesOnly) {
-    SearchThread& t = Start("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
+    SearchWorker& t = Start("4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1");
     PushPly(t);
     const Move quiet = LegalMove(pos(), "e1f2");
     const Move capture = LegalMove(pos(), "d1d5");

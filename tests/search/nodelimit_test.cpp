@@ -26,7 +26,7 @@ TEST(NodeLimit, EndsEvenAnEndlessSearchAtTheFirstPollPastIt) {
         std::int64_t limit;
     } cases[] = {{ModeAnalyse, 3000}, {ModeAnalyse, 40000}, {ModeThink, 5000}};
     for (const auto& c : cases) {
-        searchLimits.searchMode = c.mode;
+        searchControl.searchMode = c.mode;
         searchLimits.depthLimit = MAX_PLY;
         searchResult.lastScore = 0;
         searchLimits.fixedMoveTime = 1000000;  // ten thousand seconds a move

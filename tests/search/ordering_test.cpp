@@ -12,7 +12,7 @@
 #include "board/geometry.h"
 #include "board/rules.h"
 #include "board/see.h"
-#include "search/thread.h"
+#include "search/worker.h"
 #include "test_positions.h"
 
 namespace {
@@ -20,20 +20,20 @@ namespace {
 // A picker node one ply below the root, as the node search sees it.
 class Node {
   public:
-    explicit Node(const char* fen) : board_(fen), thread_(AllocSearchThread(board_.get())) {
+    explicit Node(const char* fen) : board_(fen), thread_(AllocSearchWorker(board_.get())) {
         PushPly(*thread_);
     }
-    ~Node() { FreeSearchThread(thread_); }
+    ~Node() { FreeSearchWorker(thread_); }
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
     Position& pos() const { return *board_; }
-    SearchThread& thread() const { return *thread_; }
+    SearchWorker& thread() const { return *thread_; }
     PlyFrame& frame() const { return *thread_->frame; }
     Move Legal(const char* text) const { return LegalMove(*board_, text); }
 
   private:
     Board board_;
-    SearchThread* thread_;
+    SearchWorker* thread_;
 };
 
 struct Picked {
@@ -41,7 +41,7 @@ struct Picked {
     int stage;  // the frame's stage right after the pick
 };
 
-std::vector<Picked> Drain(SearchThread& thread) {
+std::vector<Picked> Drain(SearchWorker& thread) {
     const bool evasion = InCheck(*thread.position, static_cast<int>(thread.position->side));
     std::vector<Picked> picked;
     while (Move m = evasion ? PickEvasion(thread) : PickMove(thread))
@@ -86,7 +86,7 @@ int PickRank(const Picked& p, const PlyFrame& f) {
 
 // The stage tags rise through hash move, good captures (best exchange first), killer 1, killer 2,
 // counter move, ply-2 killer, losing captures (best first) and quiet moves (best history first).
-void ExpectStageOrder(const SearchThread& thread, const std::vector<Picked>& picked) {
+void ExpectStageOrder(const SearchWorker& thread, const std::vector<Picked>& picked) {
     const Position& pos = *thread.position;
     const PlyFrame& f = *thread.frame;
     const int s = static_cast<int>(pos.side);
@@ -122,7 +122,7 @@ void ExpectStageOrder(const SearchThread& thread, const std::vector<Picked>& pic
 TEST(PickMove, HandsOutEveryStageInOrder) {
     // exd5 and Nxe5 win a pawn each, Qxd5 loses the queen for a pawn and a knight.
     Node node("r3k3/8/5n2/3pp3/4P3/5N2/3Q4/4K2R w K - 0 1");
-    SearchThread& t = node.thread();
+    SearchWorker& t = node.thread();
     const Move hash = node.Legal("e1g1");
     const Move killer1 = node.Legal("h1h5");
     const Move killer2 = node.Legal("d2d3");
@@ -166,7 +166,7 @@ TEST(PickMove, OnlyLosingCapturesComeAfterKillersCounterAndPly2Killer) {
     // The queen can only take defended pawns. Black's last move was ...Kd8-e8.
     Board board("3k4/8/2p5/3p4/8/8/8/3QK3 b - - 0 1");
     MakeMove(*board, LegalMove(*board, "d8e8"));
-    SearchThread* t = AllocSearchThread(board.get());
+    SearchWorker* t = AllocSearchWorker(board.get());
     PushPly(*t);
     PushPly(*t);
     PushPly(*t);  // ply 3: the ply-2 killers come from ply 1
@@ -187,25 +187,25 @@ TEST(PickMove, OnlyLosingCapturesComeAfterKillersCounterAndPly2Killer) {
     ExpectStageOrder(*t, picked);
     std::set<Move> unique;
     for (const Picked& p : picked) EXPECT_TRUE(unique.insert(p.move).second);
-    FreeSearchThread(t);
+    FreeSearchWorker(t);
 }
 
 TEST(PickMove, NoCounterMoveAfterANullMove) {
     Board board("3k4/8/2p5/3p4/8/8/8/3QK3 b - - 0 1");
     MakeNullMove(*board);
-    SearchThread* t = AllocSearchThread(board.get());
+    SearchWorker* t = AllocSearchWorker(board.get());
     PushPly(*t);
     t->counterMove[WHITE][0] = LegalMove(*board, "d1g4");  // MOVE_NULL's low bits are 0
     const std::vector<Picked> picked = Drain(*t);
     ASSERT_FALSE(picked.empty());
     EXPECT_EQ(picked[0].move, LegalMove(*board, "d1d5"));
     EXPECT_EQ(t->frame->triedCounter, 0u);
-    FreeSearchThread(t);
+    FreeSearchWorker(t);
 }
 
 TEST(PickMove, UnusablePly2KillersLetLosingCapturesFollow) {
     Node node("3k4/8/2p5/3p4/8/8/8/3QK3 w - - 0 1");
-    SearchThread& t = node.thread();
+    SearchWorker& t = node.thread();
     PushPly(t);
     t.killers->killer1 = node.Legal("e1e2");
     t.killerSlots[0].killer1 = node.Legal("e1e2");                        // equal to killer 1
@@ -293,9 +293,9 @@ TEST(UpdateKillers, CountsAndSwaps) {
     }
 }
 
-TEST(SearchThread, StartsZeroedAtTheRootFrame) {
+TEST(SearchWorker, StartsZeroedAtTheRootFrame) {
     Board board(START_FEN);
-    SearchThread* t = AllocSearchThread(board.get());
+    SearchWorker* t = AllocSearchWorker(board.get());
     EXPECT_EQ(t->position, board.get());
     EXPECT_EQ(t->frame, t->frames);
     EXPECT_EQ(t->killers, t->killerSlots);
@@ -312,12 +312,12 @@ TEST(SearchThread, StartsZeroedAtTheRootFrame) {
     PopPly(*t);
     EXPECT_EQ(t->frame, t->frames);
     EXPECT_EQ(t->searchPly, 0);
-    FreeSearchThread(t);
+    FreeSearchWorker(t);
 }
 
 TEST(PickMove, StopsGeneratingWhenTheStackIsFull) {
     Node node(START_FEN);
-    SearchThread& t = node.thread();
+    SearchWorker& t = node.thread();
     PopPly(t);
     t.frame->end = MOVE_STACK_SIZE - 5;
     PushPly(t);
@@ -332,7 +332,7 @@ TEST(PickMove, StopsGeneratingWhenTheStackIsFull) {
 // seen elsewhere in the tree, valid here or not.
 class Walk {
   public:
-    Walk(Position& pos, SearchThread& thread) : pos_(pos), thread_(thread) {}
+    Walk(Position& pos, SearchWorker& thread) : pos_(pos), thread_(thread) {}
 
     void Run(int depth) {
         for (int s = 0; s < 2; ++s)
@@ -390,7 +390,7 @@ class Walk {
     }
 
     Position& pos_;
-    SearchThread& thread_;
+    SearchWorker& thread_;
     std::uint32_t seed_ = 12345;
     std::vector<Move> seen_;
 };
@@ -418,12 +418,12 @@ TEST(Pickers, HandOutEveryLegalMoveExactlyOnce) {
         SCOPED_TRACE(c.fen);
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr);
-        SearchThread* t = AllocSearchThread(board.get());
+        SearchWorker* t = AllocSearchWorker(board.get());
         Walk walk(*board, *t);
         walk.Run(c.depth);
         EXPECT_EQ(t->searchPly, 0);
         EXPECT_GT(walk.nodes, 1);
-        FreeSearchThread(t);
+        FreeSearchWorker(t);
     }
 }
 

@@ -68,7 +68,7 @@ class PlayTest : public ShellTest {
 TEST_F(PlayTest, PlayMovePlaysTheSearchedMoveAndChargesTheClock) {
     SetGame(AFTER_E4);
     PlayMove(Game());
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
     EXPECT_EQ(Game().ply, 1);
     EXPECT_EQ(Game().side, static_cast<std::uint32_t>(WHITE));
     EXPECT_EQ(searchLimits.movesToGo[BLACK], 39);
@@ -86,7 +86,7 @@ TEST_F(PlayTest, PlayMovePlaysNothingWithoutAMoveOrAfterAStoppingCommand) {
     SetGame(AFTER_E4);
     Input("undo\n");  // nothing to take back: only the stop remains
     PlayMove(Game());
-    EXPECT_EQ(searchLimits.searchMode, ModeStopped);
+    EXPECT_EQ(searchControl.searchMode, ModeStopped);
     EXPECT_EQ(Game().ply, 0);
     EXPECT_EQ(searchLimits.movesToGo[BLACK], 40);
 }
@@ -97,7 +97,7 @@ TEST_F(PlayTest, APonderHitPlaysTheExpectedMoveAndTheAnswer) {
     Input("e7e5\n");
     EXPECT_EQ(Ponder(Game()), 2);
     EXPECT_EQ(searchControl.ponder.ponderHit, 1);
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
     EXPECT_EQ(Game().ply, 3);
     EXPECT_EQ(Game().side, static_cast<std::uint32_t>(BLACK));
     EXPECT_EQ(MoveToText((Game().history - 2)->move), std::string("e7e5"));
@@ -121,7 +121,7 @@ TEST_F(PlayTest, WithoutAValidPonderMoveAPredictionSearchRunsFirst) {
     ASSERT_TRUE(Run("e7e5"));  // the stale prediction is White's move no longer
     Input("g1f3\n");
     EXPECT_EQ(Ponder(Game()), 1);
-    EXPECT_EQ(searchLimits.searchMode, ModePredict);
+    EXPECT_EQ(searchControl.searchMode, ModePredict);
     EXPECT_EQ(LastMove(), "g1f3");
 
     // A pinned bishop's move is pseudo-legal but no move to ponder on.
@@ -129,7 +129,7 @@ TEST_F(PlayTest, WithoutAValidPonderMoveAPredictionSearchRunsFirst) {
     searchResult.ponderMove = MakeMoveWord(Square("e2"), Square("d3"));
     Input("e1d1\n");
     EXPECT_EQ(Ponder(Game()), 1);
-    EXPECT_EQ(searchLimits.searchMode, ModePredict);
+    EXPECT_EQ(searchControl.searchMode, ModePredict);
     EXPECT_EQ(LastMove(), "e1d1");
 }
 
@@ -150,7 +150,7 @@ TEST_F(PlayTest, AnalyseSearchesACopyAndAMoveTypedMeanwhileIsPlayed) {
     SetGame(AFTER_E4);
     Input("e7e5\n");
     EXPECT_NE(Analyse(Game()), 0u);
-    EXPECT_EQ(searchLimits.searchMode, ModeAnalyse);
+    EXPECT_EQ(searchControl.searchMode, ModeAnalyse);
     EXPECT_EQ(LastMove(), "e7e5");
 
     SetGame(WHITE_MATED);

@@ -15,12 +15,16 @@
 #include "eval/tables.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
-#include "search/thread.h"
+#include "search/worker.h"
 #include "test_positions.h"
 
 namespace {
 
 constexpr int INF = MATE_SCORE;
+
+// The draw values of the test searches: distinct per side, so that a draw answer shows whose
+// it is.
+constexpr int drawValue[2] = {-30, 40};
 
 // A quiescence search one ply below the root, with the tables a search prepares.
 class QuiesceTest : public ::testing::Test {
@@ -29,25 +33,23 @@ class QuiesceTest : public ::testing::Test {
         SizeHashTables(1);
         AllocateHashTables();
         RegisterRecognizers();
-        searchControl.drawValue[WHITE] =
-            -30;  // distinct per side, so that a draw answer shows whose it is
-        searchControl.drawValue[BLACK] = 40;
         // No search runs around these calls: the poll must not look at a clock or the input.
         searchControl.nextPollAt = INT64_MAX;
     }
     void TearDown() override {
-        FreeSearchThread(thread_);
+        FreeSearchWorker(thread_);
         board_.reset();
         FreeHashTables();
-        searchControl.drawValue[WHITE] = searchControl.drawValue[BLACK] = 0;
         searchControl.nextPollAt = 0;
     }
 
-    SearchThread& Start(const char* fen) {
+    SearchWorker& Start(const char* fen) {
         board_ = std::make_unique<Board>(fen);
         EXPECT_NE(board_->get(), nullptr) << fen;
         PrepareEvaluation(**board_, settings.playStyle);
-        thread_ = AllocSearchThread(board_->get());
+        thread_ = AllocSearchWorker(board_->get());
+        thread_->drawValue[WHITE] = drawValue[WHITE];
+        thread_->drawValue[BLACK] = drawValue[BLACK];
         StartEvaluation(thread_->eval);
         PushPly(*thread_);
         return *thread_;
@@ -73,12 +75,12 @@ class QuiesceTest : public ::testing::Test {
     }
 
     std::unique_ptr<Board> board_;
-    SearchThread* thread_ = nullptr;
+    SearchWorker* thread_ = nullptr;
 };
 
 TEST_F(QuiesceTest, StandsPatWhenTheOnlyCaptureLoses) {
     // Qxd5 loses the queen to exd5: never generated, so the stand pat stands.
-    SearchThread& t = Start("4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1");
+    SearchWorker& t = Start("4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1");
     EXPECT_EQ(Generated(-INF), "");
     const int standPat = Evaluate(pos(), thread_->eval);
     EXPECT_EQ(Quiesce(t, -INF, INF), standPat);
@@ -87,7 +89,7 @@ TEST_F(QuiesceTest, StandsPatWhenTheOnlyCaptureLoses) {
 }
 
 TEST_F(QuiesceTest, WinsAHangingQueen) {
-    SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
+    SearchWorker& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
     EXPECT_EQ(Generated(-INF), "c3d5");
     const int standPat = Evaluate(pos(), thread_->eval);
     const Move capture = LegalMove(pos(), "c3d5");
@@ -101,7 +103,7 @@ TEST_F(QuiesceTest, WinsAHangingQueen) {
 }
 
 TEST_F(QuiesceTest, FailsHighOnTheStandPatWithoutGenerating) {
-    SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
+    SearchWorker& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
     const int standPat = Evaluate(pos(), thread_->eval);
     EXPECT_EQ(Quiesce(t, standPat - 100, standPat), standPat);
     EXPECT_EQ(thread_->stats.qnodes, 1);
@@ -118,7 +120,7 @@ TEST_F(QuiesceTest, VictimClassesBelowAlphaAreNotGenerated) {
 }
 
 TEST_F(QuiesceTest, HopelessSideStandsPat) {
-    SearchThread& t = Start("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+    SearchWorker& t = Start("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
     const int standPat = Evaluate(pos(), thread_->eval);
     const int alpha = StandPatBound() + 1000;
     ASSERT_GT(alpha, standPat);
@@ -139,7 +141,7 @@ TEST_F(QuiesceTest, KingCapturesLikeAnyPiece) {
 
 TEST_F(QuiesceTest, CaptureLeavingTheKingAttackedIsSkipped) {
     // The e2 bishop is pinned: Bxc4 wins a knight on paper but exposes the king.
-    SearchThread& t = Start("4r1k1/8/8/8/2n5/8/4B3/4K3 w - - 0 1");
+    SearchWorker& t = Start("4r1k1/8/8/8/2n5/8/4B3/4K3 w - - 0 1");
     EXPECT_EQ(Generated(-INF), "e2c4");
     const int standPat = Evaluate(pos(), thread_->eval);
     EXPECT_EQ(Quiesce(t, -INF, INF), standPat);
@@ -161,17 +163,17 @@ TEST_F(QuiesceTest, RecognizedPositionsAnswerWithoutEvaluating) {
     };
     for (const RecognizedCase& c : cases) {
         SCOPED_TRACE(c.fen);
-        SearchThread& t = Start(c.fen);
+        SearchWorker& t = Start(c.fen);
         const int evaluations = thread_->eval.stats.evalCount;
         EXPECT_EQ(Quiesce(t, c.alpha, c.beta), c.expected);
         EXPECT_EQ(thread_->eval.stats.evalCount, evaluations);
-        FreeSearchThread(thread_);
+        FreeSearchWorker(thread_);
         thread_ = nullptr;
     }
 }
 
 TEST_F(QuiesceTest, PlyLimitGivesTheDrawValue) {
-    SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
+    SearchWorker& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
     while (t.searchPly < MAX_PLY - 1) PushPly(t);
     const int evaluations = thread_->eval.stats.evalCount;
     EXPECT_EQ(Quiesce(t, -INF, INF), -30);
@@ -180,7 +182,7 @@ TEST_F(QuiesceTest, PlyLimitGivesTheDrawValue) {
 }
 
 TEST_F(QuiesceTest, RepetitionGivesTheDrawValue) {
-    SearchThread& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
+    SearchWorker& t = Start("4k3/p7/8/3q4/8/2N5/P7/4K3 w - - 0 1");
     for (const char* text : {"e1f1", "e8f8", "f1e1", "f8e8"}) {
         const Move m = LegalMove(pos(), text);
         ASSERT_NE(m, 0u) << text;
@@ -190,7 +192,7 @@ TEST_F(QuiesceTest, RepetitionGivesTheDrawValue) {
 }
 
 TEST_F(QuiesceTest, LeavesThePositionAsItFoundIt) {
-    SearchThread& t = Start("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    SearchWorker& t = Start("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     const Position before = pos();
     Quiesce(t, -INF, INF);
     EXPECT_GT(thread_->stats.qnodes, 10);

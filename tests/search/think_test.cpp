@@ -14,10 +14,11 @@
 #include "eval_state.h"
 #include "search/hash.h"
 #include "search/output.h"
+#include "search/pool.h"
 #include "search/root.h"
 #include "search/searchstate.h"
-#include "search/thread.h"
 #include "search/timecontrol.h"
+#include "search/worker.h"
 #include "search_records.h"
 #include "shell/state.h"
 #include "test_positions.h"
@@ -40,7 +41,7 @@ class ThinkTest : public ::testing::Test {
         protocol.post = false;
         settings.drawScore = 0;
         ResetSearchRecords();
-        searchLimits.searchMode = ModeAnalyse;
+        searchControl.searchMode = ModeAnalyse;
         searchLimits.depthLimit = 5;
         searchResult.resignCountdown = RESIGN_COUNTDOWN;
         searchLimits.fixedMoveTime = 1000000;
@@ -79,11 +80,15 @@ class ThinkTest : public ::testing::Test {
         searchControl.searchStart = searchControl.lastPollTime = TickCount();
         searchControl.targetEnd = searchControl.softEnd = searchControl.hardEnd =
             searchControl.searchStart + 1000000;
-        SearchThread* thread = AllocSearchThread(&pos);
+        SearchJob job;
+        job.mode = searchControl.searchMode;
+        job.depthLimit = searchLimits.depthLimit;
+        SearchWorker* thread = AllocSearchWorker(&pos);
+        thread->job = &job;
         RootSearch(*thread);
         iteration = thread->iteration;
         best = thread->bestMove;
-        FreeSearchThread(thread);
+        FreeSearchWorker(thread);
     }
 
     int savedStdin_ = -1;
@@ -121,7 +126,7 @@ TEST_F(ThinkTest, SingleLegalMoveIsReturnedAtOnceOutsideAnalysis) {
     protocol.outputLevel = 3;
     Board board("7k/R7/8/8/8/8/8/1R4K1 b - - 0 1");  // Kg8 is the only move
     searchResult.lastScore = 777;
-    searchLimits.searchMode = ModeThink;
+    searchControl.searchMode = ModeThink;
     testing::internal::CaptureStdout();
     EXPECT_EQ(Search(*board), "h8g8");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -129,7 +134,7 @@ TEST_F(ThinkTest, SingleLegalMoveIsReturnedAtOnceOutsideAnalysis) {
 
     // In analysis it is searched: Kg8 Rb8 mates at ply 2.
     protocol.outputLevel = 1;
-    searchLimits.searchMode = ModeAnalyse;
+    searchControl.searchMode = ModeAnalyse;
     EXPECT_EQ(Search(*board), "h8g8");
     EXPECT_EQ(searchResult.lastScore, -(MATE_SCORE - 2));
     EXPECT_STREQ(ScoreText(searchResult.lastScore), "-MATE1");
@@ -239,7 +244,7 @@ TEST_F(ThinkTest, MateAndPredictionRulesEndTheIterations) {
     searchLimits.depthLimit = 8;
     for (const StopCase& c : stopCases) {
         Board board(c.fen);
-        searchLimits.searchMode = c.mode;
+        searchControl.searchMode = c.mode;
         int iteration = 0;
         Move best = 0;
         RootSearchOf(*board, iteration, best);
@@ -256,8 +261,8 @@ TEST_F(ThinkTest, StalemateScoresTheDrawValue) {
     Search(*board);
     EXPECT_EQ(searchResult.lastScore, 10000);
     EXPECT_EQ(searchResult.rootSide, WHITE);
-    EXPECT_EQ(searchControl.drawValue[WHITE], 10000);
-    EXPECT_EQ(searchControl.drawValue[BLACK], -10000);
+    EXPECT_EQ(MainWorker().drawValue[WHITE], 10000);
+    EXPECT_EQ(MainWorker().drawValue[BLACK], -10000);
 }
 
 TEST_F(ThinkTest, RepetitionScoresTheDrawValue) {
@@ -274,8 +279,8 @@ TEST_F(ThinkTest, RepetitionScoresTheDrawValue) {
     Play(*board, "g1f3");
     settings.drawScore = -2000;
     EXPECT_NE(Search(*board), "g8f6");
-    EXPECT_EQ(searchControl.drawValue[BLACK], -2000);
-    EXPECT_EQ(searchControl.drawValue[WHITE], 2000);
+    EXPECT_EQ(MainWorker().drawValue[BLACK], -2000);
+    EXPECT_EQ(MainWorker().drawValue[WHITE], 2000);
 }
 
 // With one thread: helpers make the node count depend on how the threads were scheduled.

@@ -11,7 +11,7 @@
 #include "input_pipe.h"
 #include "records/setup.h"
 #include "search/searchstate.h"
-#include "search/thread.h"
+#include "search/worker.h"
 #include "shell/loop.h"
 #include "shell/shell_fixture.h"
 #include "shell/state.h"
@@ -153,7 +153,7 @@ class PollTest : public ShellTest {
         savedLevel_ = protocol.outputLevel;
         protocol.outputLevel =
             0;  // the handlers run from the poll print nothing into the test's output
-        thread_ = AllocSearchThread(shell.gamePosition);
+        thread_ = AllocSearchWorker(shell.gamePosition);
         thread_->iteration = 3;
         thread_->stats.nodes = 1;
         searchControl.pollInterval = 500;
@@ -161,7 +161,7 @@ class PollTest : public ShellTest {
         MarkTimes(500, 1000, 5000);
     }
     void TearDown() override {
-        FreeSearchThread(thread_);
+        FreeSearchWorker(thread_);
         protocol.outputLevel = savedLevel_;
         ResetSearchRecords();
         ShellTest::TearDown();
@@ -174,18 +174,22 @@ class PollTest : public ShellTest {
             searchControl.searchStart + static_cast<std::uint32_t>(target * 90 / 100);
         searchControl.hardEnd = searchControl.searchStart + static_cast<std::uint32_t>(maximum);
     }
+    // A poll of a search that has not stopped yet: a poll that decides to stop raises the
+    // search's stop, as the searches see it.
     int Poll(const std::string& text) {
         input_.Write(text);
-        searchControl.nextPollAt = 0;
-        return PollInput(*thread_);
+        return PollQuietly();
     }
     int PollQuietly() {
         searchControl.nextPollAt = 0;
-        return PollInput(*thread_);
+        searchControl.abortSearch = 0;
+        const int stop = PollInput(*thread_);
+        EXPECT_EQ(searchControl.abortSearch != 0, stop != 0);
+        return stop;
     }
 
     InputPipe input_;
-    SearchThread* thread_ = nullptr;
+    SearchWorker* thread_ = nullptr;
     int savedLevel_ = 1;
 };
 
@@ -207,7 +211,8 @@ TEST_F(PollTest, ReadsTheClockAndInputOnlyAfterPollIntervalNodes) {
 TEST_F(PollTest, AnAbortedSearchStopsWithoutReadingInput) {
     input_.Write("post\n");
     searchControl.abortSearch = 1;
-    EXPECT_EQ(PollQuietly(), 1);
+    searchControl.nextPollAt = 0;
+    EXPECT_EQ(PollInput(*thread_), 1);
     EXPECT_FALSE(protocol.post);
     EXPECT_NE(InputWaiting(), 0);
 }
@@ -228,19 +233,19 @@ TEST_F(PollTest, CommandsThatRunWhileSearchingRunAndOthersAreDropped) {
     EXPECT_EQ(Game().ply, 0);
     EXPECT_EQ(Poll("setboard 8/8/8/8/8/8/8/K6k w - -\n"), 0);
     EXPECT_EQ(Game().pieces[WHITE][PAWN], Board(START_FEN)->pieces[WHITE][PAWN]);
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
     EXPECT_EQ(searchControl.abortSearch, 0);
 }
 
 TEST_F(PollTest, MoveNowAndForceStopTheSearchWhichStillMoves) {
     EXPECT_EQ(Poll("?\n"), 1);
     EXPECT_EQ(searchControl.abortSearch, 1);
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
     searchControl.abortSearch = 0;
     shell.forceMode = false;
     EXPECT_EQ(Poll("force\n"), 1);
     EXPECT_TRUE(shell.forceMode);
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
 }
 
 TEST_F(PollTest, CommandsThatEndTheSearchLeaveItStopped) {
@@ -260,31 +265,31 @@ TEST_F(PollTest, CommandsThatEndTheSearchLeaveItStopped) {
         ASSERT_TRUE(Run("e2e4"));
         ASSERT_TRUE(Run("e7e5"));
         shell.loopState = LoopThink;
-        searchLimits.searchMode = ModeThink;
+        searchControl.searchMode = ModeThink;
         EXPECT_EQ(Poll(c.line), 1) << c.line;
-        EXPECT_EQ(searchLimits.searchMode, ModeStopped) << c.line;
+        EXPECT_EQ(searchControl.searchMode, ModeStopped) << c.line;
         EXPECT_EQ(Game().ply, c.plyAfter) << c.line;
         EXPECT_EQ(shell.loopState, c.loopStateAfter) << c.line;
     }
 }
 
 TEST_F(PollTest, TheExpectedMoveTurnsPonderingIntoATimedSearch) {
-    searchLimits.searchMode = ModePonder;
+    searchControl.searchMode = ModePonder;
     searchControl.ponder.expectedMove = LegalMove(Game(), "e2e4");
     searchControl.hardEnd = UINT32_MAX;
     EXPECT_EQ(Poll("e4\n"), 0);  // the hit in algebraic notation, before the time is up
     EXPECT_EQ(searchControl.ponder.ponderHit, 1);
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
     EXPECT_EQ(searchControl.ponderHitTime, searchControl.lastPollTime);
     EXPECT_EQ(searchControl.ponder.receivedMove, 0u);
     EXPECT_EQ(Game().ply, 0);  // Ponder plays it, not the poll
 
-    searchLimits.searchMode = ModePonder;
+    searchControl.searchMode = ModePonder;
     searchControl.stopAtPonderHit = 1;
     EXPECT_EQ(Poll("e2e4\n"), 1);  // the pondering has used up the time already
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
 
-    searchLimits.searchMode = ModePonder;
+    searchControl.searchMode = ModePonder;
     searchControl.stopAtPonderHit = 0;
     MarkTimes(1500, 1000, 1200);
     EXPECT_EQ(Poll("e2e4\n"), 1);  // past the maximum
@@ -292,23 +297,23 @@ TEST_F(PollTest, TheExpectedMoveTurnsPonderingIntoATimedSearch) {
 
 TEST_F(PollTest, AnotherMoveEndsPonderingAndPredictingAndIsRemembered) {
     const Move d4 = LegalMove(Game(), "d2d4");
-    searchLimits.searchMode = ModePonder;
+    searchControl.searchMode = ModePonder;
     searchControl.ponder.expectedMove = LegalMove(Game(), "e2e4");
     searchControl.ponder.ponderHit = 1;
     EXPECT_EQ(Poll("d2d4\n"), 1);
     EXPECT_EQ(searchControl.ponder.ponderHit, 0);
     EXPECT_EQ(searchControl.ponder.receivedMove, d4);
-    EXPECT_EQ(searchLimits.searchMode, ModePonder);
+    EXPECT_EQ(searchControl.searchMode, ModePonder);
 
     searchControl.ponder.receivedMove = 0;
-    searchLimits.searchMode = ModePredict;
+    searchControl.searchMode = ModePredict;
     EXPECT_EQ(Poll("d4\n"), 1);
     EXPECT_EQ(searchControl.ponder.receivedMove, d4);
     EXPECT_EQ(Game().ply, 0);
 }
 
 TEST_F(PollTest, AMoveInAnalysisIsPlayedOnTheGamePositionExceptUnderUci) {
-    searchLimits.searchMode = ModeAnalyse;
+    searchControl.searchMode = ModeAnalyse;
     EXPECT_EQ(Poll("e2e4\n"), 1);
     EXPECT_EQ(Game().ply, 1);
     protocol.uciMode = true;
@@ -321,21 +326,21 @@ TEST_F(PollTest, AMoveInAnalysisIsPlayedOnTheGamePositionExceptUnderUci) {
 TEST_F(PollTest, UnderUciOnlyStopPonderhitAndQuitAreActedOn) {
     protocol.uciMode = true;
     protocol.xboardMode = false;
-    searchLimits.searchMode = ModeAnalyse;
+    searchControl.searchMode = ModeAnalyse;
     EXPECT_EQ(Poll("setoption name DrawScore value 50\n"), 0);
     EXPECT_EQ(settings.drawScore, 50);
     EXPECT_EQ(Poll("position startpos moves e2e4\n"), 0);
     EXPECT_EQ(Game().ply, 0);
     EXPECT_EQ(Poll("stop\n"), 1);
-    EXPECT_EQ(searchLimits.searchMode, ModeStopped);
+    EXPECT_EQ(searchControl.searchMode, ModeStopped);
 }
 
 TEST_F(PollTest, TheEndOfInputStopsTheSearchAndEndsTheLoop) {
-    searchLimits.searchMode = ModeAnalyse;
+    searchControl.searchMode = ModeAnalyse;
     shell.loopState = LoopAnalyse;
     input_.CloseWriter();
     EXPECT_EQ(PollQuietly(), 1);
-    EXPECT_EQ(searchLimits.searchMode, ModeStopped);
+    EXPECT_EQ(searchControl.searchMode, ModeStopped);
     EXPECT_EQ(shell.loopState, LoopQuit);
 }
 
@@ -343,7 +348,7 @@ TEST_F(PollTest, TheEndOfInputLetsATimedSearchRunToItsEnd) {
     shell.loopState = LoopThink;
     input_.CloseWriter();
     EXPECT_EQ(PollQuietly(), 0);  // before the target
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
     EXPECT_EQ(shell.loopState, LoopQuit);  // the loop ends after the move
     MarkTimes(1500, 1000, 5000);
     EXPECT_EQ(PollQuietly(), 1);
@@ -360,19 +365,19 @@ TEST_F(PollTest, ALongLineIsReadWhole) {
 TEST_F(PollTest, CommandsThatCannotRunDuringPonderOrAnalysisStopItAndWait) {
     const std::string setboard = "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n";
     for (int mode : {ModePonder, ModePredict, ModeAnalyse}) {
-        searchLimits.searchMode = mode;
+        searchControl.searchMode = mode;
         EXPECT_EQ(Poll(setboard), 1) << mode;
-        EXPECT_EQ(searchLimits.searchMode, ModeStopped) << mode;
+        EXPECT_EQ(searchControl.searchMode, ModeStopped) << mode;
         EXPECT_EQ(Game().pieces[WHITE][PAWN], Board(START_FEN)->pieces[WHITE][PAWN]) << mode;
     }
-    searchLimits.searchMode = ModeThink;
+    searchControl.searchMode = ModeThink;
     EXPECT_EQ(Poll(setboard), 0);
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
     protocol.uciMode = true;
     protocol.xboardMode = false;
-    searchLimits.searchMode = ModeAnalyse;
+    searchControl.searchMode = ModeAnalyse;
     EXPECT_EQ(Poll("position startpos moves e2e4\n"), 0);
-    EXPECT_EQ(searchLimits.searchMode, ModeAnalyse);
+    EXPECT_EQ(searchControl.searchMode, ModeAnalyse);
 }
 
 struct StopCase {
@@ -407,7 +412,7 @@ constexpr StopCase clockStopCases[] = {
 
 TEST_F(PollTest, TheClockRulesOfATimedSearch) {
     for (const StopCase& c : clockStopCases) {
-        searchLimits.searchMode = c.mode;
+        searchControl.searchMode = c.mode;
         thread_->iteration = c.iteration;
         MarkTimes(c.ago, 1000, c.maximum);
         searchControl.firstMovePending = c.firstPending;

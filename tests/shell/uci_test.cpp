@@ -195,18 +195,18 @@ TEST_F(UciTest, OnlyPonderhitStopQuitIsreadyAndSetoptionRunDuringASearch) {
 }
 
 TEST_F(UciTest, PonderhitTimesThePonderSearchOrEndsADepthLimitedOne) {
-    searchLimits.searchMode = ModeAnalyse;
+    searchControl.searchMode = ModeAnalyse;
     shell.uci.depthLimited = 0;
     Run("ponderhit");
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
     EXPECT_EQ(searchControl.abortSearch, 0);
-    searchLimits.searchMode = ModeAnalyse;
+    searchControl.searchMode = ModeAnalyse;
     shell.uci.depthLimited = 1;
     Run("ponderhit");
-    EXPECT_EQ(searchLimits.searchMode, ModeAnalyse);
+    EXPECT_EQ(searchControl.searchMode, ModeAnalyse);
     EXPECT_EQ(searchControl.abortSearch, 1);
     searchControl.abortSearch = 0;
-    searchLimits.searchMode = ModeThink;
+    searchControl.searchMode = ModeThink;
     shell.uci.depthLimited = 0;
 }
 
@@ -236,7 +236,7 @@ class UciGoTest : public UciTest {
         searchLimits.movesToGo[WHITE] = searchLimits.movesToGo[BLACK] = 40;
         searchLimits.periodTime = 30000;
         searchLimits.timeLeft[WHITE] = searchLimits.timeLeft[BLACK] = 30000;
-        searchLimits.searchMode = ModeThink;
+        searchControl.searchMode = ModeThink;
         searchControl.abortSearch = 0;
         UciTest::TearDown();
     }
@@ -252,7 +252,7 @@ TEST_F(UciGoTest, ClockTimesCountOnlyForTheSideToMove) {
     EXPECT_EQ(searchLimits.periodTime, 5000);
     EXPECT_EQ(searchLimits.timeLeft[WHITE], 30000);
     EXPECT_EQ(searchLimits.movesPerPeriod, 40);
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
     Run("position startpos");
     Run("go wtime 9999 btime 50000 depth 4");
     EXPECT_EQ(searchLimits.timeLeft[WHITE], 999);
@@ -284,7 +284,7 @@ TEST_F(UciGoTest, DepthCountsIterationsAndInfiniteBeforeItMeansNoLimit) {
         ASSERT_TRUE(Run(c.line));
         EXPECT_EQ(searchLimits.depthLimit, c.depthLimit) << c.line;
         EXPECT_EQ(shell.uci.depthLimited, c.depthLimited) << c.line;
-        EXPECT_EQ(searchLimits.searchMode, ModeThink) << c.line;
+        EXPECT_EQ(searchControl.searchMode, ModeThink) << c.line;
         // The stop was read by this search or by the wait for it, not left for the next line.
         EXPECT_EQ(InputWaiting(), 0) << c.line;
         if (InputWaiting() != 0) return;
@@ -335,7 +335,7 @@ TEST_F(UciGoTest, AnInfiniteSearchThatEndsByItselfWaitsForStopOrPonderhit) {
     Run("position fen 7k/6Q1/6K1/8/8/8/8/8 b - -");
     Input("e2e4\nisready\ngo depth 4\nstop\nposition startpos\n");
     Run("go infinite");
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
     // What came before the stop was dropped; the line after it waits for the idle loop.
     EXPECT_EQ(Game().ply, 0);
     EXPECT_EQ(Game().side, static_cast<std::uint32_t>(BLACK));
@@ -346,7 +346,7 @@ TEST_F(UciGoTest, AnInfiniteSearchThatEndsByItselfWaitsForStopOrPonderhit) {
     Input("ponderhit\n");
     Run("go depth 4 ponder");
     EXPECT_EQ(InputWaiting(), 0);
-    EXPECT_EQ(searchLimits.searchMode, ModeThink);
+    EXPECT_EQ(searchControl.searchMode, ModeThink);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The helper threads and the transposition table they share with the main thread.
-#include "search/helpers.h"
+#include "search/pool.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ class HelperThreads : public ::testing::Test {
     }
     void TearDown() override {
         settings.threads = 1;
-        ShutDownHelpers();
+        ShutDownSearchWorkers();
         FreeHashTables();
         ResetSearchRecords();
     }
@@ -136,7 +136,7 @@ TEST_F(HelperThreads, SearchTogetherAndPlayTheMainThreadsMove) {
     ASSERT_NE(board.get(), nullptr);
     for (int threads : {2, 3, 1, 2}) {
         settings.threads = threads;
-        searchLimits.searchMode = ModeAnalyse;
+        searchControl.searchMode = ModeAnalyse;
         searchLimits.depthLimit = 7;
         const Move best = Think(*board);
         EXPECT_EQ(MoveToText(best), std::string("e2e8")) << threads;

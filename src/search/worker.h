@@ -1,4 +1,4 @@
-// search/thread.h: the search thread record with its ply frames and killer slots.
+// search/worker.h: the search thread record with its ply frames and killer slots.
 #pragma once
 #include <cassert>
 #include <cstdint>
@@ -51,10 +51,16 @@ struct KillerSlot {
     std::int32_t count2;
 };
 
-// One per search thread: the main thread's for each search, a helper's for as long as the helper
-// lives. Killers, counter moves and history start at zero for every search. Only the thread
-// that searches with it writes it; the main thread reads a helper's node counts meanwhile.
-struct SearchThread {
+// What only the main worker does while it searches: the clock and the input, the thinking
+// output, the records the shell reads, the decision to stop (see search/root.cpp). Helpers have
+// none.
+struct MainSearch;
+
+// One per search thread, built once and kept from search to search with its caches; the main
+// thread's is worker 0. Killers, counter moves and history start at zero for every search. Only
+// the thread that searches with it writes it; the main thread reads a helper's node counts
+// meanwhile.
+struct SearchWorker {
     Position* position;
     PlyFrame* frame;
     PlyFrame* frames;
@@ -75,13 +81,21 @@ struct SearchThread {
     std::int32_t rootMoveIndex;
     std::int32_t selDepth;              // the deepest ply the running iteration reached
     std::int32_t quiescencePromotions;  // promotions made since the line entered quiescence
+    std::int32_t index;                 // 0 for the main worker, 1 up for the helpers
     SearchStats stats;
     EvalState eval;
     TbStats tbStats;
-    // What stops this thread's search: for the main thread searchControl.abortSearch, which its
-    // polling raises; for a helper the flag the main thread raises when it is done.
+    // What a draw is worth to each side to move in the running search, from its settings.
+    std::int32_t drawValue[2];
+    // The running search's inputs, fixed when it started; nullptr between searches.
+    const SearchJob* job;
+    // What stops this worker's search: for the main worker searchControl.abortSearch, which its
+    // polling raises; for a helper the flag the main worker raises when it is done. The worker
+    // only reads it.
     Relaxed<int>* abort;
-    bool helper;  // a helper neither polls, nor prints, nor writes the search's shared records
+    // The main worker's part of the search while one runs; nullptr for a helper, which neither
+    // polls, nor prints, nor writes the records the shell reads.
+    MainSearch* main;
 };
 
 // The counts of a search, added up over its threads when it ends.
@@ -91,23 +105,28 @@ struct SearchTotals {
     TbStats tb;
 };
 
-// A main thread's record: zero-filled, with frame at frames[0], killers at killerSlots[0], the
-// main evaluation caches and searchControl.abortSearch as its stop. Prints the memory error and
-// exits with status 1 when an allocation fails.
-SearchThread* AllocSearchThread(Position* position);
-void FreeSearchThread(SearchThread* thread);
-// Back to the state AllocSearchThread leaves, for another search of the same thread: frames,
+// A worker record: zero-filled, with frame at frames[0], killers at killerSlots[0], empty
+// evaluation caches of 2^pawnBits and 2^evalBits entries, and searchControl.abortSearch as its
+// stop. nullptr when the caches cannot be had; prints the memory error and exits with status 1
+// when the record itself cannot.
+SearchWorker* AllocSearchWorker(Position* position, int pawnBits, int evalBits);
+// The same with caches of the main worker's sizes (those the hash tables ask for), or the
+// memory error.
+SearchWorker* AllocSearchWorker(Position* position);
+// Frees the record, its caches included.
+void FreeSearchWorker(SearchWorker* worker);
+// Back to the state AllocSearchWorker leaves, for another search of the same worker: frames,
 // killers, counter moves, history and counts. The caches and the stop stay.
-void ResetSearchThread(SearchThread& thread);
+void ResetSearchWorker(SearchWorker& thread);
 
 // Whether the thread's search must stop.
-inline bool Stopped(const SearchThread& thread) {
+inline bool Stopped(const SearchWorker& thread) {
     return thread.abort->load() != 0;
 }
 
 // On entering a node. The searches test searchPly against MAX_PLY right after it and never go
 // deeper from there, so the frame of MAX_PLY is the last one ever entered.
-inline void PushPly(SearchThread& thread) {
+inline void PushPly(SearchWorker& thread) {
     assert(thread.searchPly < MAX_PLY);
     const std::int32_t parentEnd = thread.frame->end;
     ++thread.frame;
@@ -119,7 +138,7 @@ inline void PushPly(SearchThread& thread) {
     thread.frame->end = parentEnd;
 }
 
-inline void PopPly(SearchThread& thread) {
+inline void PopPly(SearchWorker& thread) {
     --thread.frame;
     --thread.killers;
     --thread.searchPly;
@@ -128,7 +147,7 @@ inline void PopPly(SearchThread& thread) {
 // Makes move on a copy of the current position, which becomes the current one. The position
 // before the move stays as it was: returning to it (TakeBackCopy) takes the move back, at less
 // cost than undoing the attack maps square by square.
-inline Position& MakeMoveOnCopy(SearchThread& thread, Move move) {
+inline Position& MakeMoveOnCopy(SearchWorker& thread, Move move) {
     Position& copy = thread.copies[thread.searchPly + 1];
     copy = *thread.position;
     MakeMove(copy, move);
@@ -136,7 +155,7 @@ inline Position& MakeMoveOnCopy(SearchThread& thread, Move move) {
     return copy;
 }
 
-inline void TakeBackCopy(SearchThread& thread, Position& before) {
+inline void TakeBackCopy(SearchWorker& thread, Position& before) {
     thread.position = &before;
 }
 
