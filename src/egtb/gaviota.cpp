@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -102,15 +103,17 @@ bool TableFileIsSound(const char* path) {
 
 // The Huffman decoder of the first compression scheme does not survive a damaged block: it
 // reads and writes outside its buffers. A 3-man table in that scheme is read through once, in a
-// child process, before it is registered; bigger ones would take too long and are trusted.
-bool HuffmanTableDecodes(const char* directory, const Table& table) {
-    if (table.men != 3) return true;
+// child process, before it is registered; bigger ones would take too long and are trusted. The
+// children of a directory run side by side (see TbInitialisePaths): the settings that name such
+// tables wait for them. The child's process id, 0 when no check is needed, -1 when none could
+// be started.
+pid_t StartHuffmanCheck(const char* directory, const Table& table) {
+    if (table.men != 3) return 0;
     int piece = 0;
     while (table.counts[piece] == 0) ++piece;
     const bool whitePiece = piece < 5;
     const auto type = static_cast<unsigned char>(PAWN + piece % 5);
     const pid_t child = fork();
-    if (child < 0) return false;
     if (child == 0) {
         alarm(60);  // a decoder caught in a loop fails the table too
         // The library's own complaints about the damage are not the user's concern.
@@ -139,6 +142,13 @@ bool HuffmanTableDecodes(const char* directory, const Table& table) {
                 }
         _exit(0);  // the parent's buffered output must not be written twice
     }
+    return child;
+}
+
+// Whether the check StartHuffmanCheck started passed.
+bool HuffmanCheckPassed(pid_t child) {
+    if (child == 0) return true;
+    if (child < 0) return false;
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) return false;
@@ -327,6 +337,8 @@ int TbInitialisePaths(const char* paths) {
         libraryPaths = tbpaths_add(libraryPaths, directories[d]);
         DIR* dir = opendir(directories[d]);
         if (dir == nullptr) continue;
+        pid_t checks[MAX_TABLES] = {};
+        const int first = tableCount;
         while (const dirent* entry = readdir(dir)) {
             Table table;
             int fileScheme = 0;
@@ -337,13 +349,18 @@ int TbInitialisePaths(const char* paths) {
             // A damaged first copy hides the later ones from the library: mark the material
             // taken without registering it.
             tables[tableCount] = table;
-            if (!TableFileIsSound(file) ||
-                (scheme == tb_CP1 && !HuffmanTableDecodes(directories[d], table)))
+            if (!TableFileIsSound(file)) {
                 tables[tableCount].men = 0;
-            if (tables[tableCount].men > largest) largest = tables[tableCount].men;
+            } else if (scheme == tb_CP1) {
+                checks[tableCount] = StartHuffmanCheck(directories[d], table);
+            }
             ++tableCount;
         }
         closedir(dir);
+        for (int t = first; t < tableCount; ++t) {
+            if (!HuffmanCheckPassed(checks[t])) tables[t].men = 0;
+            largest = std::max(largest, tables[t].men);
+        }
     }
     if (libraryPaths == nullptr || largest == 0) {
         StopLibrary();

@@ -23,9 +23,9 @@ Move BookMove(Position& pos) {
 
 // The search always works on a copy: a command run from the polling may replace or change the
 // game position while the search is still on it.
-Move ThinkOnCopy(const Position& game) {
+Move ThinkOnCopy(const Position& game, std::uint32_t askedAt = 0) {
     Position* copy = ClonePosition(game);
-    const Move move = Think(*copy);
+    const Move move = Think(*copy, askedAt);
     FreePosition(copy);
     return move;
 }
@@ -46,12 +46,12 @@ Move ProbeBookCounted(Position& pos) {
     return move;
 }
 
-void PlayMove(Position& game) {
+void PlayMove(Position& game, std::uint32_t askedAt) {
     // Think mode.
     searchControl.searchMode = ModeThink;
     Move move = ProbeBookCounted(game);
     if (move == 0) {
-        move = ThinkOnCopy(game);
+        move = ThinkOnCopy(game, askedAt);
         if (move == 0 || searchControl.searchMode == ModeStopped) return;
     }
     UpdateClock(game, static_cast<int>(searchControl.lastPollTime - searchControl.searchStart));

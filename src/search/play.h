@@ -1,12 +1,15 @@
 // search/play.h: the command loop's ways into the search: play a move, ponder, analyse.
 #pragma once
+#include <cstdint>
+
 #include "board/move.h"
 #include "board/position.h"
 
 // Finds the engine's move for the game position (from the book or by searching a copy),
 // charges the clock, announces the move in xboard mode and plays it. Plays nothing when there
-// is no move or when a command ended the search.
-void PlayMove(Position& game);
+// is no move or when a command ended the search. askedAt is when the line that asked for the
+// move was read, where the clock starts (see Think).
+void PlayMove(Position& game, std::uint32_t askedAt);
 // Thinks on the opponent's time. 0: nothing was played; 1: the opponent played another move,
 // now on the board; 2: the opponent played the expected move and the engine's answer has been
 // announced and played too.

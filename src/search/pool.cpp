@@ -1,5 +1,8 @@
 #include "search/pool.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -54,9 +57,25 @@ struct WorkerPool {
 // helpers' thread objects torn down under them.
 WorkerPool& pool = *new WorkerPool;
 
+// A helper beyond the processors the machine has cannot search beside the others, only take
+// turns with them: the main worker among them would get its turn, and see its clock and its
+// input, a few times a second at most, and every limit would be overrun. Such a helper runs at
+// the lowest priority, on the time the others leave; it still stops at once when told.
+void LowerPriorityBeyondTheProcessors(int index) {
+#if defined(__linux__)
+    if (static_cast<unsigned>(index) + 1 < std::max(1u, std::thread::hardware_concurrency()))
+        return;
+    sched_param parameters{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
+#else
+    (void)index;
+#endif
+}
+
 // seen is the search the helper was created after: it waits for the next one.
 void HelperLoop(int index, unsigned seen) {
     Helper& helper = pool.helpers[static_cast<std::size_t>(index)];
+    LowerPriorityBeyondTheProcessors(index + 1);
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(pool.mutex);

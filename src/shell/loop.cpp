@@ -164,6 +164,7 @@ void IdleStep(bool answerMoves) {
             shell.loopState = LoopQuit;
             return;
         }
+        shell.lineReadAt = TickCount();
         // Part of a line is not what the interface meant: a cut move list would set up another
         // position than the one it gave.
         if (truncated) {
@@ -187,7 +188,7 @@ void ThinkStep() {
     const Position* game = shell.gamePosition;
     const int ply = game->ply;
     ApplyEngineClocks(static_cast<int>(game->side));
-    PlayMove(*shell.gamePosition);
+    PlayMove(*shell.gamePosition, shell.lineReadAt);
     if (shell.loopState == LoopQuit) return;
     // Told to move, the engine moves or says why: a mate, a stalemate or a resignation has its
     // result line after this step, and a search that a command stopped was not to move. A game
@@ -283,6 +284,7 @@ void ExecuteLine(const ParsedLine& parsed) {
 }
 
 int HandleSearchLine(char* line, std::uint32_t now) {
+    shell.lineReadAt = now;
     if (line == nullptr) {
         // The end of input is no input: a search on the clock or to a depth runs to its end and
         // gives its move, then the command loop ends the program. Only a search that nothing

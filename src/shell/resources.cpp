@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "egtb/tablebase.h"
 #include "search/hash.h"
+#include "search/pool.h"
 #include "search/think.h"
 
 namespace {
@@ -49,6 +50,7 @@ void PrepareResources() {
     if (!builtResources.built) {
         BuildHashTables();
         BuildTablebases();
+        ProvideSearchWorkers(settings.threads);
         builtResources.built = true;
         // New tables are empty anyway.
         builtResources.clearHash = false;
@@ -69,6 +71,9 @@ void PrepareResources() {
     }
     if (builtResources.clearHash && !fresh) ClearHashTables();
     builtResources.clearHash = false;
+    // The search threads, with caches that follow the hash size: started here, not on the clock
+    // of the next search.
+    ProvideSearchWorkers(settings.threads);
 }
 
 bool ResourcesBuilt() {
@@ -85,6 +90,8 @@ void MarkResourcesBuilt() {
 }
 
 void ReleaseResources() {
+    // The workers search in the tables: they end first.
+    ShutDownSearchWorkers();
     FreeHashTables();
     builtResources = BuiltResources{};
 }

@@ -1,5 +1,7 @@
 // shell/state.h: the shell's flags, one instance.
 #pragma once
+#include <cstdint>
+
 #include "base/settings.h"
 #include "board/position.h"
 
@@ -20,6 +22,8 @@ struct ShellState {
     int loopState = LoopIdle;
     bool forceMode = true;
     int pendingPing = 0;
+    // When the last line was read (ticks): the clock of the search it asks for starts there.
+    std::uint32_t lineReadAt = 0;
     UciState uci;
 };
 

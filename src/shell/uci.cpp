@@ -310,7 +310,7 @@ void Go(char* argument) {
     // The search runs on the game position itself; nothing that arrives meanwhile may change
     // that position (a move is dropped by the polling and by the wait below). A book move of a
     // ponder or infinite go waits for stop or ponderhit too.
-    if (!fromBook) move = Think(game);
+    if (!fromBook) move = Think(game, shell.lineReadAt);
     AwaitStopOrPonderHit();
     searchControl.searchMode = ModeThink;
     // No move at all is sent as the protocol's null move: a1a1 would read as a move.

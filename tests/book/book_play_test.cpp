@@ -118,7 +118,7 @@ TEST_F(BookPlayTest, TheEnginePlaysAndPondersFromTheBookWithoutSearching) {
     Game().bookMisses[WHITE] = 2;
     searchResult.nodeCount = 12345;  // a search would start its count afresh
     testing::internal::CaptureStdout();
-    PlayMove(Game());
+    PlayMove(Game(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e2e4\n");
     EXPECT_EQ(Game().ply, 1);
     EXPECT_EQ(Game().bookMisses[WHITE], 0);
@@ -133,7 +133,7 @@ TEST_F(BookPlayTest, TheEnginePlaysAndPondersFromTheBookWithoutSearching) {
     // The opponent's move, then the book's answer to it.
     Play("e5");
     testing::internal::CaptureStdout();
-    PlayMove(Game());
+    PlayMove(Game(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move g1f3\n");
     EXPECT_EQ(searchResult.nodeCount, 12345);
 }
@@ -155,7 +155,7 @@ TEST_F(BookPlayTest, APolyglotBookIsPlayedAndPonderedFromInPlaceOfOpeningDat) {
     ASSERT_TRUE(Run("bookfile book.bin"));
     searchResult.nodeCount = 12345;  // a search would start its count afresh
     testing::internal::CaptureStdout();
-    PlayMove(Game());
+    PlayMove(Game(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move d2d4\n");
     searchResult.ponderMove = ParseCoordinateMove(Game(), "d7d5");
     ASSERT_NE(searchResult.ponderMove, 0u);
@@ -164,7 +164,7 @@ TEST_F(BookPlayTest, APolyglotBookIsPlayedAndPonderedFromInPlaceOfOpeningDat) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     Play("d5");
     testing::internal::CaptureStdout();
-    PlayMove(Game());
+    PlayMove(Game(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move c2c4\n");
     EXPECT_EQ(searchResult.nodeCount, 12345);
     // Out of the book: each probe is a miss, and after three the side probes no more.
@@ -176,7 +176,7 @@ TEST_F(BookPlayTest, APolyglotBookIsPlayedAndPonderedFromInPlaceOfOpeningDat) {
     ASSERT_TRUE(Run("bookfile"));
     ASSERT_TRUE(Run("new"));
     testing::internal::CaptureStdout();
-    PlayMove(Game());
+    PlayMove(Game(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e2e4\n");
 }
 

@@ -67,7 +67,7 @@ class PlayTest : public ShellTest {
 
 TEST_F(PlayTest, PlayMovePlaysTheSearchedMoveAndChargesTheClock) {
     SetGame(AFTER_E4);
-    PlayMove(Game());
+    PlayMove(Game(), 0);
     EXPECT_EQ(searchControl.searchMode, ModeThink);
     EXPECT_EQ(Game().ply, 1);
     EXPECT_EQ(Game().side, static_cast<std::uint32_t>(WHITE));
@@ -79,13 +79,13 @@ TEST_F(PlayTest, PlayMovePlaysTheSearchedMoveAndChargesTheClock) {
 
 TEST_F(PlayTest, PlayMovePlaysNothingWithoutAMoveOrAfterAStoppingCommand) {
     SetGame(WHITE_MATED);
-    PlayMove(Game());
+    PlayMove(Game(), 0);
     EXPECT_EQ(Game().ply, 0);
     EXPECT_EQ(searchLimits.movesToGo[WHITE], 40);
 
     SetGame(AFTER_E4);
     Input("undo\n");  // nothing to take back: only the stop remains
-    PlayMove(Game());
+    PlayMove(Game(), 0);
     EXPECT_EQ(searchControl.searchMode, ModeStopped);
     EXPECT_EQ(Game().ply, 0);
     EXPECT_EQ(searchLimits.movesToGo[BLACK], 40);
