@@ -19,7 +19,6 @@
 #include "search/searchstate.h"
 #include "search/startup.h"
 #include "search/think.h"
-#include "shell/state.h"
 
 namespace {
 
