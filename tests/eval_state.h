@@ -3,6 +3,7 @@
 #pragma once
 #include "eval/cache.h"
 #include "eval/evaluate.h"
+#include "eval/tables.h"
 
 inline EvalState& TestEval() {
     static EvalState state = [] {
@@ -11,4 +12,10 @@ inline EvalState& TestEval() {
         return fresh;
     }();
     return state;
+}
+
+// The evaluation tables for the tests that set terms of their own: only PrepareEvaluation
+// writes them in the engine.
+inline EvalTables& TestEvalTables() {
+    return const_cast<EvalTables&>(evalTables);
 }

@@ -2,8 +2,6 @@
 
 #include "base/files.h"
 
-BookFile bookFile;
-
 namespace {
 
 void PutWord(unsigned char* bytes, std::uint32_t value) {

@@ -30,9 +30,6 @@ struct BookFile {
     BookRecord record{};  // the record last read
 };
 
-// State: the one book handle, opened and closed within each book operation.
-extern BookFile bookFile;
-
 inline std::uint64_t BookKey(const BookRecord& record) {
     return static_cast<std::uint64_t>(record.keyHigh) << 32 | record.keyLow;
 }

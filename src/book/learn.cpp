@@ -18,6 +18,9 @@
 
 namespace {
 
+// State: this file's book handle, opened and closed within each of its operations.
+BookFile bookHandle;
+
 bool IsWordDelimiter(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -57,13 +60,13 @@ void PreferLine(char* line) {
         if (move == 0) break;
         MakeMove(*pos, move);
         if (mark == 0) continue;
-        if (FindBookRecord(bookFile, static_cast<std::uint32_t>(pos->hashKey),
+        if (FindBookRecord(bookHandle, static_cast<std::uint32_t>(pos->hashKey),
                            static_cast<std::uint32_t>(pos->hashKey >> 32)) == 0)
             continue;
         Print(0, ".");
-        BookRecord record = bookFile.record;
+        BookRecord record = bookHandle.record;
         record.learn = static_cast<std::uint8_t>(mark);
-        WriteBookRecord(bookFile, record);
+        WriteBookRecord(bookHandle, record);
     }
     Print(0, "\n");
     Print(0, "Book learning OK.\n");
@@ -75,7 +78,7 @@ void PreferLine(char* line) {
 void LearnFromGame(Position& pos, int colour, int outcome) {
     // The book holds standard chess: a game of Fischer random chess teaches it nothing.
     if (!settings.learningMode || protocol.chess960) return;
-    if (OpenBook(bookFile, BOOK_FILE_NAME, "r+b") == 0) {
+    if (OpenBook(bookHandle, BOOK_FILE_NAME, "r+b") == 0) {
         Print(1, "Open failed %s.\n", BOOK_FILE_NAME);
         return;
     }
@@ -83,20 +86,20 @@ void LearnFromGame(Position& pos, int colour, int outcome) {
     for (int k = clone->ply; k >= LEARN_FIRST_PLY && clone->history > clone->historyBase; --k) {
         const int mover = static_cast<int>(clone->side) ^ 1;
         if (k <= LEARN_LAST_PLY && mover == colour &&
-            FindBookRecord(bookFile, static_cast<std::uint32_t>(clone->hashKey),
+            FindBookRecord(bookHandle, static_cast<std::uint32_t>(clone->hashKey),
                            static_cast<std::uint32_t>(clone->hashKey >> 32)) != 0) {
-            BookRecord record = bookFile.record;
+            BookRecord record = bookHandle.record;
             if (outcome == 1)
                 record.learn =
                     static_cast<std::uint8_t>(std::min(record.learn + LEARN_STEP, LEARN_MAX));
             if (outcome == 0)
                 record.learn = static_cast<std::uint8_t>(std::max(record.learn - LEARN_STEP, 0));
-            WriteBookRecord(bookFile, record);
+            WriteBookRecord(bookHandle, record);
         }
         UnmakeMove(*clone, (clone->history - 1)->move);
     }
     FreePosition(clone);
-    CloseBook(bookFile);
+    CloseBook(bookHandle);
     AppendLearnGame(pos, LEARN_FILE_NAME);
 }
 
@@ -111,7 +114,7 @@ int PreferBookLines(const char* fileName) {
         }
         return 0;
     }
-    if (OpenBook(bookFile, BOOK_FILE_NAME, "r+b") == 0) {
+    if (OpenBook(bookHandle, BOOK_FILE_NAME, "r+b") == 0) {
         std::fclose(file);
         Print(1, "Open failed %s.\n", BOOK_FILE_NAME);
         return 0;
@@ -127,7 +130,7 @@ int PreferBookLines(const char* fileName) {
     // Every line ends its message: a file without lines of play left the running line open,
     // and the next reply (a pong) came out on it.
     if (lines == 0) Print(0, "\n");
-    CloseBook(bookFile);
+    CloseBook(bookHandle);
     std::fclose(file);
     return 1;
 }
@@ -140,8 +143,8 @@ void ShowBook(Position& pos) {
     Move moves[MAX_BOOK_MOVES];
     BookRecord records[MAX_BOOK_MOVES];
     int count = 0;
-    if (OpenBook(bookFile, BOOK_FILE_NAME, "rb") == 0) return;
-    CollectBookMoves(pos, &count, moves, records);
+    if (OpenBook(bookHandle, BOOK_FILE_NAME, "rb") == 0) return;
+    CollectBookMoves(bookHandle, pos, &count, moves, records);
     SortBookMoves(count, moves, records);
     Print(0, "\n   Move    Freq  Win   Lost  Draw  Learn\n");
     Print(0, "-----------------------------------------\n");
@@ -160,5 +163,5 @@ void ShowBook(Position& pos) {
     }
     Print(0, "-----------------------------------------\n");
     Print(0, "\n");
-    CloseBook(bookFile);
+    CloseBook(bookHandle);
 }

@@ -20,6 +20,9 @@
 
 namespace {
 
+// State: this file's book handle, opened and closed within each of its operations.
+BookFile bookHandle;
+
 // The table of positions, indexed by an open-addressing hash from key to record, so that building
 // takes time linear in the plies read. It gives the same records in the same places as a search
 // of the table from its front for the key or the first empty record would: records fill the table
@@ -143,16 +146,16 @@ class NewBookFile {
             mode = 0666 & ~mask;
         }
         fchmod(fd, mode);
-        bookFile.file = fdopen(fd, "wb");
-        bookFile.count = 0;
-        bookFile.record = BookRecord{};
-        if (bookFile.file == nullptr) close(fd);
-        return bookFile.file != nullptr;
+        bookHandle.file = fdopen(fd, "wb");
+        bookHandle.count = 0;
+        bookHandle.record = BookRecord{};
+        if (bookHandle.file == nullptr) close(fd);
+        return bookHandle.file != nullptr;
     }
     // Closes the file and gives it the book's name; false when anything written was lost.
     bool Install() {
-        std::FILE* file = bookFile.file;
-        bookFile.file = nullptr;
+        std::FILE* file = bookHandle.file;
+        bookHandle.file = nullptr;
         bool sound = std::fflush(file) == 0 && std::ferror(file) == 0 && fsync(fileno(file)) == 0;
         sound = std::fclose(file) == 0 && sound;
         if (!sound || std::rename(name_, BOOK_FILE_NAME) != 0) return false;
@@ -161,9 +164,9 @@ class NewBookFile {
     }
     ~NewBookFile() {
         if (!created_) return;
-        if (bookFile.file != nullptr) {
-            std::fclose(bookFile.file);
-            bookFile.file = nullptr;
+        if (bookHandle.file != nullptr) {
+            std::fclose(bookHandle.file);
+            bookHandle.file = nullptr;
         }
         std::remove(name_);
     }
@@ -225,7 +228,7 @@ int MakeBook(const char* pgnFileName) {
             return BookKeyLess(BookKey(a), BookKey(b));
         });
         Print(0, "\nWriting book...\n");
-        for (int i = 0; i < used; ++i) WriteBookRecord(bookFile, records[i]);
+        for (int i = 0; i < used; ++i) WriteBookRecord(bookHandle, records[i]);
     }
     if (!book.Install()) {
         Print(0, "Write error: the book is kept as it was.\n");

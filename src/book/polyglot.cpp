@@ -18,7 +18,14 @@
 #include "board/notation.h"
 #include "book/polyglotkey.h"
 
-PolyglotBook polyglotBook;
+namespace {
+
+// State: written by LoadPolyglotBook and the random draws only.
+PolyglotBook book;
+
+}  // namespace
+
+const PolyglotBook& polyglotBook = book;
 
 namespace {
 
@@ -154,7 +161,7 @@ bool EntriesArePlayable(const char* path, long count, const PolyglotEntry* entri
 // xorshift64*: the draws of one run differ from those of the next, and successive probes are
 // independent, unlike a generator seeded afresh from the clock for each probe.
 std::uint64_t NextRandom() {
-    std::uint64_t& x = polyglotBook.randomState;
+    std::uint64_t& x = book.randomState;
     if (x == 0) {
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
         SeedPolyglotRandom(static_cast<std::uint64_t>(now) ^
@@ -178,18 +185,18 @@ PolyglotEntry DecodePolyglotEntry(const unsigned char* bytes) {
 }
 
 void FreePolyglotBook() {
-    std::free(polyglotBook.entries);
-    polyglotBook.entries = nullptr;
-    polyglotBook.count = 0;
-    polyglotBook.path[0] = '\0';
-    polyglotBook.loaded = false;
-    polyglotBook.unplayableShown = false;
+    std::free(book.entries);
+    book.entries = nullptr;
+    book.count = 0;
+    book.path[0] = '\0';
+    book.loaded = false;
+    book.unplayableShown = false;
 }
 
 bool LoadPolyglotBook(const char* path) {
     FreePolyglotBook();
-    CopyCut(polyglotBook.path, sizeof polyglotBook.path, path);
-    polyglotBook.loaded = true;
+    CopyCut(book.path, sizeof book.path, path);
+    book.loaded = true;
     if (path[0] == '\0') return false;
     long size = 0;
     const int descriptor = OpenBookFile(path, size);
@@ -217,8 +224,8 @@ bool LoadPolyglotBook(const char* path) {
         std::free(entries);
         return false;
     }
-    polyglotBook.entries = entries;
-    polyglotBook.count = count;
+    book.entries = entries;
+    book.count = count;
     return true;
 }
 
@@ -227,9 +234,9 @@ bool PolyglotBookSet() {
 }
 
 bool PolyglotBookReady() {
-    if (!polyglotBook.loaded || std::strcmp(polyglotBook.path, settings.bookFile) != 0)
+    if (!book.loaded || std::strcmp(book.path, settings.bookFile) != 0)
         LoadPolyglotBook(settings.bookFile);
-    return polyglotBook.entries != nullptr;
+    return book.entries != nullptr;
 }
 
 Move PolyglotCastlingMove(const Position& pos, int from, int to) {
@@ -251,8 +258,8 @@ int CollectPolyglotMoves(Position& pos, PolyglotChoice* choices) {
     // Finding the legal moves plays each of them, which needs a free history entry.
     if (!PolyglotBookReady() || !HistoryHasRoom(pos)) return 0;
     const std::uint64_t key = PolyglotKey(pos);
-    const PolyglotEntry* begin = polyglotBook.entries;
-    const PolyglotEntry* end = begin + polyglotBook.count;
+    const PolyglotEntry* begin = book.entries;
+    const PolyglotEntry* end = begin + book.count;
     const PolyglotEntry* entry = std::lower_bound(
         begin, end, key, [](const PolyglotEntry& e, std::uint64_t k) { return e.key < k; });
     if (entry == end || entry->key != key) return 0;
@@ -262,11 +269,11 @@ int CollectPolyglotMoves(Position& pos, PolyglotChoice* choices) {
     for (; entry != end && entry->key == key; ++entry) {
         const Move move = MatchLegalMove(pos, legal, legalCount, entry->move);
         if (move == 0) {
-            if (!polyglotBook.unplayableShown)
+            if (!book.unplayableShown)
                 ReportBookTrouble(
-                    "Polyglot book %s names %s, no legal move in its position: skipped",
-                    polyglotBook.path, RawMoveText(entry->move));
-            polyglotBook.unplayableShown = true;
+                    "Polyglot book %s names %s, no legal move in its position: skipped", book.path,
+                    RawMoveText(entry->move));
+            book.unplayableShown = true;
             continue;
         }
         // Each legal move once: a file naming a move twice adds its weights.
@@ -301,7 +308,7 @@ void SeedPolyglotRandom(std::uint64_t seed) {
     seed = (seed ^ (seed >> 30)) * 0xbf58476d1ce4e5b9ULL;
     seed = (seed ^ (seed >> 27)) * 0x94d049bb133111ebULL;
     seed ^= seed >> 31;
-    polyglotBook.randomState = seed != 0 ? seed : 1;
+    book.randomState = seed != 0 ? seed : 1;
 }
 
 Move ProbePolyglotBook(Position& pos) {

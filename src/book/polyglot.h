@@ -38,8 +38,8 @@ struct PolyglotBook {
     std::uint64_t randomState = 0;  // the weighted draw's generator; 0 until it is seeded
 };
 
-// State: the one Polyglot book, owned by this topic; written by the loading and the draws.
-extern PolyglotBook polyglotBook;
+// State: the one Polyglot book, owned by this topic; written by the loading and the draws only.
+extern const PolyglotBook& polyglotBook;
 
 PolyglotEntry DecodePolyglotEntry(const unsigned char* bytes);
 

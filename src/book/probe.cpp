@@ -8,6 +8,9 @@
 
 namespace {
 
+// State: this file's book handle, opened and closed within each of its operations.
+BookFile bookHandle;
+
 constexpr std::int64_t RANDOM_MULTIPLIER = 16807;
 constexpr std::int64_t RANDOM_MODULUS = 2147483647;
 constexpr std::int64_t RANDOM_QUOTIENT = 127773;  // modulus / multiplier
@@ -54,7 +57,7 @@ double BookRandom(std::int64_t* seed) {
     return value > RANDOM_CEILING ? RANDOM_CEILING : value;
 }
 
-void CollectBookMoves(Position& pos, int* count, Move* moves, BookRecord* records) {
+void CollectBookMoves(BookFile& book, Position& pos, int* count, Move* moves, BookRecord* records) {
     // Playing the moves needs one free history entry; a full game has no book moves anyway.
     if (!HistoryHasRoom(pos)) return;
     Move legal[MAX_MOVES];
@@ -63,11 +66,11 @@ void CollectBookMoves(Position& pos, int* count, Move* moves, BookRecord* record
         MakeMove(pos, legal[i]);
         const std::uint64_t key = pos.hashKey;
         UnmakeMove(pos, legal[i]);
-        if (FindBookRecord(bookFile, static_cast<std::uint32_t>(key),
+        if (FindBookRecord(book, static_cast<std::uint32_t>(key),
                            static_cast<std::uint32_t>(key >> 32)) == 0)
             continue;
         moves[*count] = legal[i];
-        records[*count] = bookFile.record;
+        records[*count] = book.record;
         ++*count;
     }
 }
@@ -128,13 +131,13 @@ Move ProbeBook(Position& pos) {
     // A Polyglot book, when one is set, takes the place of "opening.dat"
     if (PolyglotBookSet()) return ProbePolyglotBook(pos);
     // Step 3. The file
-    if (OpenBook(bookFile, BOOK_FILE_NAME, "rb") == 0) return 0;
+    if (OpenBook(bookHandle, BOOK_FILE_NAME, "rb") == 0) return 0;
     // Step 4. The moves found
     Move moves[MAX_BOOK_MOVES];
     BookRecord records[MAX_BOOK_MOVES];
     int count = 0;
-    CollectBookMoves(pos, &count, moves, records);
-    CloseBook(bookFile);
+    CollectBookMoves(bookHandle, pos, &count, moves, records);
+    CloseBook(bookHandle);
     if (count == 0) return 0;
     // Step 5. Order and weights
     SortBookMoves(count, moves, records);

@@ -14,7 +14,7 @@ double BookRandom(std::int64_t* seed);
 
 // The legal moves of pos, in generation order, whose resulting position is in the open book,
 // appended to moves and records from *count on, at most MAX_BOOK_MOVES in all.
-void CollectBookMoves(Position& pos, int* count, Move* moves, BookRecord* records);
+void CollectBookMoves(BookFile& book, Position& pos, int* count, Move* moves, BookRecord* records);
 // By descending number of games; equal numbers keep their order.
 void SortBookMoves(int count, Move* moves, BookRecord* records);
 // The probability of each move; all 0 when no move qualifies.

@@ -11,7 +11,14 @@
 #include "eval/king.h"
 #include "eval/masks.h"
 
-EvalTables evalTables;
+namespace {
+
+// State: rebuilt by PrepareEvaluation only; read by the evaluation through tables.
+EvalTables tables;
+
+}  // namespace
+
+const EvalTables& evalTables = tables;
 
 namespace {
 
@@ -57,7 +64,7 @@ void FillAttackWeights(const Position& root, int colour) {
     const int king = root.kingSquare[colour ^ 1];
     const Bitboard ownPawns = root.pieces[colour][PAWN];
     for (int sq = 0; sq < 64; ++sq) {
-        int* weight = evalTables.attackWeight[colour][sq];
+        int* weight = tables.attackWeight[colour][sq];
         const int distance = Distance(sq, king);
         if (distance <= 3) weight[KNIGHT] = weight[BISHOP] = 2;
         if (distance <= 2) weight[QUEEN] = 6;
@@ -98,7 +105,7 @@ void FillPawnSquareValues(const Position& root, int colour, int wing) {
                 const bool stormFile = stormKingSide ? file >= 5 : file <= 2;
                 if (wing != 0 && stormFile) value += STORM_PER_RANK * STORM_PERCENT / 100 * advance;
             }
-            evalTables.pawnSquareValue[colour][8 * rank + file] = value;
+            tables.pawnSquareValue[colour][8 * rank + file] = value;
         }
     }
 }
@@ -109,12 +116,12 @@ void PrepareEvaluation(const Position& root, int style) {
     // The king-safety curves at this search's percentages.
     const int attackPercent = AttackPercent(style);
     for (int i = 0; i < KING_CURVE_SIZE; ++i) {
-        evalTables.attackCurve[i] = attackCurveBase[i] * attackPercent / 100;
-        evalTables.dangerCurve[i] = dangerCurveBase[i] * DANGER_PERCENT / 100;
+        tables.attackCurve[i] = attackCurveBase[i] * attackPercent / 100;
+        tables.dangerCurve[i] = dangerCurveBase[i] * DANGER_PERCENT / 100;
     }
 
     // Attack weights from the root kings' squares.
-    std::memset(evalTables.attackWeight, 0, sizeof evalTables.attackWeight);
+    std::memset(tables.attackWeight, 0, sizeof tables.attackWeight);
     FillAttackWeights(root, WHITE);
     FillAttackWeights(root, BLACK);
 
@@ -122,19 +129,19 @@ void PrepareEvaluation(const Position& root, int style) {
     const int wing = WingFlag(root);
 
     // Pawn square values; ranks 1 and 8 stay 0.
-    std::memset(evalTables.pawnSquareValue, 0, sizeof evalTables.pawnSquareValue);
+    std::memset(tables.pawnSquareValue, 0, sizeof tables.pawnSquareValue);
     FillPawnSquareValues(root, WHITE, wing);
     FillPawnSquareValues(root, BLACK, wing);
 
     // Unmoved centre pawns.
     for (const int file : {3, 4}) {
-        evalTables.pawnSquareValue[WHITE][8 + file] += UNMOVED_CENTRE_PAWN;
-        evalTables.pawnSquareValue[BLACK][48 + file] += UNMOVED_CENTRE_PAWN;
+        tables.pawnSquareValue[WHITE][8 + file] += UNMOVED_CENTRE_PAWN;
+        tables.pawnSquareValue[BLACK][48 + file] += UNMOVED_CENTRE_PAWN;
     }
 
     // Development terms only with most pieces still on the board.
-    evalTables.developmentTermsOff = 1;
+    tables.developmentTermsOff = 1;
     const int pieceMaterial = (root.pieceMaterial[WHITE] + root.pieceMaterial[BLACK]) / 1000;
     if (pieceMaterial >= DEVELOPMENT_THRESHOLD && DevelopmentPending(root))
-        evalTables.developmentTermsOff = 0;
+        tables.developmentTermsOff = 0;
 }

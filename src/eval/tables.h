@@ -19,7 +19,8 @@ struct EvalTables {
     int dangerCurve[64] = {};
 };
 
-extern EvalTables evalTables;
+// State: written by PrepareEvaluation only.
+extern const EvalTables& evalTables;
 
 // The entry for a piece of colour C on sq of a square table printed from White's side, rank 8
 // first: White reads the mirrored square, Black the square itself.

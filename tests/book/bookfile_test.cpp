@@ -10,6 +10,9 @@
 
 namespace {
 
+// The handle the tests open and close.
+BookFile bookFile;
+
 using BookFileTest = BookTest;
 
 TEST_F(BookFileTest, RecordFieldsSitLittleEndianAtTheirOffsets) {

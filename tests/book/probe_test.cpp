@@ -11,6 +11,9 @@
 
 namespace {
 
+// The handle the tests open and close.
+BookFile bookFile;
+
 using BookProbeTest = BookTest;
 
 // The minimal standard generator computed directly in 64 bits, behind the same shuffle: an
@@ -148,7 +151,7 @@ TEST_F(BookProbeTest, APositionWithMoreThan32BookMovesKeepsTheFirst32) {
     Move moves[MAX_BOOK_MOVES];
     BookRecord found[MAX_BOOK_MOVES];
     int collected = 0;
-    CollectBookMoves(*pos, &collected, moves, found);
+    CollectBookMoves(bookFile, *pos, &collected, moves, found);
     CloseBook(bookFile);
     ASSERT_EQ(collected, MAX_BOOK_MOVES);
     for (int i = 0; i < MAX_BOOK_MOVES; ++i) {

@@ -310,7 +310,6 @@ TEST_F(Evaluation, PrepareDecidesDevelopmentAndStartResetsMargin) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         if (c.bothCastled) board->castling |= CASTLED_WHITE | CASTLED_BLACK;
-        evalTables.developmentTermsOff = -1;
         TestEval().positionalMargin = 0;
         PrepareEvaluation(*board, settings.playStyle);
         StartEvaluation(TestEval());

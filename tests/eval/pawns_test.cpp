@@ -33,7 +33,7 @@ int MaterialIndex(const Position& pos, int colour) {
 class PawnTerms : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::memset(evalTables.pawnSquareValue, 0, sizeof evalTables.pawnSquareValue);
+        std::memset(TestEvalTables().pawnSquareValue, 0, sizeof evalTables.pawnSquareValue);
     }
 };
 
@@ -115,9 +115,10 @@ TEST_F(PawnTerms, ShelterBytesAndFlags) {
 
 TEST_F(PawnTerms, SquareValuesCountForTheirOwner) {
     Board board("4k3/3p4/8/8/8/8/4P3/4K3 w - - 0 1");
-    evalTables.pawnSquareValue[WHITE][Square("e2")] = 37;
-    evalTables.pawnSquareValue[BLACK][Square("d7")] = 11;
-    evalTables.pawnSquareValue[BLACK][Square("e2")] = 1000;  // another colour's entry is never read
+    TestEvalTables().pawnSquareValue[WHITE][Square("e2")] = 37;
+    TestEvalTables().pawnSquareValue[BLACK][Square("d7")] = 11;
+    TestEvalTables().pawnSquareValue[BLACK][Square("e2")] =
+        1000;  // another colour's entry is never read
     PawnInfo info;
     // e2 and d7 are both isolated: -100 and +100.
     EXPECT_EQ(PawnStructure(*board, info), 37 - 11);

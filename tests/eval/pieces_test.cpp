@@ -145,10 +145,10 @@ TEST_F(PieceTerms, DriverAddsDevelopmentOnlyForUncastledSides) {
     // Material 9000 + 1500, the queen's square -20 and tropism -30: 10450 without development;
     // White's term is -450, Black's +250.
     Board board("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
-    evalTables.developmentTermsOff = 1;
+    TestEvalTables().developmentTermsOff = 1;
     ClearEvalTables(TestEval().caches);
     EXPECT_EQ(EvaluateWhite(*board, TestEval()), QuantiseScore(10450));
-    evalTables.developmentTermsOff = 0;
+    TestEvalTables().developmentTermsOff = 0;
     ClearEvalTables(TestEval().caches);
     EXPECT_EQ(EvaluateWhite(*board, TestEval()), QuantiseScore(10450 - 450 + 250));
     board->castling |= CASTLED_WHITE;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The handle the tests open and close.
+BookFile bookFile;
+
 constexpr int WALK_PLIES = 24;
 
 std::uint64_t Games(const BookRecord& record) {
@@ -25,7 +28,7 @@ std::uint64_t Games(const BookRecord& record) {
 int CheckedBookMoves(Position& pos, Move* moves, BookRecord* records) {
     int count = 0;
     if (OpenBook(bookFile, BOOK_FILE_NAME, "rb") == 0) FuzzFailure("the book does not open");
-    CollectBookMoves(pos, &count, moves, records);
+    CollectBookMoves(bookFile, pos, &count, moves, records);
     CloseBook(bookFile);
     if (count < 0 || count > MAX_BOOK_MOVES) FuzzFailure("book move count out of range");
     for (int i = 0; i < count; ++i) {
