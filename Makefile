@@ -49,10 +49,10 @@ test-slow: deps-slow test-build
 	ctest --test-dir $(BUILD) --output-on-failure -L slow
 
 # The sanitizer build runs the same suite as `make test`; the slow matches would lose on time
-# under the sanitizers.
+# under the sanitizers. It builds what the tests run, not the benchmarks (the release build does).
 debug-test: deps-test
 	cmake -S . -B $(BUILD)-debug -DCMAKE_BUILD_TYPE=Debug -DVARNOK_TESTS=ON
-	cmake --build $(BUILD)-debug -j $(JOBS)
+	cmake --build $(BUILD)-debug -j $(JOBS) --target varnok varnok-tool varnok-tests varnok-pgn-check
 	ctest --test-dir $(BUILD)-debug --output-on-failure -j $(JOBS) -LE slow
 
 # The search threads under ThreadSanitizer: the tests of the threads, the search and the protocols,

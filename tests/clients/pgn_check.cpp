@@ -97,10 +97,10 @@ bool IsMoveNumber(const std::string& token) {
 
 // Whose fault an abnormal end is, from XBoard's words for it. Time losses, illegal moves (XBoard's
 // forfeit, polyglot's resignation for its engine) and false claims lose the game for the side at
-// fault; a program that exits is named as the
-// first or second engine; a match the test cut at its time limit ("xboard exit") stalled on the
-// side to move, which may be an opponent that died unnoticed: XBoard does not always see it go.
-// Any other abnormal end is Varnok's, so that nothing slips through as the opponent's.
+// fault; a program that exits is named as the first or second engine; a match the test cut at its
+// time limit ("xboard exit") stalled on the side to move, which may be an opponent that died
+// unnoticed: XBoard does not always see an engine go. Any other abnormal end is Varnok's, so that
+// nothing slips through as the opponent's.
 void JudgeEnd(const Game& game, const std::string& result, const std::string& comment,
               int sideToMove, Verdict& verdict) {
     const std::string reason = Lower(comment);
