@@ -147,7 +147,7 @@ play_match() {
 }
 
 # finish DIR: ends the test. After a failure the end of XBoard's debug log is shown and DIR kept;
-# otherwise DIR is removed.
+# otherwise DIR is removed, unless KEEP is set in the environment.
 finish() {
     if [ "$failed" -ne 0 ]; then
         echo "--- the end of XBoard's debug log (all of it is kept in $1):"
