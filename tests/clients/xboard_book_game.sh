@@ -30,7 +30,7 @@ printf 'USEBOOK=ON\n' >"$work/varnok.cfg"
 # in the matches. The game is adjudicated a draw after 30 moves, long after the book ends.
 start=$SECONDS
 failed=0
-play_match "$work" 1 90 \
+play_match "$checker" "$work" 1 90 \
     -fcp "$engine xb" -fd "$work" -scp fairymax -sd "$work" \
     -matchMode true -tc 5:00 -searchDepth 4 -ponderNextMove true -showThinking true \
     -autoCallFlag true -adjudicateDrawMoves 30 -adjudicateLossThreshold -1000

@@ -59,8 +59,8 @@ refused_moves() {
     grep -i "illegal move" "$1" 2>/dev/null | grep -E "^[0-9]* *<first|first (machine|chess program)"
 }
 
-# play_match DIR GAMES SECONDS XBOARD_OPTION...: a match of GAMES games through XBoard in its
-# match mode, Varnok being the first engine, judged game by game by $checker (varnok-pgn-check).
+# play_match CHECKER DIR GAMES SECONDS XBOARD_OPTION...: a match of GAMES games through XBoard in
+# its match mode, Varnok being the first engine, judged game by game by CHECKER (varnok-pgn-check).
 # It judges Varnok, not its opponent: a game the opponent spoiled (lost on time, crashed, moved
 # or claimed falsely) is played again alone, from the same start and with the same colours, up
 # to three times. Each XBoard run may take SECONDS a game (and half a minute to start). Leaves
@@ -70,8 +70,8 @@ refused_moves() {
 # Varnok's, or the opponent spoiled one game four times. A start file (-loadPositionFile) must
 # hold one start a game, in order (-loadPositionIndex -1).
 play_match() {
-    local dir=$1 games=$2 seconds=$3
-    shift 3
+    local checker=$1 dir=$2 games=$3 seconds=$4
+    shift 4
     local -a options=("$@") source=() tries=() pending=() extra=()
     local run=0 k game count status limit out
     for ((k = 1; k <= games; k++)); do
@@ -120,7 +120,8 @@ play_match() {
             return
         fi
         # The games of this run that ended well take their places; the others wait for a replay.
-        local -a spoiled=($(sed -n 's/^replay://p' "$out/check.txt")) still=()
+        local -a spoiled=() still=()
+        read -r -a spoiled <<<"$(sed -n 's/^replay://p' "$out/check.txt")"
         local -a played=("${pending[@]:0:count}")
         for ((k = 1; k <= count; k++)); do
             game=${played[k - 1]}

@@ -48,7 +48,7 @@ STARTS
 # fails it after 90 s a game.
 start=$SECONDS
 failed=0
-play_match "$work" "$games" 90 -variant fischerandom \
+play_match "$checker" "$work" "$games" 90 -variant fischerandom \
     "${first[@]}" -fd "$work" -scp stockfish -sUCI -sd "$work" \
     -adapterCommand 'polyglot -noini -ec "%fcp" -ed "%fd"' \
     -loadPositionFile "$work/starts.fen" -loadPositionIndex -1 \

@@ -38,7 +38,7 @@ esac
 
 start=$SECONDS
 failed=0
-play_match "$work" "$games" "$seconds" \
+play_match "$checker" "$work" "$games" "$seconds" \
     "${first[@]}" -fd "$work" -scp fairymax -sd "$work" \
     -matchMode true "${play[@]}" -ponderNextMove true \
     -autoCallFlag true -adjudicateLossThreshold -1000
