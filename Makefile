@@ -48,12 +48,13 @@ test: test-build
 test-slow: deps-slow test-build
 	ctest --test-dir $(BUILD) --output-on-failure -L slow
 
-# The sanitizer build runs the same suite as `make test`; the slow matches would lose on time
-# under the sanitizers. It builds what the tests run, not the benchmarks (the release build does).
+# The sanitizer build runs the suite of `make test` but the games through XBoard (label
+# `clients`), which the release build plays; the slow matches would lose on time under the
+# sanitizers. It builds what the tests run, not the benchmarks (the release build does).
 debug-test: deps-test
 	cmake -S . -B $(BUILD)-debug -DCMAKE_BUILD_TYPE=Debug -DVARNOK_TESTS=ON
 	cmake --build $(BUILD)-debug -j $(JOBS) --target varnok varnok-tool varnok-tests varnok-pgn-check
-	ctest --test-dir $(BUILD)-debug --output-on-failure -j $(JOBS) -LE slow
+	ctest --test-dir $(BUILD)-debug --output-on-failure -j $(JOBS) -LE 'slow|clients'
 
 # The search threads under ThreadSanitizer: the tests of the threads, the search and the protocols,
 # every search with two threads where the test does not set its own count. Any report, from the
