@@ -1,9 +1,11 @@
 # Wraps CMake for the two everyday commands: `make run` and `make test`. Each first installs what
-# it needs (tools/install-deps.sh), so both work on a fresh machine.
+# it needs (tools/install-deps.sh), so both work on a fresh machine. `make test-slow` runs the
+# tests labelled `slow`, which `make test` leaves out; CI runs both.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test debug-test tsan-test deps-run deps-deb deps-test fuzz install deb clean pgo
+.PHONY: all build run test test-slow test-build debug-test tsan-test deps-run deps-deb deps-test \
+	deps-slow fuzz install deb clean pgo
 
 all: build
 
@@ -15,6 +17,9 @@ deps-deb:
 
 deps-test:
 	@bash tools/install-deps.sh test
+
+deps-slow:
+	@bash tools/install-deps.sh slow
 
 # The engine alone: the test framework is neither needed nor looked for. A build folder that
 # `make test` set up keeps its tests, and they are rebuilt with the engine: switching them off
@@ -28,17 +33,28 @@ build: deps-run
 run: build
 	./$(BUILD)/varnok $(ARGS)
 
-test: deps-test
+test-build: deps-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVARNOK_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The sanitizer build runs the same suite but the matches through real interfaces, which would
-# lose on time under the sanitizers.
+# The suite a change is checked with: every test but those labelled `slow`, two minutes at most
+# once built. Its games through XBoard search to a fixed depth, so they run beside the rest.
+test: test-build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE slow
+
+# The tests labelled `slow`: the matches through XBoard on real clocks, against Fairy-Max and
+# (in Fischer random chess) Stockfish, and the deep perft counts. One at a time, so that the
+# clocks are fair: about twelve minutes.
+test-slow: deps-slow test-build
+	ctest --test-dir $(BUILD) --output-on-failure -L slow
+
+# The sanitizer build runs the suite of `make test` but the games through XBoard (label
+# `clients`), which the release build plays; the slow matches would lose on time under the
+# sanitizers. It builds what the tests run, not the benchmarks (the release build does).
 debug-test: deps-test
 	cmake -S . -B $(BUILD)-debug -DCMAKE_BUILD_TYPE=Debug -DVARNOK_TESTS=ON
-	cmake --build $(BUILD)-debug -j $(JOBS)
-	ctest --test-dir $(BUILD)-debug --output-on-failure -j $(JOBS) -LE slow
+	cmake --build $(BUILD)-debug -j $(JOBS) --target varnok varnok-tool varnok-tests varnok-pgn-check
+	ctest --test-dir $(BUILD)-debug --output-on-failure -j $(JOBS) -LE 'slow|clients'
 
 # The search threads under ThreadSanitizer: the tests of the threads, the search and the protocols,
 # every search with two threads where the test does not set its own count. Any report, from the

@@ -6,6 +6,7 @@
 #                                Gaviota tablebase library with its 3-man tables, optional
 #   tools/install-deps.sh deb    what run needs, and the tools that build a Debian package
 #   tools/install-deps.sh test   what run needs, GoogleTest, and what the optional tests use
+#   tools/install-deps.sh slow   what test needs, and Stockfish for the slow suite's matches
 #   tools/install-deps.sh ci     the above, and the fuzzing and formatting tools
 #
 # Debian and Ubuntu get the packages through apt-get, as root or through sudo. Elsewhere, or
@@ -15,9 +16,9 @@ set -euo pipefail
 
 target="${1:-run}"
 case "$target" in
-run | deb | test | ci) ;;
+run | deb | test | slow | ci) ;;
 *)
-    echo "usage: $0 run|deb|test|ci" >&2
+    echo "usage: $0 run|deb|test|slow|ci" >&2
     exit 2
     ;;
 esac
@@ -49,7 +50,7 @@ if [ "$target" = deb ]; then
     need required dpkg-dev has_command dpkg-shlibdeps
     need required gzip has_command gzip
 fi
-if [ "$target" = test ] || [ "$target" = ci ]; then
+if [ "$target" = test ] || [ "$target" = slow ] || [ "$target" = ci ]; then
     need required libgtest-dev has_file /usr/include/gtest/gtest.h
     need optional libbenchmark-dev has_file /usr/include/benchmark/benchmark.h
     # The matches through real interfaces: XBoard needs an X display even without its window.
@@ -63,6 +64,10 @@ if [ "$target" = test ] || [ "$target" = ci ]; then
     # The Debian package, built and checked unpacked; lintian judges it.
     need optional dpkg-dev has_command dpkg-shlibdeps
     need optional lintian has_command lintian
+fi
+# The Fischer random matches of the slow suite play against Stockfish through polyglot.
+if [ "$target" = slow ] || [ "$target" = ci ]; then
+    need optional stockfish has_file /usr/games/stockfish
 fi
 if [ "$target" = ci ]; then
     need required clang has_command clang++

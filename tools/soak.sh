@@ -70,11 +70,6 @@ engine_options() {
     fi
 }
 
-# The n-th game (from 1) of a PGN file.
-nth_game() {
-    awk -v n="$2" '/^\[Event /{g++} g==n' "$1"
-}
-
 summary=$out/summary.txt
 abnormal=$out/abnormal.txt
 : >"$abnormal"

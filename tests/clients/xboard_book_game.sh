@@ -7,7 +7,6 @@
 # xvfb-run is not installed.
 # Usage: xboard_book_game.sh VARNOK PGN_CHECKER GAMES_PGN
 set -u
-limit=150
 
 PATH=$PATH:/usr/games
 source "$(dirname "$0")/xboard_common.sh"
@@ -27,23 +26,20 @@ if [ "$status" -ne 0 ] || ! grep -q "Book completed 200 games added" "$work/make
 fi
 printf 'USEBOOK=ON\n' >"$work/varnok.cfg"
 
+# Searches to depth 4 on a clock too long to run out: the book is what is tested here, the clocks
+# in the matches. The game is adjudicated a draw after 30 moves, long after the book ends.
 start=$SECONDS
-run_xboard "$limit" "$work" \
-    -fcp "$engine xb" -fd "$work" -scp fairymax -sd "$work" \
-    -matchMode true -matchGames 1 -tc 0:10 -inc 0.5 -ponderNextMove true -showThinking true \
-    -autoCallFlag true -adjudicateDrawMoves 30 -adjudicateLossThreshold -1000 \
-    -saveGameFile "$work/games.pgn" -debug -nameOfDebugFile "$work/debug.log"
-echo "game took $((SECONDS - start)) s"
-
 failed=0
-check_match "$work" "$limit"
-if ! "$checker" "$work/games.pgn" 1; then
-    echo "FAIL: the saved game"
-    failed=1
-fi
+play_match "$checker" "$work" 1 90 \
+    -fcp "$engine xb" -fd "$work" -scp fairymax -sd "$work" \
+    -matchMode true -tc 5:00 -searchDepth 4 -ponderNextMove true -showThinking true \
+    -autoCallFlag true -adjudicateDrawMoves 30 -adjudicateLossThreshold -1000
+echo "game took $((SECONDS - start)) s"
+[ "$failed" -eq 0 ] || finish "$work"
+
 # Varnok's output: XBoard logs each engine line as "<first : text". Thinking output later in the
 # game shows that it was asked for, so its absence before the first move means something.
-output=$(sed -n 's/^[0-9]* *<first *: //p' "$work/debug.log")
+output=$(sed -n 's/^[0-9]* *<first *: //p' "$work/debug-1.log")
 first=$(printf '%s\n' "$output" | sed -n '1,/^move /p')
 thinking='^ *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+'
 if ! printf '%s\n' "$output" | grep -Eq "$thinking"; then
@@ -64,9 +60,4 @@ echo "Varnok's moves and thinking lines: $(printf '%s\n' "$output" | grep -c '^m
     "$(printf '%s\n' "$output" | grep -Ec "$thinking") thinking lines; its first three moves with" \
     "the thinking lines before each:"
 printf '%s\n' "$output" | grep -E "^move |$thinking" | awk '/^move /{print "  " $0 " after " n + 0 " thinking lines"; n=0; if (++m == 3) exit; next} {n++}' 
-if [ "$failed" -ne 0 ]; then
-    echo "--- the end of XBoard's debug log (all of it is kept in $work):"
-    tail -n 60 "$work/debug.log" 2>/dev/null
-    exit 1
-fi
-rm -rf "$work"
+finish "$work"

@@ -5,14 +5,13 @@
 # fischerandom and castling as O-O) or UCI through polyglot ("uci": castling as the king taking
 # its rook). Passes when the match finishes, no move is refused as illegal, both engines castled
 # and the engine saw every castling move, and the saved games replay move by move from their
-# starts and ended normally (no forfeit, no crash). Exit status 77 (skipped) when XBoard,
-# Stockfish, polyglot or xvfb-run is not installed.
+# starts and ended normally (no forfeit, no crash). A game Stockfish spoiled is played again
+# (play_match). Exit status 77 (skipped) when XBoard, Stockfish, polyglot or xvfb-run is not
+# installed.
 # Usage: xboard_fischerandom.sh xb|uci VARNOK PGN_CHECKER
 set -u
 mode=$1
 games=10
-# The match takes about five minutes; a hang fails it after this many seconds.
-limit=900
 
 PATH=$PATH:/usr/games
 source "$(dirname "$0")/xboard_common.sh"
@@ -45,19 +44,18 @@ STARTS
 
 # Each game starts from the next position of the file. Draws are adjudicated after 30 moves and
 # hopeless positions once both engines agree on them, to keep the games short; a flag that falls
-# ends the game as a forfeit, which fails the test. Both engines ponder.
+# ends the game as a forfeit. Both engines ponder. The match takes about four minutes; a hang
+# fails it after 90 s a game.
 start=$SECONDS
-run_xboard "$limit" "$work" -variant fischerandom \
+failed=0
+play_match "$checker" "$work" "$games" 90 -variant fischerandom \
     "${first[@]}" -fd "$work" -scp stockfish -sUCI -sd "$work" \
     -adapterCommand 'polyglot -noini -ec "%fcp" -ed "%fd"' \
     -loadPositionFile "$work/starts.fen" -loadPositionIndex -1 \
-    -matchMode true -matchGames "$games" -tc 0:10 -inc 0.2 -ponderNextMove true \
-    -autoCallFlag true -adjudicateDrawMoves 30 -adjudicateLossThreshold -1000 \
-    -saveGameFile "$work/games.pgn" -debug -nameOfDebugFile "$work/debug.log"
+    -matchMode true -tc 0:10 -inc 0.2 -ponderNextMove true \
+    -autoCallFlag true -adjudicateDrawMoves 30 -adjudicateLossThreshold -1000
 echo "match ($mode) took $((SECONDS - start)) s"
-
-failed=0
-check_match "$work" "$limit"
+[ "$failed" -eq 0 ] || finish "$work"
 # Castling both ways: Varnok's own (first), and Stockfish's as XBoard passed it on to Varnok.
 own=$(grep -c "<first : move O-O" "$work/debug.log")
 theirs=$(grep -c ">first : O-O" "$work/debug.log")
@@ -78,9 +76,4 @@ if [ "$distinct" -ne "$games" ]; then
     echo "FAIL: the games did not start from $games different positions"
     failed=1
 fi
-if [ "$failed" -ne 0 ]; then
-    echo "--- the end of XBoard's debug log (all of it is kept in $work):"
-    tail -n 60 "$work/debug.log" 2>/dev/null
-    exit 1
-fi
-rm -rf "$work"
+finish "$work"

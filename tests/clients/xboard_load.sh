@@ -31,9 +31,9 @@ for index in 1 2; do
     game=$(perl -0777 -ne '@g = split /(?=^\[Event )/m; print $g['"$index"' - 1]' "$work/saved.pgn")
     expected=$(printf '%s' "$game" | moves)
     rm -f "$work/out.pgn" "$work/debug.log"
-    run_xboard 60 "$work" \
+    run_xboard 90 "$work" \
         -fcp "$engine xb" -fd "$work" -scp "$engine xb" -sd "$work" \
-        -matchMode true -matchGames 1 -tc 0:05 -inc 0.2 -adjudicateDrawMoves 5 \
+        -matchMode true -matchGames 1 -tc 5:00 -searchDepth 4 -adjudicateDrawMoves 5 \
         -loadGameFile "$work/saved.pgn" -loadGameIndex "$index" \
         -saveGameFile "$work/out.pgn" -debug -nameOfDebugFile "$work/debug.log"
 
