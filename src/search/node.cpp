@@ -13,6 +13,7 @@
 #include "search/ordering.h"
 #include "search/quiescence.h"
 #include "search/searchstate.h"
+#include "search/strength.h"
 #include "search/timecontrol.h"
 
 namespace {
@@ -102,8 +103,9 @@ int SearchNode(SearchThread& thread, int alpha, int beta, int depth, int nodeTyp
     }
     threat = threat != 0;
 
-    // Tablebases.
-    if (TbProbe(pos, score, thread.searchPly, searchControl.drawValue[side], thread.tbStats))
+    // Tablebases; a playing level finds its endgames by itself (see search/strength.h).
+    if (!levelPlan.active &&
+        TbProbe(pos, score, thread.searchPly, searchControl.drawValue[side], thread.tbStats))
         return score;
     // Endgame recognizers.
     switch (RecognizerProbe(pos, searchControl.drawValue[side], score)) {

@@ -18,6 +18,7 @@
 #include "search/output.h"
 #include "search/quiescence.h"
 #include "search/searchstate.h"
+#include "search/strength.h"
 
 namespace {
 
@@ -343,6 +344,10 @@ bool IterateRoot(SearchThread& thread) {
     searchResult.lastScore = score;
     searchResult.currentScore = score;
     list.lines = std::min(std::max(settings.multiPv, 1), thread.rootMoveCount);
+    // A playing level compares its best few moves with exact scores, to choose among them.
+    if (levelPlan.active)
+        list.lines =
+            std::min(std::max(list.lines, levelPlan.parameters.lines), thread.rootMoveCount);
     searchControl.linesShown = 0;
 
     thread.iteration = 1;
@@ -363,6 +368,8 @@ bool IterateRoot(SearchThread& thread) {
         }
         completed = thread.iteration;
         completedScore = score;
+        if (levelPlan.active)
+            KeepLevelLines(list.moves, list.lines == 1 ? &score : list.scores, list.lines);
         std::memcpy(completedPv, searchResult.pvText, sizeof completedPv);
 
         // Print the iteration's lines.
@@ -420,6 +427,12 @@ bool IterateRoot(SearchThread& thread) {
     }
 
     thread.bestMove = list.moves[0];
+    // A playing level's move is drawn among the lines of its last completed iteration; the line
+    // shown with it, and the move to ponder on, are its own.
+    if (levelPlan.active) {
+        thread.bestMove = ChooseLevelMove(list.moves[0]);
+        if (thread.bestMove != list.moves[0]) BuildPvText(*thread.position, thread.bestMove);
+    }
     // An interface shows the evaluation of the last line it read: a search that ended before
     // its thinking output began still ends with a line.
     if (protocol.uciMode && searchControl.linesShown == 0 && completed > 0) {

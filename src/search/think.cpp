@@ -10,6 +10,7 @@
 #include "search/output.h"
 #include "search/root.h"
 #include "search/searchstate.h"
+#include "search/strength.h"
 #include "search/thread.h"
 #include "search/timecontrol.h"
 
@@ -32,7 +33,8 @@ Move Think(Position& pos) {
     Move list[MAX_MOVES];
     const int n = GenerateLegalMoves(pos, list);
 
-    // Flags of the new search.
+    // Flags of the new search, and the playing level it plays at.
+    BeginLevelSearch();
     searchControl.abortSearch = 0;
     searchControl.rootFailLow = 0;
 
@@ -68,9 +70,12 @@ Move Think(Position& pos) {
     SearchThread* thread = AllocSearchThread(&pos);
     StartEvaluation(thread->eval);
     ResetSearchStats(*thread);
-    const bool helpers = StartHelpers(pos, searchLimits.depthLimit);
+    // A playing level searches on one thread: its budget then means the same on every machine.
+    const bool helpers = !levelPlan.active && StartHelpers(pos, searchLimits.depthLimit);
     const bool searched = IterateRoot(*thread);
     StopHelpers();
+    // A playing level takes time over its move as a player would, whatever its budget left.
+    if (searched) AwaitLevelPace(target);
 
     // Statistics over all threads.
     SearchTotals totals = SearchTotalsOf(*thread);

@@ -26,5 +26,9 @@ int FixedTimeWithMargin(int time);
 // Called on entry to every full-width node; 1 when the search must stop. Reads the clock and
 // the input only every pollInterval nodes, and hands each line to the pollLineHandler.
 int PollInput(SearchThread& thread);
+// Reads every line already waiting (a bounded number) and hands each to the pollLineHandler:
+// its answer to the first line that decides (1 stop, 0 go on), -1 when none did. Also for the
+// waits of a search that has nothing left to search.
+int PollWaitingLines(std::uint32_t now);
 // Charges used to the side to move of pos, the engine, and reloads its clock when a period ends.
 void UpdateClock(const Position& pos, int used);

@@ -50,6 +50,14 @@ void ApplySetting(const char* key, const char* value, const char* upper) {
         int lines = 0;
         if (ReadInteger(value, lines)) settings.multiPv = std::clamp(lines, 1, MAX_MULTI_PV);
         Print(1, "%s = %s\n", key, value);
+    } else if (std::strcmp(key, "LIMITSTRENGTH") == 0) {
+        settings.limitStrength = on;
+        Print(1, "%s = %s\n", key, upper);
+    } else if (std::strcmp(key, "ELO") == 0) {
+        int elo = 0;
+        if (ReadInteger(value, elo))
+            settings.uciElo = std::clamp(elo, LEVEL_ELO_MIN, LEVEL_ELO_MAX);
+        Print(1, "%s = %s\n", key, value);
     } else if (std::strcmp(key, "MOVEOVERHEAD") == 0) {
         int overhead = 0;
         if (ReadInteger(value, overhead))

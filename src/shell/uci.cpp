@@ -87,6 +87,9 @@ void Uci(char*) {
                  playStyleWords[settings.playStyle]);
     PrintConsole(0, "option name UCI_Chess960 type check default %s\n",
                  CheckWord(settings.chess960));
+    PrintConsole(0, "option name UCI_LimitStrength type check default %s\n",
+                 CheckWord(settings.limitStrength));
+    PrintSpinOption("UCI_Elo", settings.uciElo, LEVEL_ELO_MIN, LEVEL_ELO_MAX);
     PrintConsole(0, "uciok\n");
 }
 
@@ -153,6 +156,11 @@ void SetOptionValue(const char* name, char* value) {
     } else if (std::strcmp(name, "NALIMOVCACHE") == 0) {
         if (!ReadOptionNumber(value, TB_CACHE_MIN_MB, TB_CACHE_MAX_MB, number)) return;
         settings.tbCache = number;
+    } else if (std::strcmp(name, "UCI_LIMITSTRENGTH") == 0) {
+        ReadSwitch(upper, settings.limitStrength);
+    } else if (std::strcmp(name, "UCI_ELO") == 0) {
+        if (!ReadOptionNumber(value, LEVEL_ELO_MIN, LEVEL_ELO_MAX, number)) return;
+        settings.uciElo = number;
     } else if (std::strcmp(name, "UCI_CHESS960") == 0) {
         // Both ways: an interface that played Fischer random chess switches it off again.
         ReadSwitch(upper, protocol.chess960);

@@ -370,6 +370,12 @@ void Protover(char* argument) {
     PrintConsole(0, "feature variants=\"normal,fischerandom\"\n");
     PrintConsole(0, "feature smp=1\n");
     PrintConsole(0, "feature option=\"MultiPV -spin 1 1 %d\"\n", MAX_MULTI_PV);
+    // The protocol has no rating command: the playing level is two options.
+    PrintConsole(0, "feature option=\"UCI_LimitStrength -check %d\"\n",
+                 settings.limitStrength ? 1 : 0);
+    PrintConsole(0, "feature option=\"UCI_Elo -spin %d %d %d\"\n", settings.uciElo,
+                 std::min(settings.uciElo, LEVEL_ELO_MIN),
+                 std::max(settings.uciElo, LEVEL_ELO_MAX));
     PrintConsole(0, "feature memory=1 egt=\"gaviota\"\n");
     PrintConsole(0, "feature done=1\n");
 }
@@ -494,6 +500,10 @@ void Option(char* argument) {
     int value = 0;
     if (std::strcmp(argument, "MultiPV") == 0 && ReadInteger(equals + 1, value))
         settings.multiPv = std::clamp(value, 1, MAX_MULTI_PV);
+    if (std::strcmp(argument, "UCI_LimitStrength") == 0 && ReadInteger(equals + 1, value))
+        settings.limitStrength = value != 0;
+    if (std::strcmp(argument, "UCI_Elo") == 0 && ReadInteger(equals + 1, value))
+        settings.uciElo = std::clamp(value, LEVEL_ELO_MIN, LEVEL_ELO_MAX);
 }
 
 // The interface's limit on the processors: the search threads of the searches from the next one

@@ -1,0 +1,168 @@
+#include "search/strength.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+
+#include "base/console.h"
+#include "base/settings.h"
+#include "search/searchstate.h"
+#include "search/timecontrol.h"
+
+LevelPlan levelPlan;
+
+namespace {
+
+// One row per calibrated rating: between two rows the budget grows geometrically and the rest
+// linearly, so that every step up in rating sees a little more and errs a little less. The
+// budgets were set by matches against another engine's calibrated levels (see the README's
+// table); the first iteration, every root move with its captures, is the least any level sees.
+struct LevelAnchor {
+    int elo;
+    std::int64_t nodeBudget;
+    int lines;
+    int temperature;
+    int maxLoss;
+};
+
+constexpr LevelAnchor levelAnchors[] = {
+    {1350, 150, 4, 500, 2500}, {1700, 1500, 4, 260, 1500}, {2000, 12000, 4, 150, 1000},
+    {2300, 80000, 4, 80, 600}, {2600, 600000, 3, 40, 300}, {2800, 4000000, 2, 15, 150},
+};
+constexpr int ANCHOR_COUNT = sizeof levelAnchors / sizeof levelAnchors[0];
+
+// A move that leads every rival by this much (a recapture, the only defence) needs no thought.
+constexpr int OBVIOUS_GAP = 1500;
+// Rivals this close to the best make a choice that takes time.
+constexpr int CLOSE_GAP = 300;
+// Shares of the target, in percent: an obvious move, and the least and most of the others.
+constexpr int PACE_OBVIOUS = 10;
+constexpr int PACE_LEAST = 25;
+constexpr int PACE_MOST = 50;
+// How often the wait reads the clock and the input, in milliseconds.
+constexpr int PACE_POLL_MS = 5;
+
+// The random numbers of the choice: seeded from the system once per process, so that games
+// from the same opening differ; the choice itself is a function of the number it is given.
+std::uint64_t NextRandom() {
+    static std::uint64_t state = 0;
+    if (state == 0) {
+        std::random_device device;
+        state = (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ TickCount();
+        if (state == 0) state = 1;
+    }
+    // splitmix64
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+int Lerp(int a, int b, double t) {
+    return static_cast<int>(std::lround(a + (b - a) * t));
+}
+
+}  // namespace
+
+LevelParameters LevelForRating(int elo) {
+    elo = std::clamp(elo, LEVEL_ELO_MIN, LEVEL_ELO_MAX);
+    int row = 0;
+    while (row + 2 < ANCHOR_COUNT && elo > levelAnchors[row + 1].elo) ++row;
+    const LevelAnchor& low = levelAnchors[row];
+    const LevelAnchor& high = levelAnchors[row + 1];
+    const double t =
+        std::clamp(static_cast<double>(elo - low.elo) / (high.elo - low.elo), 0.0, 1.0);
+    LevelParameters level;
+    level.nodeBudget = static_cast<std::int64_t>(std::llround(
+        static_cast<double>(low.nodeBudget) *
+        std::pow(static_cast<double>(high.nodeBudget) / static_cast<double>(low.nodeBudget), t)));
+    level.lines = std::clamp(Lerp(low.lines, high.lines, t), 1, LEVEL_MAX_LINES);
+    level.temperature = std::max(Lerp(low.temperature, high.temperature, t), 1);
+    level.maxLoss = std::max(Lerp(low.maxLoss, high.maxLoss, t), 0);
+    return level;
+}
+
+int ChooseLine(const int* scores, int count, const LevelParameters& level, std::uint64_t random) {
+    if (count <= 1) return 0;
+    const int best = scores[0];
+    // A mate in hand is played: no player of any level lets a mate he has seen go.
+    if (best > MATE_BOUND) return 0;
+    double weights[LEVEL_MAX_LINES] = {};
+    double total = 0;
+    const int lines = std::min(count, LEVEL_MAX_LINES);
+    for (int i = 0; i < lines; ++i) {
+        const int loss = best - scores[i];
+        const bool mated = scores[i] < -MATE_BOUND && best >= -MATE_BOUND;
+        if (i > 0 && (loss > level.maxLoss || mated)) continue;
+        weights[i] = std::exp2(-static_cast<double>(loss) / level.temperature);
+        total += weights[i];
+    }
+    // A uniform number in [0, 1) from the top 53 bits.
+    double draw = static_cast<double>(random >> 11) * 0x1.0p-53 * total;
+    for (int i = 0; i < lines; ++i) {
+        if (weights[i] == 0) continue;
+        if (draw < weights[i]) return i;
+        draw -= weights[i];
+    }
+    return 0;
+}
+
+int PaceTime(int target, const int* scores, int count) {
+    if (target <= 0) return 0;
+    int share = PACE_OBVIOUS;
+    if (count >= 2 && scores[0] - scores[1] < OBVIOUS_GAP) {
+        int close = 0;
+        for (int i = 1; i < count; ++i)
+            if (scores[0] - scores[i] <= CLOSE_GAP) ++close;
+        share = PACE_LEAST + (PACE_MOST - PACE_LEAST) * close / (count - 1);
+    }
+    const std::int64_t pace = static_cast<std::int64_t>(target) * share / 100;
+    return static_cast<int>(std::min<std::int64_t>(pace, LEVEL_PACE_CAP));
+}
+
+void BeginLevelSearch() {
+    levelPlan.active = settings.limitStrength;
+    levelPlan.keptLines = 0;
+    if (levelPlan.active) levelPlan.parameters = LevelForRating(settings.uciElo);
+}
+
+bool LevelBudgetSpent(std::int64_t nodeTotal) {
+    return levelPlan.active && nodeTotal >= levelPlan.parameters.nodeBudget;
+}
+
+void KeepLevelLines(const Move* moves, const int* scores, int count) {
+    levelPlan.keptLines = std::min(count, LEVEL_MAX_LINES);
+    for (int i = 0; i < levelPlan.keptLines; ++i) {
+        levelPlan.keptMoves[i] = moves[i];
+        levelPlan.keptScores[i] = scores[i];
+    }
+}
+
+Move ChooseLevelMove(Move fallback) {
+    if (levelPlan.keptLines == 0) return fallback;
+    const int line =
+        ChooseLine(levelPlan.keptScores, levelPlan.keptLines, levelPlan.parameters, NextRandom());
+    return levelPlan.keptMoves[line];
+}
+
+void AwaitLevelPace(int target) {
+    if (!levelPlan.active || searchLimits.fixedMoveTime >= LONGEST_MOVE_TIME) return;
+    const int pace = PaceTime(target, levelPlan.keptScores, levelPlan.keptLines);
+    for (;;) {
+        if (searchControl.abortSearch != 0) return;
+        const int mode = searchLimits.searchMode;
+        const std::uint32_t now = TickCount();
+        if (mode == ModeThink) {
+            // A ponder hit starts the move's time afresh under xboard; under UCI the hit keeps
+            // the go's start, as the clock does.
+            if (now - searchControl.ponderHitTime >= static_cast<std::uint32_t>(pace)) return;
+        } else if (!(mode == ModePonder || (mode == ModeAnalyse && protocol.uciMode))) {
+            return;
+        }
+        searchControl.lastPollTime = now;
+        if (PollWaitingLines(now) == 1) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(PACE_POLL_MS));
+    }
+}

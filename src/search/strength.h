@@ -1,0 +1,66 @@
+// search/strength.h: the playing levels of UCI_LimitStrength and UCI_Elo: what a rating lets
+// the search see, how it chooses among its best root lines, and how long it takes over a move.
+#pragma once
+#include <cstdint>
+
+#include "base/settings.h"
+#include "board/move.h"
+
+// The most root lines a level compares.
+constexpr int LEVEL_MAX_LINES = 8;
+// No move of a level is paced longer than this (centiseconds), however long the clock.
+constexpr int LEVEL_PACE_CAP = 1000;
+
+// What one rating means to the search. Scores in 1/1000 pawn.
+struct LevelParameters {
+    std::int64_t nodeBudget = 0;  // nodes + qnodes a move; the first iteration always finishes
+    int lines = 1;                // root lines searched with exact scores and chosen among
+    int temperature = 0;          // how far a line's loss against the best weighs in the choice
+    int maxLoss = 0;  // a line that loses more than this against the best is never chosen
+};
+
+// The level of the running search: set by BeginLevelSearch when a search starts, read by the
+// poll (the budget), the root search (lines and choice), the node search (tablebases) and the
+// pacing; all on the main thread, since a limited search runs no helpers.
+struct LevelPlan {
+    bool active = false;
+    LevelParameters parameters;
+    // The lines of the last completed iteration, best first.
+    int keptLines = 0;
+    Move keptMoves[LEVEL_MAX_LINES] = {};
+    int keptScores[LEVEL_MAX_LINES] = {};
+};
+
+// State: written only by the main search thread (see LevelPlan).
+extern LevelPlan levelPlan;
+
+// The parameters of a rating, clamped to [LEVEL_ELO_MIN, LEVEL_ELO_MAX]: interpolated between
+// the calibrated anchors, so that a higher rating never sees less or errs more.
+LevelParameters LevelForRating(int elo);
+
+// Which of count lines (scores best first, count >= 1) a level plays, given a uniform random
+// number: each line within maxLoss of the best is drawn with a weight that halves with every
+// temperature of loss. A mate the best line finds is never given up, and a line that is mated
+// is never chosen while another is not.
+int ChooseLine(const int* scores, int count, const LevelParameters& level, std::uint64_t random);
+
+// How long (centiseconds) a level takes over a move whose clock allows target, given the lines
+// it compared: a move with no rival near it goes quickly, one among several close choices takes
+// longer, and never the whole target, which a budgeted search could not use.
+int PaceTime(int target, const int* scores, int count);
+
+// The start of every search: activates the plan from the settings (limitStrength, uciElo) or
+// clears it.
+void BeginLevelSearch();
+// Whether the level's node budget is spent at this node total.
+bool LevelBudgetSpent(std::int64_t nodeTotal);
+// The lines of an iteration that completed, best first (scores from the root side's view).
+void KeepLevelLines(const Move* moves, const int* scores, int count);
+// The move the level plays: one of the kept lines, drawn by ChooseLine; fallback when no
+// iteration completed.
+Move ChooseLevelMove(Move fallback);
+// Waits, reading the input, until the level's move has taken its paced time out of target
+// (counted from the search's start, or from a ponder hit), or until a command stops the search.
+// Waits on the opponent's time too (pondering, or a UCI infinite search) until a hit or a stop.
+// Returns at once when the level is not active or the search has no clock.
+void AwaitLevelPace(int target);
