@@ -68,21 +68,23 @@ def write_openings(path, lines):
             out.write(" ".join(moves) + " *\n\n")
 
 
-def engine_args(prefix, kind, elo, varnok, work):
-    """XBoard's options for one engine: prefix "f" (first) or "s" (second)."""
+def engine_args(prefix, kind, elo, varnok, work, protocol):
+    """XBoard's options for one engine: prefix "f" (first) or "s" (second). A UCI engine runs
+    through polyglot, with its options in polyglot's settings file."""
     name = f"{'Varnok' if kind == 'varnok' else 'Stockfish'} {elo if elo else 'full'}"
     long = "first" if prefix == "f" else "second"
-    if kind == "varnok":
+    if kind == "varnok" and protocol == "xb":
         args = [f"-{prefix}cp", f"{varnok} xb", f"-{prefix}d", work]
         if elo:
             args += [f"-{long}Options", f"UCI_LimitStrength=1,UCI_Elo={elo}"]
     else:
-        ini = os.path.join(work, f"stockfish-{prefix}.ini")
+        ini = os.path.join(work, f"engine-{prefix}.ini")
+        command = varnok if kind == "varnok" else STOCKFISH
         with open(ini, "w") as f:
             f.write("[PolyGlot]\n"
-                    f"EngineName = {name}\nEngineDir = {work}\nEngineCommand = {STOCKFISH}\n"
+                    f"EngineName = {name}\nEngineDir = {work}\nEngineCommand = {command}\n"
                     "Book = false\nResign = false\nLog = false\n"
-                    "[Engine]\nThreads = 1\nHash = 16\nPonder = false\n"
+                    "[Engine]\nThreads = 1\nHash = 16\n"
                     f"UCI_LimitStrength = {'true' if elo else 'false'}\n"
                     + (f"UCI_Elo = {elo}\n" if elo else ""))
         args = [f"-{prefix}cp", f"polyglot {ini}", f"-{prefix}d", work]
@@ -173,6 +175,8 @@ def main():
     parser.add_argument("--elo", type=int, help="Varnok's rating (0: full strength)")
     parser.add_argument("--opponent", choices=["stockfish", "varnok"], default="stockfish")
     parser.add_argument("--opponent-elo", type=int, help="the opponent's rating (default --elo)")
+    parser.add_argument("--protocol", choices=["uci", "xb"], default="uci",
+                        help="Varnok's protocol: UCI through polyglot (default) or xboard")
     parser.add_argument("--games", type=int, default=60)
     parser.add_argument("--parallel", type=int, default=2, help="XBoard matches side by side")
     parser.add_argument("--tc", default="0:10", help="XBoard's -tc (default 0:10)")
@@ -218,8 +222,8 @@ def main():
         openings = os.path.join(work, "openings.pgn")
         write_openings(openings, lines[start:start + games // 2])
         start += games // 2
-        player, first = engine_args("f", "varnok", args.elo, varnok, work)
-        opponent, second = engine_args("s", args.opponent, opp_elo, varnok, work)
+        player, first = engine_args("f", "varnok", args.elo, varnok, work, args.protocol)
+        opponent, second = engine_args("s", args.opponent, opp_elo, varnok, work, args.protocol)
         if opponent == player:
             opponent += " (2)"
             second[-1] = opponent
@@ -229,6 +233,7 @@ def main():
                                              args.tc, args.inc, limit)))
     with open(os.path.join(out, "match.txt"), "w") as meta:
         meta.write(f"player={player}\nopponent={opponent}\ntc={args.tc}\ninc={args.inc}\n"
+                   f"protocol={args.protocol}\n"
                    f"games={sum(per)}\nplies={args.plies}\nskip={args.skip}\n")
 
     # XBoard stays open after a match: it is ended once it has announced the final score.

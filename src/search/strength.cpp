@@ -28,8 +28,9 @@ struct LevelAnchor {
 };
 
 constexpr LevelAnchor levelAnchors[] = {
-    {1350, 150, 4, 500, 2500}, {1700, 1500, 4, 260, 1500}, {2000, 12000, 4, 150, 1000},
-    {2300, 80000, 4, 80, 600}, {2600, 600000, 3, 40, 300}, {2800, 4000000, 2, 15, 150},
+    {1350, 800, 4, 300, 1800},  {1400, 2000, 4, 240, 1500},  {1700, 14000, 4, 140, 1000},
+    {2000, 250000, 3, 50, 500}, {2300, 2000000, 2, 20, 250}, {2600, 8000000, 1, 10, 100},
+    {2800, 20000000, 1, 1, 0},
 };
 constexpr int ANCHOR_COUNT = sizeof levelAnchors / sizeof levelAnchors[0];
 
@@ -125,11 +126,15 @@ int PaceTime(int target, const int* scores, int count) {
 void BeginLevelSearch() {
     levelPlan.active = settings.limitStrength;
     levelPlan.keptLines = 0;
+    levelPlan.budgetSpent = false;
     if (levelPlan.active) levelPlan.parameters = LevelForRating(settings.uciElo);
 }
 
-bool LevelBudgetSpent(std::int64_t nodeTotal) {
-    return levelPlan.active && nodeTotal >= levelPlan.parameters.nodeBudget;
+bool StopAtLevelBudget(std::int64_t nodeTotal, int iteration) {
+    if (!levelPlan.active || iteration < 2 || nodeTotal < levelPlan.parameters.nodeBudget)
+        return false;
+    levelPlan.budgetSpent = true;
+    return true;
 }
 
 void KeepLevelLines(const Move* moves, const int* scores, int count) {
@@ -148,6 +153,9 @@ Move ChooseLevelMove(Move fallback) {
 }
 
 void AwaitLevelPace(int target) {
+    // The poll that spent the budget read no command that stopped the search (it returns at the
+    // first), and none had before it (it returns before reading any): the stop was the budget's.
+    if (levelPlan.budgetSpent) searchControl.abortSearch = 0;
     if (!levelPlan.active || searchLimits.fixedMoveTime >= LONGEST_MOVE_TIME) return;
     const int pace = PaceTime(target, levelPlan.keptScores, levelPlan.keptLines);
     for (;;) {

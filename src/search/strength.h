@@ -25,6 +25,10 @@ struct LevelParameters {
 struct LevelPlan {
     bool active = false;
     LevelParameters parameters;
+    // The budget ended the search. It stops the search as a command would (abortSearch), but
+    // it is no command: the protocol's own ends of the search (stop, ponderhit, the clock) are
+    // still to come.
+    bool budgetSpent = false;
     // The lines of the last completed iteration, best first.
     int keptLines = 0;
     Move keptMoves[LEVEL_MAX_LINES] = {};
@@ -52,8 +56,9 @@ int PaceTime(int target, const int* scores, int count);
 // The start of every search: activates the plan from the settings (limitStrength, uciElo) or
 // clears it.
 void BeginLevelSearch();
-// Whether the level's node budget is spent at this node total.
-bool LevelBudgetSpent(std::int64_t nodeTotal);
+// Whether the level's node budget ends the search at this node total in this iteration (the
+// first always finishes); remembered in budgetSpent.
+bool StopAtLevelBudget(std::int64_t nodeTotal, int iteration);
 // The lines of an iteration that completed, best first (scores from the root side's view).
 void KeepLevelLines(const Move* moves, const int* scores, int count);
 // The move the level plays: one of the kept lines, drawn by ChooseLine; fallback when no
@@ -62,5 +67,6 @@ Move ChooseLevelMove(Move fallback);
 // Waits, reading the input, until the level's move has taken its paced time out of target
 // (counted from the search's start, or from a ponder hit), or until a command stops the search.
 // Waits on the opponent's time too (pondering, or a UCI infinite search) until a hit or a stop.
-// Returns at once when the level is not active or the search has no clock.
+// First takes back the stop of a spent budget. Returns at once when the level is not active or
+// the search has no clock.
 void AwaitLevelPace(int target);

@@ -115,7 +115,7 @@ int PollInput(SearchThread& thread) {
     if (searchControl.nodeLimit != 0 && nodes >= searchControl.nodeLimit) return 1;
     if (searchLimits.nodeLimit != 0 && total >= searchLimits.nodeLimit && thread.iteration >= 2)
         return 1;
-    if (LevelBudgetSpent(total) && thread.iteration >= 2) return 1;
+    if (StopAtLevelBudget(total, thread.iteration)) return 1;
     // Only a timed search stops on the clock.
     if (searchLimits.searchMode != ModeThink) return 0;
     // Hard limit, from the second iteration: it can take longer than the whole clock in a
