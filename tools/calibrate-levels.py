@@ -3,7 +3,8 @@
 
 Plays Varnok at a rating against Stockfish at the same (or another) rating, both limited in
 strength, on one thread each, without pondering or books; or Varnok at one rating against
-Varnok at another, for the ladder of the levels. The games start from varied openings (the
+Varnok at another, for the ladder of the levels. Both engines speak UCI through polyglot
+(--protocol xb has Varnok speak xboard to XBoard itself). The games start from varied openings (the
 first plies of the games of a PGN file), each opening played once with each colour, and run
 as several XBoard matches side by side (two by default: one core per game). Prints the score
 with its Elo difference and 95 % error bar, and keeps the games and logs in the output folder.
@@ -15,7 +16,8 @@ budgets, not on the machine's speed, so a loaded machine mostly slows the games 
     tools/calibrate-levels.py --varnok build/varnok --elo 1400 --games 60 --out runs/sf1400
     tools/calibrate-levels.py --varnok build/varnok --elo 1400 --opponent varnok \\
         --opponent-elo 1700 --games 60 --out runs/ladder1400
-    tools/calibrate-levels.py --summary runs/sf1400 [runs/...]   # the table of finished runs
+    tools/calibrate-levels.py --summary runs/sf1400 [runs/...]   # the results of finished runs
+    tools/calibrate-levels.py --table runs/sf1400 [runs/...]     # the same as Markdown rows
 
 Needs xboard, polyglot, xvfb-run and, against it, Stockfish (Debian: xboard polyglot xvfb
 stockfish).
@@ -158,11 +160,14 @@ def summary(wins, draws, losses):
     return n, s, elo_of(s), (high - low) / 2
 
 
-def describe(folder):
+def describe(folder, markdown=False):
     meta = dict(line.rstrip("\n").split("=", 1)
                 for line in open(os.path.join(folder, "match.txt")) if "=" in line)
     w, d, l, forfeits = read_results(folder, meta["player"])
     n, s, elo, err = summary(w, d, l)
+    if markdown:
+        return (f"| {meta['player']} | {meta['opponent']} | {n} | +{w} ={d} -{l} | "
+                f"{100 * s:.1f} % | {elo:+.0f} ± {err:.0f} |")
     return (f"{meta['player']:<16} vs {meta['opponent']:<16} games {n:3d}  +{w} ={d} -{l}  "
             f"score {100 * s:5.1f} %  Elo {elo:+6.0f} ± {err:3.0f}"
             + (f"  ({forfeits} on time or fault)" if forfeits else ""))
@@ -188,11 +193,13 @@ def main():
     parser.add_argument("--out", help="folder for the games and logs (made new)")
     parser.add_argument("--summary", nargs="+", metavar="FOLDER",
                         help="only print the results of finished runs")
+    parser.add_argument("--table", nargs="+", metavar="FOLDER",
+                        help="the results of finished runs as Markdown table rows")
     args = parser.parse_args()
 
-    if args.summary:
-        for folder in args.summary:
-            print(describe(folder))
+    if args.summary or args.table:
+        for folder in args.summary or args.table:
+            print(describe(folder, markdown=bool(args.table)))
         return 0
     if not args.varnok or args.elo is None or not args.out:
         parser.error("--varnok, --elo and --out are needed")

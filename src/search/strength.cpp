@@ -28,9 +28,9 @@ struct LevelAnchor {
 };
 
 constexpr LevelAnchor levelAnchors[] = {
-    {1350, 800, 4, 300, 1800},  {1400, 2000, 4, 240, 1500},  {1700, 14000, 4, 140, 1000},
-    {2000, 250000, 3, 50, 500}, {2300, 2000000, 2, 20, 250}, {2600, 8000000, 1, 10, 100},
-    {2800, 20000000, 1, 1, 0},
+    {1350, 1000, 4, 260, 1500}, {1400, 2500, 4, 230, 1400}, {1550, 9000, 4, 160, 1100},
+    {1700, 30000, 3, 100, 800}, {1850, 110000, 2, 50, 400}, {2000, 400000, 1, 1, 0},
+    {2300, 3000000, 1, 1, 0},   {2800, 100000000, 1, 1, 0},
 };
 constexpr int ANCHOR_COUNT = sizeof levelAnchors / sizeof levelAnchors[0];
 
@@ -112,7 +112,8 @@ int ChooseLine(const int* scores, int count, const LevelParameters& level, std::
 
 int PaceTime(int target, const int* scores, int count) {
     if (target <= 0) return 0;
-    int share = PACE_OBVIOUS;
+    // A single line says nothing of the choice: an ordinary share.
+    int share = count < 2 ? PACE_LEAST : PACE_OBVIOUS;
     if (count >= 2 && scores[0] - scores[1] < OBVIOUS_GAP) {
         int close = 0;
         for (int i = 1; i < count; ++i)

@@ -90,7 +90,7 @@ TEST(Strength, PaceFollowsTheDifficultyOfTheChoice) {
         int pace;
     } cases[] = {
         {{3000, 0, -100}, 1000, 100},     // a recapture
-        {{100}, 1000, 100},               // no rival searched
+        {{100}, 1000, 250},               // no rival searched: an ordinary share
         {{100, -900, -1000}, 1000, 250},  // clearly best
         {{100, 0, -1000}, 1000, 370},     // one close rival in two
         {{100, 50, 0, -50}, 1000, 500},   // all close
