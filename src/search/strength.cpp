@@ -147,7 +147,9 @@ void KeepLevelLines(const Move* moves, const int* scores, int count) {
 }
 
 Move ChooseLevelMove(Move fallback) {
-    if (levelPlan.keptLines == 0) return fallback;
+    // A level that compares no lines plays as the search does: the best move so far, also one
+    // that a stopped iteration found.
+    if (levelPlan.keptLines == 0 || levelPlan.parameters.lines <= 1) return fallback;
     const int line =
         ChooseLine(levelPlan.keptScores, levelPlan.keptLines, levelPlan.parameters, NextRandom());
     return levelPlan.keptMoves[line];

@@ -61,8 +61,8 @@ void BeginLevelSearch();
 bool StopAtLevelBudget(std::int64_t nodeTotal, int iteration);
 // The lines of an iteration that completed, best first (scores from the root side's view).
 void KeepLevelLines(const Move* moves, const int* scores, int count);
-// The move the level plays: one of the kept lines, drawn by ChooseLine; fallback when no
-// iteration completed.
+// The move the level plays: one of the kept lines, drawn by ChooseLine; fallback, the search's
+// own best move, when no iteration completed or the level compares no lines.
 Move ChooseLevelMove(Move fallback);
 // Waits, reading the input, until the level's move has taken its paced time out of target
 // (counted from the search's start, or from a ponder hit), or until a command stops the search.
