@@ -159,7 +159,10 @@ void AwaitLevelPace(int target) {
     // The poll that spent the budget read no command that stopped the search (it returns at the
     // first), and none had before it (it returns before reading any): the stop was the budget's.
     if (levelPlan.budgetSpent) searchControl.abortSearch = 0;
-    if (!levelPlan.active || searchLimits.fixedMoveTime >= LONGEST_MOVE_TIME) return;
+    // A search without a clock, or one that asked for a depth, is no game move to pace.
+    if (!levelPlan.active || searchLimits.fixedMoveTime >= LONGEST_MOVE_TIME ||
+        searchLimits.depthLimit < MAX_PLY)
+        return;
     const int pace = PaceTime(target, levelPlan.keptScores, levelPlan.keptLines);
     for (;;) {
         if (searchControl.abortSearch != 0) return;

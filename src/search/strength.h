@@ -67,6 +67,6 @@ Move ChooseLevelMove(Move fallback);
 // Waits, reading the input, until the level's move has taken its paced time out of target
 // (counted from the search's start, or from a ponder hit), or until a command stops the search.
 // Waits on the opponent's time too (pondering, or a UCI infinite search) until a hit or a stop.
-// First takes back the stop of a spent budget. Returns at once when the level is not active or
-// the search has no clock.
+// First takes back the stop of a spent budget. Returns at once when the level is not active, or
+// the search has no clock or a depth limit.
 void AwaitLevelPace(int target);
