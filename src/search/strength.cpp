@@ -176,7 +176,9 @@ void AwaitLevelPace(int target) {
             return;
         }
         searchControl.lastPollTime = now;
-        if (PollWaitingLines(now) == 1) return;
+        // Nobody waits for a move once the input has ended.
+        bool ended = false;
+        if (PollWaitingLines(now, &ended) == 1 || ended) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(PACE_POLL_MS));
     }
 }

@@ -65,7 +65,8 @@ void KeepLevelLines(const Move* moves, const int* scores, int count);
 // own best move, when no iteration completed or the level compares no lines.
 Move ChooseLevelMove(Move fallback);
 // Waits, reading the input, until the level's move has taken its paced time out of target
-// (counted from the search's start, or from a ponder hit), or until a command stops the search.
+// (counted from the search's start, or from a ponder hit), or until a command stops the search
+// or the input ends.
 // Waits on the opponent's time too (pondering, or a UCI infinite search) until a hit or a stop.
 // First takes back the stop of a spent budget. Returns at once when the level is not active, or
 // the search has no clock or a depth limit.

@@ -141,7 +141,7 @@ int PollInput(SearchThread& thread) {
                : 0;
 }
 
-int PollWaitingLines(std::uint32_t now) {
+int PollWaitingLines(std::uint32_t now, bool* ended) {
     // Every line already waiting, not one a poll. An xboard move comes after its time and otim
     // lines, and reading them a poll apiece left a missed ponder running for three poll
     // intervals, which a one-second game could not pay. The count is bounded so that a flood of
@@ -154,6 +154,7 @@ int PollWaitingLines(std::uint32_t now) {
         // Part of a line is not what the interface meant: it is dropped.
         if (!read || !truncated) {
             const int answer = searchControl.pollLineHandler(read ? pollLine : nullptr, now);
+            if (ended != nullptr && !read) *ended = true;
             if (answer >= 0) return answer;
         }
         if (!read) break;
