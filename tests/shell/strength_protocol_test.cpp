@@ -53,17 +53,18 @@ bool IsLegalIn(const std::string& fen, const std::string& bestmove) {
     return legal;
 }
 
-// A depth far beyond what a level reaches: the budget ends the search (or the clock, which
-// leaves the highest of these ratings some hundred thousand nodes even on a slow machine), and
-// a higher rating searches more. The first iteration, every root move with its captures,
-// always finishes, so the total passes a small budget by at most that iteration.
+// A depth far beyond what a level reaches, and no clock but the default one, which leaves these
+// budgets time enough even under the sanitizers: the budget ends the search, and a higher rating
+// searches more. The first iteration, every root move with its captures, always finishes, so
+// the total passes a small budget by at most that iteration. A depth-limited search is not
+// paced.
 TEST(StrengthProtocol, TheBudgetGrowsWithTheRatingAndEndsTheSearch) {
     EngineProcess engine(VARNOK_BINARY, {});
     std::int64_t last = 0;
-    for (const int elo : {LEVEL_ELO_MIN, 1700, 2000}) {
+    for (const int elo : {LEVEL_ELO_MIN, 1550, 1700}) {
         SetLevel(engine, true, elo);
         engine.Send("position startpos moves e2e4 e7e5");
-        engine.Send("go depth 60 wtime 6000 btime 6000");
+        engine.Send("go depth 60");
         std::vector<std::string> lines;
         const std::string best = ReadBestmove(engine, &lines);
         ASSERT_TRUE(IsLegalIn("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", best))
