@@ -2,10 +2,12 @@
 #pragma once
 #include "eval_state.h"
 #include "search/searchstate.h"
+#include "search/strength.h"
 
 inline void ResetSearchRecords() {
     searchLimits = {};
     searchControl = {};
     searchResult = {};
+    BeginLevelSearch(SearchJob{});  // no playing level
     TestEval().stats = {};
 }

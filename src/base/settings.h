@@ -6,6 +6,10 @@
 constexpr int MAX_THREADS = 256;
 constexpr int MAX_MULTI_PV = 256;
 constexpr int MAX_MOVE_OVERHEAD = 5000;  // milliseconds
+// The ratings a playing level can be asked for (UCI_Elo), on the scale of the rating lists that
+// interfaces and other engines' levels use; a rating outside is brought to the nearest end.
+constexpr int LEVEL_ELO_MIN = 1350;
+constexpr int LEVEL_ELO_MAX = 2800;
 
 // The play styles, in the order of their option words.
 enum PlayStyle : int { StyleSolid = 0, StyleNormal = 1, StyleActive = 2 };
@@ -40,6 +44,10 @@ struct Settings {
     char bookFile[1024] = "";   // a Polyglot book played from in place of "opening.dat"; "" none
     bool bookBestMove = false;  // from that book, always the move of the highest weight
     bool chess960 = false;      // the variant every game starts in: Fischer random chess when set
+    // A playing level for people: when set, every search plays at the strength of uciElo (see
+    // search/strength.h), on one thread and without tablebases.
+    bool limitStrength = false;
+    int uciElo = 2000;  // LEVEL_ELO_MIN to LEVEL_ELO_MAX
 };
 
 // The protocol of the console. Written by the command line, the configuration file and the

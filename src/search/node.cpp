@@ -99,8 +99,10 @@ int SearchNode(SearchWorker& thread, int alpha, int beta, int depth, int nodeTyp
     }
     threat = threat != 0;
 
-    // Tablebases.
-    if (TbProbe(pos, score, thread.searchPly, thread.drawValue[side], thread.tbStats)) return score;
+    // Tablebases, unless a playing level searches.
+    if (!thread.noTablebases &&
+        TbProbe(pos, score, thread.searchPly, thread.drawValue[side], thread.tbStats))
+        return score;
     // Endgame recognizers.
     switch (RecognizerProbe(pos, thread.drawValue[side], score)) {
         case RECOGNIZER_EXACT:

@@ -89,6 +89,7 @@ void HelperLoop(int index, unsigned seen) {
         worker.position = helper.root;
         worker.job = &pool.job;
         std::copy(pool.job.drawValue, pool.job.drawValue + 2, worker.drawValue);
+        worker.noTablebases = pool.job.levelActive;
         IterateRoot(worker);
         {
             std::lock_guard<std::mutex> lock(pool.mutex);

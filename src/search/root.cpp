@@ -18,6 +18,7 @@
 #include "search/pool.h"
 #include "search/quiescence.h"
 #include "search/searchstate.h"
+#include "search/strength.h"
 
 namespace {
 
@@ -176,6 +177,8 @@ bool MainSearch::IterationDone(SearchWorker& worker, RootList& list, int score) 
     if (list.lines > 1) BuildPvText(*worker.position, list.moves[0]);
     completed = worker.iteration;
     completedScore = score;
+    if (CurrentLevel().active)
+        KeepLevelLines(list.moves, list.lines == 1 ? &score : list.scores, list.lines);
     std::memcpy(completedPv, searchResult.pvText, sizeof completedPv);
 
     // Print the iteration's lines.
@@ -230,6 +233,12 @@ bool MainSearch::IterationDone(SearchWorker& worker, RootList& list, int score) 
 // An interface shows the evaluation of the last line it read: a search that ended before its
 // thinking output began still ends with a line.
 void MainSearch::Finish(SearchWorker& worker, RootList& list) {
+    // A playing level's move is drawn among the lines of its last completed iteration; the line
+    // shown with it, and the move to ponder on, are its own.
+    if (CurrentLevel().active) {
+        worker.bestMove = ChooseLevelMove(list.moves[0]);
+        if (worker.bestMove != list.moves[0]) BuildPvText(*worker.position, worker.bestMove);
+    }
     if (protocol.uciMode && searchControl.linesShown == 0 && completed > 0) {
         if (list.lines == 1) {
             PrintPvLine(completed, Elapsed(), completedScore, completedPv, NodeTotal(worker),
@@ -467,6 +476,10 @@ bool IterateRoot(SearchWorker& worker) {
         searchResult.lastScore = score;
         searchResult.currentScore = score;
         list.lines = std::min(std::max(job != nullptr ? job->multiPv : 1, 1), worker.rootMoveCount);
+        // A playing level compares its best few moves with exact scores, to choose among them.
+        if (CurrentLevel().active)
+            list.lines = std::min(std::max(list.lines, CurrentLevel().parameters.lines),
+                                  worker.rootMoveCount);
         searchControl.linesShown = 0;
     }
 

@@ -37,6 +37,14 @@ struct SearchLimits {
     Move searchMoves[MAX_MOVES] = {};
 };
 
+// What one rating means to the search. Scores in 1/1000 pawn.
+struct LevelParameters {
+    std::int64_t nodeBudget = 0;  // nodes + qnodes a move; the first iteration always finishes
+    int lines = 1;                // root lines searched with exact scores and chosen among
+    int temperature = 0;          // how far a line's loss against the best weighs in the choice
+    int maxLoss = 0;  // a line that loses more than this against the best is never chosen
+};
+
 // The inputs of one search, fixed when it starts: the limits, the root moves and the options in
 // force. Nothing a search or its output reads may change under it: an option sent during a
 // search counts from the next one. Written by Think before the search starts; the helpers get
@@ -54,6 +62,12 @@ struct SearchJob {
     int threads = 1;
     int drawValue[2] = {0, 0};  // what a draw is worth to each side to move
     int playStyle = 1;
+    // No clock limits the search (a go with a depth, nodes or mate and no time, or infinite).
+    bool untimed = false;
+    // A playing level for people (see search/strength.h): the search plays at its strength, on
+    // one thread and without tablebases.
+    bool levelActive = false;
+    LevelParameters level;
 };
 
 // Pondering. Set by Ponder before its search and by the poll while it runs.

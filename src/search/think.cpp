@@ -12,6 +12,7 @@
 #include "search/pool.h"
 #include "search/root.h"
 #include "search/searchstate.h"
+#include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/worker.h"
 
@@ -69,6 +70,9 @@ void FillJob(SearchJob& job, const Position& pos, const Move* list, int count) {
     job.drawValue[side] = settings.drawScore;
     job.drawValue[side ^ 1] = -settings.drawScore;
     job.playStyle = settings.playStyle;
+    job.untimed = searchLimits.fixedMoveTime >= LONGEST_MOVE_TIME;
+    job.levelActive = settings.limitStrength;
+    if (job.levelActive) job.level = LevelForRating(settings.uciElo);
 }
 
 // The clock of a search runs from when the line that asked for it was read, so that the work
@@ -142,12 +146,18 @@ Move Think(Position& pos, std::uint32_t askedAt) {
     ResetSearchWorker(main);
     main.position = &pos;
     main.job = &job;
+    // A playing level finds its endgames by itself (see search/strength.h).
+    main.noTablebases = job.levelActive;
+    BeginLevelSearch(job);
     std::copy(job.drawValue, job.drawValue + 2, main.drawValue);
     StartEvaluation(main.eval);
     ResetSearchStats(main);
-    const bool helpers = StartHelpers(pos, job);
+    // A playing level searches on one thread: its budget then means the same on every machine.
+    const bool helpers = !job.levelActive && StartHelpers(pos, job);
     const bool searched = MainRootSearch(main);
     StopHelpers();
+    // A playing level takes time over its move as a player would, whatever its budget left.
+    if (searched) AwaitLevelPace(job, target);
 
     // Statistics over all workers.
     SearchTotals totals = SearchTotalsOf(main);

@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "search/pool.h"
 #include "search/searchstate.h"
+#include "search/strength.h"
 
 namespace {
 
@@ -24,13 +25,14 @@ constexpr int POLL_LINES = 16;
 // stops all the same this long after the hard limit.
 constexpr std::uint32_t FIRST_ITERATION_GRACE = 100;
 
-// The node limit in force: the go command's, or the one a harness sets, whichever is lower.
+// The node limit in force: the lowest of the go command's, the one a harness sets and a playing
+// level's budget.
 std::int64_t NodeLimit(const SearchWorker& worker) {
-    const std::int64_t a = worker.job != nullptr ? worker.job->nodeLimit : 0;
-    const std::int64_t b = searchControl.nodeLimit;
-    if (a == 0) return b;
-    if (b == 0) return a;
-    return std::min(a, b);
+    std::int64_t limit = 0;
+    for (const std::int64_t a : {worker.job != nullptr ? worker.job->nodeLimit : 0,
+                                 searchControl.nodeLimit, LevelNodeBudget()})
+        if (a != 0 && (limit == 0 || a < limit)) limit = a;
+    return limit;
 }
 
 // The main worker's poll: 1 when the search must stop.
@@ -51,27 +53,15 @@ int PollMainInput(SearchWorker& thread) {
     // Poll mark; thinking output from iteration 3 on.
     searchControl.lastPollTime = now;
     if (now > searchControl.searchStart && thread.iteration >= 3) searchControl.showOutput = 1;
-    // Input: every line already waiting, not one a poll. An xboard move comes after its time
-    // and otim lines, and reading them a poll apiece left a missed ponder running for three
-    // poll intervals, which a one-second game could not pay. The count is bounded so that a
-    // flood of input cannot hold the clock checks below back for long.
-    for (int lines = 0;
-         lines < POLL_LINES && searchControl.pollLineHandler != nullptr && InputWaiting() != 0;
-         ++lines) {
-        bool truncated = false;
-        const bool read = ReadWholeLine(pollLine, INPUT_LINE_SIZE, truncated) != 0;
-        // Part of a line is not what the interface meant: it is dropped.
-        if (!read || !truncated) {
-            const int answer = searchControl.pollLineHandler(read ? pollLine : nullptr, now);
-            if (answer >= 0) return answer;
-        }
-        if (!read) break;
-    }
-    // A harness's limit ends any search; the go command's, like the clock, lets the first
-    // iteration finish.
+    // Input.
+    const int answer = PollWaitingLines(now);
+    if (answer >= 0) return answer;
+    // A harness's limit ends any search; the go command's and a playing level's, like the
+    // clock, let the first iteration finish.
     if (searchControl.nodeLimit != 0 && nodes >= searchControl.nodeLimit) return 1;
     const std::int64_t goNodes = thread.job != nullptr ? thread.job->nodeLimit : 0;
     if (goNodes != 0 && total >= goNodes && thread.iteration >= 2) return 1;
+    if (StopAtLevelBudget(total, thread.iteration)) return 1;
     // Only a timed search stops on the clock.
     if (searchControl.searchMode != ModeThink) return 0;
     // Hard limit, from the second iteration: it can take longer than the whole clock in a
@@ -156,6 +146,27 @@ int PollInput(SearchWorker& worker) {
     const int stop = PollMainInput(worker);
     if (stop != 0) worker.abort->store(1);
     return stop;
+}
+
+int PollWaitingLines(std::uint32_t now, bool* ended) {
+    // Every line already waiting, not one a poll. An xboard move comes after its time and otim
+    // lines, and reading them a poll apiece left a missed ponder running for three poll
+    // intervals, which a one-second game could not pay. The count is bounded so that a flood of
+    // input cannot hold the clock checks of the search back for long.
+    for (int lines = 0;
+         lines < POLL_LINES && searchControl.pollLineHandler != nullptr && InputWaiting() != 0;
+         ++lines) {
+        bool truncated = false;
+        const bool read = ReadWholeLine(pollLine, INPUT_LINE_SIZE, truncated) != 0;
+        // Part of a line is not what the interface meant: it is dropped.
+        if (!read || !truncated) {
+            const int answer = searchControl.pollLineHandler(read ? pollLine : nullptr, now);
+            if (ended != nullptr && !read) *ended = true;
+            if (answer >= 0) return answer;
+        }
+        if (!read) break;
+    }
+    return -1;
 }
 
 void UpdateClock(const Position& pos, int used) {

@@ -28,5 +28,10 @@ int FixedTimeWithMargin(int time);
 // pollInterval nodes, hands each line to the pollLineHandler, and raises its stop itself when it
 // decides the search ends.
 int PollInput(SearchWorker& worker);
+// Reads every line already waiting (a bounded number) and hands each to the pollLineHandler:
+// its answer to the first line that decides (1 stop, 0 go on), -1 when none did. Sets ended,
+// when given, at the end of the input. Also for the waits of a search that has nothing left to
+// search.
+int PollWaitingLines(std::uint32_t now, bool* ended = nullptr);
 // Charges used to the side to move of pos, the engine, and reloads its clock when a period ends.
 void UpdateClock(const Position& pos, int used);

@@ -87,6 +87,8 @@ struct SearchWorker {
     TbStats tbStats;
     // What a draw is worth to each side to move in the running search, from its settings.
     std::int32_t drawValue[2];
+    // The running search probes no tablebases (a playing level finds its endgames itself).
+    bool noTablebases;
     // The running search's inputs, fixed when it started; nullptr between searches.
     const SearchJob* job;
     // What stops this worker's search: for the main worker searchControl.abortSearch, which its

@@ -143,6 +143,13 @@ const OptionRow optionRows[] = {
      playStyleWords, ConfigEcho::None, nullptr, &settings.playStyle, nullptr, 0, nullptr, nullptr},
     {"UCI_Chess960", "CHESS960", nullptr, XboardForm::None, OptionType::Check, 0, 0, 1, nullptr,
      ConfigEcho::Capitals, &settings.chess960, nullptr, nullptr, 0, Chess960Changed, nullptr},
+    // The playing levels; xboard has no rating command of its own.
+    {"UCI_LimitStrength", "LIMITSTRENGTH", "UCI_LimitStrength", XboardForm::Feature,
+     OptionType::Check, 0, 0, 1, nullptr, ConfigEcho::Capitals, &settings.limitStrength, nullptr,
+     nullptr, 0, nullptr, nullptr},
+    {"UCI_Elo", "ELO", "UCI_Elo", XboardForm::Feature, OptionType::Spin, LEVEL_ELO_MIN,
+     LEVEL_ELO_MAX, 1, nullptr, ConfigEcho::Written, nullptr, &settings.uciElo, nullptr, 0, nullptr,
+     nullptr},
     // The file's own keys.
     {nullptr, "RESIGNVALUE", nullptr, XboardForm::None, OptionType::Spin, 0, MATE_SCORE, 10,
      nullptr, ConfigEcho::Written, nullptr, &settings.resignThreshold, nullptr, 0, nullptr,

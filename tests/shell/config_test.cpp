@@ -42,6 +42,27 @@ TEST_F(ConfigTest, KeysSetTheirSettings) {
     EXPECT_EQ(protocol.outputLevel, 1);  // below 1 the protocol itself would be muted
 }
 
+// The playing level's two keys; a rating outside the levels' range is brought to its nearest
+// end, and one that is no number leaves the rating as it was.
+TEST_F(ConfigTest, LevelKeysSetThePlayingLevel) {
+    const struct {
+        const char* text;
+        bool limitStrength;
+        int uciElo;
+    } cases[] = {
+        {"LIMITSTRENGTH=ON\nELO=1500\n", true, 1500},
+        {"limitstrength=on\nELO=900\n", true, LEVEL_ELO_MIN},
+        {"LIMITSTRENGTH=OFF\nELO=3000\n", false, LEVEL_ELO_MAX},
+        {"LIMITSTRENGTH=yes\nELO=weak\n", false, Settings{}.uciElo},
+    };
+    for (const auto& c : cases) {
+        SetDefaultSettings();
+        Apply(c.text);
+        EXPECT_EQ(settings.limitStrength, c.limitStrength) << c.text;
+        EXPECT_EQ(settings.uciElo, c.uciElo) << c.text;
+    }
+}
+
 // CHESS960 sets the variant of the game now and of every new game in xboard mode.
 TEST_F(ConfigTest, Chess960SetsTheVariantOfNewGames) {
     Apply("CHESS960=on\n");

@@ -42,7 +42,8 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
         "HASHSIZE",  "TBPATH",       "TBCACHE",      "DRAWVALUE",   "RESIGNVALUE",
         "USEPONDER", "PROTOCOL",     "PLAYSTYLE",    "USELOGDEBUG", "USEVERBOSITYDEBUG",
         "USEBOOK",   "LEARNINGMODE", "USELEARNING",  "BOOKFILE",    "BOOKBESTMOVE",
-        "THREADS",   "MULTIPV",      "MOVEOVERHEAD", "CHESS960"};
+        "THREADS",   "MULTIPV",      "MOVEOVERHEAD", "CHESS960",    "LIMITSTRENGTH",
+        "ELO"};
     EXPECT_EQ(keys, known);
 
     TempDirectory directory;
@@ -54,6 +55,8 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     settings.multiPv = 2;
     settings.moveOverhead = 0;
     settings.chess960 = protocol.chess960 = true;
+    settings.limitStrength = true;
+    settings.uciElo = 1400;
     ReadConfigFile(directory.Write("varnok.cfg", active.str()).c_str());
     const Settings defaults;
     EXPECT_EQ(settings.hashMb, defaults.hashMb);
@@ -72,6 +75,8 @@ TEST_F(ExampleConfigTest, NamesEveryKeyWithItsDefault) {
     EXPECT_EQ(settings.threads, defaults.threads);
     EXPECT_EQ(settings.multiPv, defaults.multiPv);
     EXPECT_EQ(settings.moveOverhead, defaults.moveOverhead);
+    EXPECT_EQ(settings.limitStrength, defaults.limitStrength);
+    EXPECT_EQ(settings.uciElo, defaults.uciElo);
     EXPECT_EQ(protocol.outputLevel, 1);
     EXPECT_TRUE(settings.ponder);
     EXPECT_TRUE(protocol.uciMode);

@@ -326,7 +326,8 @@ TEST(GuiClients, OptionDefaultsAreTheValuesInForce) {
     TempDirectory scratch;
     scratch.Write("varnok.cfg",
                   "TBPATH=/tb/five men\nTBCACHE=4\nHASHSIZE=16\nUSEBOOK=ON\nLEARNINGMODE=ON\n"
-                  "PLAYSTYLE=active\nDRAWVALUE=-5\nTHREADS=2\nMULTIPV=3\n");
+                  "PLAYSTYLE=active\nDRAWVALUE=-5\nTHREADS=2\nMULTIPV=3\nLIMITSTRENGTH=on\n"
+                  "ELO=1600\n");
     EngineProcess engine(VARNOK_BINARY, {}, scratch.Path());
     engine.Send("uci");
     std::vector<std::string> lines;
@@ -350,6 +351,8 @@ TEST(GuiClients, OptionDefaultsAreTheValuesInForce) {
         "option name DrawScore type spin default -50 min -900 max 900",
         "option name PlayStyle type combo default Active var Solid var Normal var Active",
         "option name UCI_Chess960 type check default false",
+        "option name UCI_LimitStrength type check default true",
+        "option name UCI_Elo type spin default 1600 min 1350 max 2800",
     };
     EXPECT_EQ(lines, expected);
 }

@@ -33,5 +33,7 @@ inline std::vector<std::string> UciHandshakeLines() {
         "option name DrawScore type spin default 0 min -900 max 900",
         "option name PlayStyle type combo default Normal var Solid var Normal var Active",
         "option name UCI_Chess960 type check default false",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 2000 min 1350 max 2800",
     };
 }

@@ -52,6 +52,14 @@ TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
     EXPECT_EQ(settings.multiPv, 4);
     Run("setoption name multipv value 999");
     EXPECT_EQ(settings.multiPv, MAX_MULTI_PV);
+    Run("setoption name UCI_Elo value 1500");
+    EXPECT_EQ(settings.uciElo, 1500);
+    Run("setoption name UCI_Elo value 100");
+    EXPECT_EQ(settings.uciElo, LEVEL_ELO_MIN);
+    Run("setoption name UCI_Elo value 3500");
+    EXPECT_EQ(settings.uciElo, LEVEL_ELO_MAX);
+    Run("setoption name UCI_Elo value strong");
+    EXPECT_EQ(settings.uciElo, LEVEL_ELO_MAX);
     Run("setoption name Move Overhead value 250");
     EXPECT_EQ(settings.moveOverhead, 250);
     Run("setoption name Move Overhead value 99999");
@@ -69,7 +77,8 @@ TEST_F(UciTest, SetOptionSetsTheKnownOptions) {
         bool* value;
     } switches[] = {{"UseBook", &settings.useBook},
                     {"UseLearnBook", &settings.useLearnBook},
-                    {"LearningMode", &settings.learningMode}};
+                    {"LearningMode", &settings.learningMode},
+                    {"UCI_LimitStrength", &settings.limitStrength}};
     for (const auto& c : switches) {
         Run(std::string("setoption name ") + c.option + " value True");
         EXPECT_TRUE(*c.value) << c.option;

@@ -186,6 +186,8 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
         "feature variants=\"normal,fischerandom\"",
         "feature smp=1",
         "feature option=\"MultiPV -spin 1 1 256\"",
+        "feature option=\"UCI_LimitStrength -check 0\"",
+        "feature option=\"UCI_Elo -spin 2000 1350 2800\"",
         "feature memory=1 egt=\"gaviota\"",
         "feature done=1",
     };

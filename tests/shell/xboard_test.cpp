@@ -208,6 +208,24 @@ TEST_F(XboardTest, FlagSettersAndSearchControls) {
     EXPECT_EQ(shell.pendingPing, 17);
 }
 
+// The protocol has no rating command: the playing level comes as the options its features
+// announce, the switch as 1 or 0, the rating within the levels' range.
+TEST_F(XboardTest, OptionsSetThePlayingLevel) {
+    Run("option UCI_LimitStrength=1");
+    EXPECT_TRUE(settings.limitStrength);
+    Run("option UCI_Elo=1600");
+    EXPECT_EQ(settings.uciElo, 1600);
+    Run("option UCI_Elo=99999");
+    EXPECT_EQ(settings.uciElo, LEVEL_ELO_MAX);
+    Run("option UCI_Elo=-5");
+    EXPECT_EQ(settings.uciElo, LEVEL_ELO_MIN);
+    Run("option UCI_Elo=");
+    Run("option UCI_Elo");
+    EXPECT_EQ(settings.uciElo, LEVEL_ELO_MIN);
+    Run("option UCI_LimitStrength=0");
+    EXPECT_FALSE(settings.limitStrength);
+}
+
 TEST_F(XboardTest, SetboardReplacesOnlyByAPlayablePosition) {
     Run("setboard 7k/6Q1/6K1/8/8/8/8/8 b - -");
     EXPECT_EQ(Game().board[G7], QUEEN);
