@@ -175,6 +175,13 @@ void FreeHashTables() {
     tables.hashMask = 0;
 }
 
+void HashTableSizesKB(int& transposition, int& pawns, int& evaluations) {
+    transposition = static_cast<int>(tables.ttCount * sizeof(HashEntry) / 1024);
+    pawns = static_cast<int>((std::uint64_t{sizeof(PawnHashEntry)} << tables.pawnBits) / 1024);
+    evaluations =
+        static_cast<int>((std::uint64_t{sizeof(EvalCacheEntry)} << tables.evalBits) / 1024);
+}
+
 int HashTablesKB() {
     return static_cast<int>(TablesBytes() / 1024);
 }

@@ -76,6 +76,9 @@ void AllocateHashTables();
 void FreeHashTables();
 // The sum of the three table sizes, each in whole kilobytes.
 int HashTablesKB();
+// The sizes in use, in whole kilobytes: the transposition table, the pawn hash, the evaluation
+// cache.
+void HashTableSizesKB(int& transposition, int& pawns, int& evaluations);
 void NewHashGeneration();
 // Starts the generation count afresh, as a new table does.
 void ResetHashGeneration();

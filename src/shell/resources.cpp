@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/console.h"
 #include "base/text.h"
 #include "egtb/tablebase.h"
 #include "search/hash.h"
@@ -23,10 +24,24 @@ struct BuiltResources {
 
 BuiltResources builtResources;
 
+// The memory the tables use, said where the user looks: an info string under UCI, which
+// interfaces show, and the log; the xboard banner shows the sum.
+void SayHashSizes() {
+    int transposition = 0;
+    int pawns = 0;
+    int evaluations = 0;
+    HashTableSizesKB(transposition, pawns, evaluations);
+    Print(protocol.uciMode ? 0 : 2,
+          "%sHash %d KB: transposition table %d KB, pawn hash %d KB, evaluation cache %d KB\n",
+          protocol.uciMode ? "info string " : "", HashTablesKB(), transposition, pawns,
+          evaluations);
+}
+
 void BuildHashTables() {
     SizeHashTables(settings.hashMb);
     AllocateHashTables();
     builtResources.hashMb = settings.hashMb;
+    SayHashSizes();
 }
 
 void BuildTablebases() {

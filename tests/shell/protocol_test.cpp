@@ -100,7 +100,7 @@ TEST(Protocol, StartsInUciModeAndAnswersUciInAnyCase) {
         engine.Send(line);
     lines.clear();
     ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
-    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(lines, std::vector<std::string>{HASH_INFO_LINE});
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
 }
@@ -255,8 +255,8 @@ TEST(Protocol, TheCommandTraceStaysOffTheConsoleAndReachesTheLog) {
     for (const std::string& line : lines) EXPECT_EQ(line.find("Command"), std::string::npos);
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
-    EXPECT_EQ(directory.Read("varnok.log"),
-              "USELOGDEBUG = ON\nCommand : isready\nEGTB : 0\nCommand : quit\n");
+    EXPECT_EQ(directory.Read("varnok.log"), "USELOGDEBUG = ON\nCommand : isready\n" +
+                                                HASH_INFO_LINE + "\nEGTB : 0\nCommand : quit\n");
 }
 
 // Only a person types help: it reaches the console at the default verbosity, and the log too.
@@ -324,7 +324,8 @@ TEST(Protocol, TheLastProtocolArgumentWins) {
     uci.Send("isready");
     std::vector<std::string> lines;
     EXPECT_TRUE(uci.ReadUntil("readyok", &lines));
-    EXPECT_TRUE(lines.empty());  // no banner in UCI mode, and no empty line
+    // No banner in UCI mode, and no empty line: the tables' sizes only.
+    EXPECT_EQ(lines, std::vector<std::string>{HASH_INFO_LINE});
 }
 
 }  // namespace

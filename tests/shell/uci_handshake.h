@@ -37,3 +37,9 @@ inline std::vector<std::string> UciHandshakeLines() {
         "option name UCI_Elo type spin default 2000 min 1350 max 2800",
     };
 }
+
+// The info string of the first isready (or go) under UCI: the memory the hash tables of the
+// default Hash 8 use.
+inline const std::string HASH_INFO_LINE =
+    "info string Hash 8192 KB: transposition table 4096 KB, pawn hash 2048 KB, evaluation cache "
+    "2048 KB";

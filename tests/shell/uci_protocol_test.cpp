@@ -146,6 +146,7 @@ TEST(UciProtocol, Handshake) {
     ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
     std::vector<std::string> expected = UciHandshakeLines();
     expected.push_back("uciok");
+    expected.push_back(HASH_INFO_LINE);  // the sizes of the tables the isready set up
     EXPECT_EQ(lines, expected);
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
@@ -161,7 +162,8 @@ TEST(UciProtocol, FirstGoSetsUpTheTablesAndAPromotionIsWrittenInLowerCase) {
     std::vector<std::string> lines;
     EXPECT_EQ(ReadBestmove(engine, &lines), "bestmove e7e8q");
     ASSERT_GE(lines.size(), 2u);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[0], HASH_INFO_LINE);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
         EXPECT_TRUE(IsInfoLine(lines[i])) << lines[i];
     }
     // A mate score is reported after iteration 3 even while the output is otherwise quiet; the
@@ -433,10 +435,20 @@ TEST(UciProtocol, ConfigurationKeysEchoAtRaisedVerbosity) {
     std::vector<std::string> lines;
     ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
     const std::vector<std::string> expected = {
-        "USEVERBOSITYDEBUG = 2", "HASHSIZE = 16",     "TBPATH = /tb/five men", "TBCACHE = 2",
-        "DRAWVALUE = 5",         "RESIGNVALUE = 800", "USEPONDER = OFF",       "USEBOOK = ON",
-        "LEARNINGMODE = ON",     "USELEARNING = NO",  "USELOGDEBUG = OFF",
+        "USEVERBOSITYDEBUG = 2",
+        "HASHSIZE = 16",
+        "TBPATH = /tb/five men",
+        "TBCACHE = 2",
+        "DRAWVALUE = 5",
+        "RESIGNVALUE = 800",
+        "USEPONDER = OFF",
+        "USEBOOK = ON",
+        "LEARNINGMODE = ON",
+        "USELEARNING = NO",
+        "USELOGDEBUG = OFF",
         "PROTOCOL = UCI",  // no banner and no empty line: UCI mode
+        "info string Hash 16384 KB: transposition table 8192 KB, pawn hash 4096 KB, evaluation "
+        "cache 4096 KB",
     };
     EXPECT_EQ(lines, expected);
     engine.Send("quit");
