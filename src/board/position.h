@@ -64,9 +64,25 @@ struct Position {
     // the back rank in Fischer random chess. Set up with the position; no move changes it, and
     // while a right is held its king and rook stand where it says.
     std::uint8_t castleRook[CASTLE_RIGHT_COUNT];
-    // The castling move of each right, from its king's square and its rook (CastlingMove):
-    // derived once, since neither changes while the right is held.
+    // Whether the game is Fischer random chess: named by whoever sets the position up, copied
+    // with it, changed by no move. Castling is written and read by it, so a search keeps the
+    // variant of the position it was given whatever the protocol switches to meanwhile.
+    bool chess960;
+    // The rest is worked out by SetUpCastling from the rooks and the king squares, which do not
+    // change while a right is held; the same data serve both variants.
+    // The castling move of each right (CastlingMove).
     std::uint32_t castleMove[CASTLE_RIGHT_COUNT];
+    // By right: the squares king and rook cross or reach, which must be empty but for the two of
+    // them; the squares the king stands on, crosses and reaches, which no enemy may attack; and
+    // the back-rank squares beyond a rook that stands past the king's target, from which an enemy
+    // rook or queen it screens would attack the king once the rook has moved (empty in standard
+    // chess, where the rook starts in the corner).
+    Bitboard castleEmpty[CASTLE_RIGHT_COUNT];
+    Bitboard castleSafe[CASTLE_RIGHT_COUNT];
+    Bitboard castleScreened[CASTLE_RIGHT_COUNT];
+    // By square, the castling field with the rights a move from or to it takes away cleared: a
+    // king's home square clears both of its side, a castling rook's square its own right.
+    std::uint8_t castleMask[64];
 };
 
 // The move that led to the position, 0 when the record holds none (a position just set up).
@@ -78,8 +94,9 @@ inline Bitboard Occupied(const Position& pos) {
     return pos.pieces[WHITE][0] | pos.pieces[BLACK][0];
 }
 
-// Derives everything from board, pieces[c][0], side, castling, castleRook and epSquare (the
-// castling moves included), except ply, bookMisses and the history.
+// Derives the piece sets, material, attack maps, king squares and keys from board, pieces[c][0],
+// side, castling, castleRook and epSquare. The castling data (SetUpCastling), ply, bookMisses,
+// chess960 and the history are left alone.
 void ComputeDerivedFields(Position& pos);
 
 void AddPieceAttacks(Position& pos, int type, int colour, int sq);

@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "base/files.h"
-#include "base/settings.h"
 #include "base/text.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "records/setup.h"
@@ -309,24 +309,6 @@ void ResultTexts(Position& pos, char* result, const char** closing) {
     }
 }
 
-// The position as FEN text, its move counter at 1.
-void PositionToFen(const Position& pos, char* fen) {
-    char* out = WriteFenPlacement(pos.board, fen);
-    *out++ = ' ';
-    *out++ = pos.side == WHITE ? 'w' : 'b';
-    *out++ = ' ';
-    out = WriteFenCastling(pos, out);
-    *out++ = ' ';
-    if (pos.epSquare != 0) {
-        *out++ = static_cast<char>('a' + pos.epSquare % 8);
-        *out++ = static_cast<char>('1' + pos.epSquare / 8);
-    } else {
-        *out++ = '-';
-    }
-    int fifty = pos.history->fifty;
-    std::snprintf(out, 16, " %d 1", fifty < 0 ? 0 : fifty > 999 ? 999 : fifty);
-}
-
 // Takes back every move since setup into moves; returns their count.
 int TakeBackGame(Position& pos, Move* moves) {
     int count = static_cast<int>(pos.history - pos.historyBase);
@@ -392,8 +374,8 @@ void WriteGame(std::FILE* file, Position& pos, const PgnLayout& layout, const ch
     const std::size_t standard = std::strlen(START_FEN);
     // A game of Fischer random chess names its start even when it is the standard one: readers
     // need the tag to know the castling rules, and the FEN to know the start.
-    if (protocol.chess960) std::fprintf(file, "[Variant \"Chess960\"]\n");
-    if (protocol.chess960 || std::strncmp(fen, START_FEN, standard) != 0 || fen[standard] != ' ') {
+    if (pos.chess960) std::fprintf(file, "[Variant \"Chess960\"]\n");
+    if (pos.chess960 || std::strncmp(fen, START_FEN, standard) != 0 || fen[standard] != ' ') {
         std::fprintf(file, "[SetUp \"1\"]\n[FEN \"%s\"]\n", fen);
     }
     std::fprintf(file, "\n");
@@ -479,7 +461,7 @@ void AppendLearnGame(Position& pos, const char* fileName) {
     std::fclose(file);
 }
 
-int LoadPgn(Position& pos, const char* fileName, int* refusal, bool* chess960) {
+int LoadPgn(Position& pos, const char* fileName, int* refusal) {
     std::FILE* file = OpenRegularFile(fileName, "rb", refusal);
     if (file == nullptr) return 0;
     PgnHeader header;
@@ -491,7 +473,8 @@ int LoadPgn(Position& pos, const char* fileName, int* refusal, bool* chess960) {
         std::fclose(file);
         return 0;
     }
-    if (chess960 != nullptr) *chess960 = header.chess960;
+    // Without a FEN tag the start is the position as it stands, of the file's variant.
+    pos.chess960 = header.chess960;
     char word[PGN_MOVE_SIZE];
     while (end == 0 && HistoryHasRoom(pos) && ReadPgnMove(file, word) == 0) {
         StripMarks(word);

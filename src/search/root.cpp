@@ -70,9 +70,9 @@ UciLineExtras LineExtras(const SearchThread& thread, int multiPv = 1) {
     return extras;
 }
 
-void PrintCurrentMove(Move move, int number) {
+void PrintCurrentMove(const Position& pos, Move move, int number) {
     if (searchControl.showOutput && protocol.uciMode && Elapsed() >= CURRMOVE_DELAY)
-        PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(move), number);
+        PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(pos, move), number);
 }
 
 // One iteration over all root moves; score enters as the last iteration's score and leaves as
@@ -101,7 +101,7 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
         const Move m = moves[i];
         // Search the move.
         nodeCounts[i] = thread.stats.nodes;
-        if (main) PrintCurrentMove(m, i + 1);
+        if (main) PrintCurrentMove(pos, m, i + 1);
         int v = SearchRootMove(thread, m, alpha, beta, depth, first ? NodePV : NodeCut);
         if (Stopped(thread)) return false;
 
@@ -110,8 +110,9 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
             if (main) {
                 searchControl.firstMovePending = 0;
                 if (output)
-                    PrintFailLine(thread.iteration, Elapsed(), score, FailLow, MoveToText(moves[0]),
-                                  NodeTotal(thread), v, LineExtras(thread));
+                    PrintFailLine(thread.iteration, Elapsed(), score, FailLow,
+                                  MoveToText(pos, moves[0]), NodeTotal(thread), v,
+                                  LineExtras(thread));
                 searchControl.rootFailLow = 1;
             }
             beta = v;
@@ -144,8 +145,8 @@ bool SearchIteration(SearchThread& thread, RootList& list, int& score) {
                 }
             }
             if (output)
-                PrintFailLine(thread.iteration, Elapsed(), score, FailHigh, MoveToText(moves[0]),
-                              NodeTotal(thread), v, LineExtras(thread));
+                PrintFailLine(thread.iteration, Elapsed(), score, FailHigh,
+                              MoveToText(pos, moves[0]), NodeTotal(thread), v, LineExtras(thread));
             alpha = v;
             beta = v + ROOT_RESEARCH_WINDOW;
             v = SearchRootMove(thread, moves[0], alpha, beta, depth, NodePV);
@@ -213,7 +214,7 @@ bool SearchIterationLines(SearchThread& thread, RootList& list) {
         thread.rootMoveIndex = i;
         const Move m = list.moves[i];
         const std::int64_t before = thread.stats.nodes;
-        PrintCurrentMove(m, i + 1);
+        PrintCurrentMove(*thread.position, m, i + 1);
         int v;
         if (i < list.lines) {
             v = SearchRootMove(thread, m, -MATE_SCORE, MATE_SCORE, depth, NodePV);

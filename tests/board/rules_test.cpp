@@ -87,7 +87,7 @@ struct Snapshot {
 };
 
 TEST(Rules, CastlingInFischerRandomChess) {
-    const Chess960Game chess960(true);
+    const UnderProtocol uci(true);
     for (const Castling960Case& c : castling960Cases) {
         Board board(c.fen, true);
         ASSERT_NE(board.get(), nullptr) << c.fen;
@@ -109,7 +109,7 @@ TEST(Rules, CastlingInFischerRandomChess) {
                 << c.fen << " " << c.kingMove;
         }
         if (!c.allowed) continue;
-        EXPECT_STREQ(MoveToText(castling), c.uci) << c.fen;
+        EXPECT_STREQ(MoveToText(*board, castling), c.uci) << c.fen;
         // King and rook on their targets, nothing else moved, and every field exact.
         const Snapshot before(*board);
         const int code = side == WHITE ? 1 : -1;
@@ -162,7 +162,8 @@ TEST(Rules, IsMoveValid) {
     for (const ValidityCase& c : validityCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
-        EXPECT_EQ(IsMoveValid(*board, c.move), c.valid) << c.fen << " " << MoveToText(c.move);
+        EXPECT_EQ(IsMoveValid(*board, c.move), c.valid)
+            << c.fen << " " << MoveToText(*board, c.move);
     }
 }
 
@@ -196,7 +197,7 @@ TEST(Rules, GivesCheck) {
 }
 
 TEST(Rules, RepetitionAndFiftyMoves) {
-    Board game(NewGamePosition());
+    Board game(NewGamePosition(false));
     const char* cycle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     EXPECT_EQ(RepetitionCount(*game, true), 0);
     for (int round = 1; round <= 3; ++round) {

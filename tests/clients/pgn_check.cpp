@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "records/setup.h"
@@ -80,8 +81,8 @@ bool IsMoveNumber(const std::string& token) {
 // Plays one game on a new position; returns the faults found, empty when there are none.
 std::vector<std::string> CheckGame(const Game& game, int& moves) {
     std::vector<std::string> faults;
-    Position* pos =
-        game.fen.empty() ? NewGamePosition() : NewPositionFromFen(game.fen.c_str(), game.chess960);
+    Position* pos = game.fen.empty() ? NewGamePosition(false)
+                                     : NewPositionFromFen(game.fen.c_str(), game.chess960);
     if (pos == nullptr) return {"the FEN tag is no position: " + game.fen};
     std::string lastComment;
     std::string result;

@@ -4,17 +4,17 @@
 #include <string>
 
 #include "base/settings.h"
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "fuzz/harness.h"
-#include "records/setup.h"
 
 namespace {
 
 void CheckMoveText(const std::string& text, bool chess960) {
     std::size_t end = text.find('\n');
     Position* pos = NewPositionFromFen(text.substr(0, end).c_str(), chess960);
-    if (pos == nullptr) pos = NewGamePosition();
+    if (pos == nullptr) pos = NewGamePosition(false);
     while (end != std::string::npos && HistoryHasRoom(*pos)) {
         const std::size_t start = end + 1;
         end = text.find('\n', start);

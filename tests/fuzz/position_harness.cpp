@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/settings.h"
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "fuzz/harness.h"
@@ -58,8 +59,8 @@ void CheckFenReadsBack(const Position& pos, bool chess960) {
 // One reading of the text: standard chess, or Fischer random chess with its castling texts.
 void CheckPosition(const std::string& text, bool chess960) {
     EpdMoves lists;
-    Position* pos =
-        chess960 ? NewPositionFromFen(text.c_str(), true) : NewPositionFromEpd(text.c_str(), lists);
+    Position* pos = chess960 ? NewPositionFromFen(text.c_str(), true)
+                             : NewPositionFromEpd(text.c_str(), false, lists);
     if (pos == nullptr) return;
     if (!PositionIsConsistent(*pos)) FuzzFailure("a position set up from text is inconsistent");
     CheckFenReadsBack(*pos, chess960);
@@ -75,7 +76,7 @@ void CheckPosition(const std::string& text, bool chess960) {
         // Every legal move reads back from the texts the engine writes for it.
         const std::string san = MoveToSan(*pos, move);
         if (ParseSanMove(*pos, san.c_str()) != move) FuzzFailure("SAN does not read back");
-        const std::string coordinate = MoveToText(move);
+        const std::string coordinate = MoveToText(*pos, move);
         if (ParseCoordinateMove(*pos, coordinate.c_str()) != move) {
             FuzzFailure("coordinate text does not read back");
         }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "records/pgn.h"
@@ -33,7 +34,7 @@ std::string SaveTags(const std::string& date, const std::string& result) {
 std::vector<std::string> GameMoves(const Position& pos) {
     std::vector<std::string> moves;
     for (const HistoryEntry* e = pos.historyBase; e < pos.history; ++e) {
-        moves.push_back(MoveToText(e->move));
+        moves.push_back(MoveToText(pos, e->move));
     }
     return moves;
 }

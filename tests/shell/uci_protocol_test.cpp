@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/notation.h"
 #include "engine_process.h"
-#include "records/setup.h"
 #include "shell/uci_handshake.h"
 #include "temp_directory.h"
 
@@ -110,7 +110,7 @@ bool IsLegalAnswer(const std::string& answer, const std::vector<std::string>& mo
     words >> keyword >> move >> ponderKeyword >> ponder;
     if (keyword != "bestmove" || (!ponderKeyword.empty() && ponderKeyword != "ponder"))
         return false;
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     bool legal = true;
     std::vector<std::string> line = moves;
     line.push_back(move);
@@ -118,7 +118,7 @@ bool IsLegalAnswer(const std::string& answer, const std::vector<std::string>& mo
     for (const std::string& text : line) {
         const Move m = ParseCoordinateMove(*pos, text.c_str());
         // The engine writes promotions in lower case only.
-        if (m == 0 || text != MoveToText(m)) legal = false;
+        if (m == 0 || text != MoveToText(*pos, m)) legal = false;
         if (!legal) break;
         MakeMove(*pos, m);
     }

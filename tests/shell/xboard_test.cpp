@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "board/keys.h"
+#include "records/setup.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
 #include "shell/shell_fixture.h"
