@@ -6,6 +6,7 @@
 #include "board/move.h"
 
 void SetUpCastling(Position& pos) {
+    CastleSetUp& setUp = *pos.castleSetUp;
     std::memset(pos.castleMask, 0xFF, sizeof pos.castleMask);
     for (int right = 0; right < CASTLE_RIGHT_COUNT; ++right) {
         const int colour = right / 2;
@@ -20,14 +21,14 @@ void SetUpCastling(Position& pos) {
         // the king's; neither of the two blocks the other.
         const Bitboard kingPath = between[king][kingTo] | setMask[kingTo];
         const Bitboard crossed = kingPath | between[rook][rookTo] | setMask[rookTo];
-        pos.castleEmpty[right] = crossed & ~(setMask[king] | setMask[rook]);
-        pos.castleSafe[right] = kingPath | setMask[king];
+        setUp.empty[right] = crossed & ~(setMask[king] | setMask[rook]);
+        setUp.safe[right] = kingPath | setMask[king];
 
         // A rook beyond the king's target (b1 for the long side) hides it from what stands
         // further out, so the attack maps before the move cannot tell.
         const bool rookOutside =
             isShort ? FileOf(rook) > FileOf(kingTo) : FileOf(rook) < FileOf(kingTo);
-        pos.castleScreened[right] = rookOutside ? beyond[kingTo][rook] : 0;
+        setUp.screened[right] = rookOutside ? beyond[kingTo][rook] : 0;
 
         pos.castleMask[king] &=
             static_cast<std::uint8_t>(~(castleShortRight[colour] | castleLongRight[colour]));

@@ -2,8 +2,7 @@
 #pragma once
 #include "board/position.h"
 
-// Fills castleMove, castleEmpty, castleSafe, castleScreened and castleMask from the king squares
-// and castleRook, for both variants alike: make-move and the legality test then read tables
-// instead of asking which variant they play. Called by the set-up after ComputeDerivedFields;
-// a right not held gets entries too, which nothing reads while its bit is clear.
+// Fills castleMove, castleMask and the record's castling set-up (pos.castleSetUp, which must exist)
+// from the king squares and castleRook. Called by the set-up after ComputeDerivedFields; a right
+// not held gets entries too, which nothing reads while its bit is clear.
 void SetUpCastling(Position& pos);

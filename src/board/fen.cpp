@@ -241,6 +241,7 @@ Position* NewPositionFromText(const char* fen, bool chess960, EpdMoves* moves) {
     pos->historyBase =
         static_cast<HistoryEntry*>(AllocateOrExit(HISTORY_SIZE, sizeof(HistoryEntry)));
     pos->history = pos->historyBase;
+    pos->castleSetUp = static_cast<CastleSetUp*>(AllocateOrExit(1, sizeof(CastleSetUp)));
     if (!LoadFen(*pos, fen, chess960, moves)) {
         FreePosition(pos);
         return nullptr;
@@ -259,6 +260,20 @@ Position* NewPositionFromFen(const char* fen, bool chess960) {
 
 Position* NewPositionFromEpd(const char* epd, bool chess960, EpdMoves& moves) {
     return NewPositionFromText(epd, chess960, &moves);
+}
+
+bool SetUpFromFen(Position& pos, const char* fen, bool chess960) {
+    Position* fresh = NewPositionFromText(fen, chess960, nullptr);
+    if (fresh == nullptr) return false;
+    HistoryEntry* const history = pos.historyBase;
+    CastleSetUp* const castling = pos.castleSetUp;
+    *history = *fresh->historyBase;
+    *castling = *fresh->castleSetUp;
+    pos = *fresh;
+    pos.historyBase = pos.history = history;
+    pos.castleSetUp = castling;
+    FreePosition(fresh);
+    return true;
 }
 
 Position* NewGamePosition(bool chess960) {

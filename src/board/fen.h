@@ -28,8 +28,12 @@ Position* NewPositionFromFen(const char* fen, bool chess960);
 Position* NewPositionFromEpd(const char* epd, bool chess960, EpdMoves& moves);
 // The start of a game, the book on for it.
 Position* NewGamePosition(bool chess960);
-// Fills pos from the text, and moves, when given, from its EPD operations; returns false, leaving
-// a position that must not be searched, when the placement is not playable.
+// Sets a record from the functions above up anew from the text, as NewPositionFromFen would, in
+// the buffers it owns; false, with pos unchanged, when the text gives no playable position.
+bool SetUpFromFen(Position& pos, const char* fen, bool chess960);
+// Fills a record from the functions above from the text, and moves, when given, from its EPD
+// operations; returns false, leaving a position that must not be searched, when the placement is
+// not playable.
 bool LoadFen(Position& pos, const char* fen, bool chess960, EpdMoves* moves = nullptr);
 // The placement and the castling fields of FEN text written at out, unterminated; each returns
 // the end of what it wrote.

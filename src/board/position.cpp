@@ -158,11 +158,14 @@ Position* ClonePosition(const Position& pos) {
     std::memcpy(copy->historyBase, pos.historyBase,
                 static_cast<std::size_t>(used) * sizeof(HistoryEntry));
     copy->history = copy->historyBase + used - 1;
+    copy->castleSetUp = static_cast<CastleSetUp*>(AllocateOrExit(1, sizeof(CastleSetUp)));
+    *copy->castleSetUp = *pos.castleSetUp;
     return copy;
 }
 
 void FreePosition(Position* pos) {
     if (pos == nullptr) return;
     std::free(pos->historyBase);
+    std::free(pos->castleSetUp);
     std::free(pos);
 }

@@ -29,6 +29,20 @@ constexpr std::uint32_t KNIGHT_BIT = 1u << (KNIGHT - 1);
 constexpr std::uint32_t BISHOP_BIT = 1u << (BISHOP - 1);
 constexpr std::uint32_t MINOR_AND_MAJOR_BITS = 0x1E;  // knights, bishops, rooks and queens
 
+// What the castling test needs of a game, worked out once when its position is set up
+// (SetUpCastling) from the king squares and the castling rooks, which do not change while a right
+// is held. The same tables serve both variants: the test never asks which one it plays.
+struct CastleSetUp {
+    // By right: the squares king and rook cross or reach, which must be empty but for the two of
+    // them; the squares the king stands on, crosses and reaches, which no enemy may attack; and
+    // the back-rank squares beyond a rook that stands past the king's target, from which an enemy
+    // rook or queen it screens would attack the king once the rook has moved (none in standard
+    // chess, where the rook starts in the corner).
+    Bitboard empty[CASTLE_RIGHT_COUNT];
+    Bitboard safe[CASTLE_RIGHT_COUNT];
+    Bitboard screened[CASTLE_RIGHT_COUNT];
+};
+
 struct HistoryEntry {
     std::uint32_t move;
     std::int32_t captured;
@@ -68,21 +82,16 @@ struct Position {
     // with it, changed by no move. Castling is written and read by it, so a search keeps the
     // variant of the position it was given whatever the protocol switches to meanwhile.
     bool chess960;
-    // The rest is worked out by SetUpCastling from the rooks and the king squares, which do not
-    // change while a right is held; the same data serve both variants.
-    // The castling move of each right (CastlingMove).
+    // Set up with castleSetUp and, like it, the same in both variants. The castling move of each
+    // right (CastlingMove), which the move generators write; and by square, the castling field
+    // with the rights that a move from or to the square takes away cleared (a king's home square
+    // clears both of its side's, a castling rook's square its own), which every move made reads.
     std::uint32_t castleMove[CASTLE_RIGHT_COUNT];
-    // By right: the squares king and rook cross or reach, which must be empty but for the two of
-    // them; the squares the king stands on, crosses and reaches, which no enemy may attack; and
-    // the back-rank squares beyond a rook that stands past the king's target, from which an enemy
-    // rook or queen it screens would attack the king once the rook has moved (empty in standard
-    // chess, where the rook starts in the corner).
-    Bitboard castleEmpty[CASTLE_RIGHT_COUNT];
-    Bitboard castleSafe[CASTLE_RIGHT_COUNT];
-    Bitboard castleScreened[CASTLE_RIGHT_COUNT];
-    // By square, the castling field with the rights a move from or to it takes away cleared: a
-    // king's home square clears both of its side, a castling rook's square its own right.
     std::uint8_t castleMask[64];
+    // Owned by the record as its history is, and shared with the copies the search makes of it
+    // at every move: copying the tables along would cost more than the detour of the castling
+    // test.
+    CastleSetUp* castleSetUp;
 };
 
 // The move that led to the position, 0 when the record holds none (a position just set up).
@@ -107,7 +116,8 @@ void ExtendRaysThrough(Position& pos, int sq);
 // After sq has become occupied, before the new piece is in sliders.
 void CutRaysAt(Position& pos, int sq);
 
-// A new record with a copy of pos and its whole history; exits when memory is short.
+// A new record with a copy of pos, its whole history and its castling set-up; exits when memory
+// is short.
 Position* ClonePosition(const Position& pos);
 // Releases a record from ClonePosition or the set-up functions; nullptr is ignored.
 void FreePosition(Position* pos);

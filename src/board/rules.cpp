@@ -6,17 +6,20 @@
 
 bool CastlingAllowed(const Position& pos, Move move) {
     const int s = static_cast<int>(pos.side);
-    const int right = (move & MOVE_CASTLE_LONG) ? castleLongIndex[s] : castleShortIndex[s];
+    // castleShortIndex[s] or castleLongIndex[s], without the load.
+    static_assert(castleShortIndex[BLACK] == 2 * BLACK && castleLongIndex[BLACK] == 2 * BLACK + 1);
+    const int right = 2 * s + static_cast<int>((move & MOVE_CASTLE_LONG) / MOVE_CASTLE_LONG);
     // A word made for another king or rook (a hash move of another game) is not this position's
     // castling.
+    const CastleSetUp& setUp = *pos.castleSetUp;
     if (!(pos.castling & (1u << right)) || move != pos.castleMove[right]) return false;
-    if (Occupied(pos) & pos.castleEmpty[right]) return false;
-    const Bitboard enemies = pos.pieces[s ^ 1][0];
-    for (Bitboard safe = pos.castleSafe[right]; safe;)
-        if (pos.attacksTo[PopAnySquare(safe)] & enemies) return false;
+    if (Occupied(pos) & setUp.empty[right]) return false;
+    Bitboard attackers = 0;
+    for (Bitboard safe = setUp.safe[right]; safe;) attackers |= pos.attacksTo[PopAnySquare(safe)];
     // Only a rook or a queen attacks along the back rank.
-    return (pos.attacksTo[pos.castleRook[right]] & pos.castleScreened[right] & enemies &
-            pos.sliders) == 0;
+    if (setUp.screened[right])
+        attackers |= pos.attacksTo[pos.castleRook[right]] & setUp.screened[right] & pos.sliders;
+    return (attackers & pos.pieces[s ^ 1][0]) == 0;
 }
 
 bool IsMoveValid(const Position& pos, Move move) {

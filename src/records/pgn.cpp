@@ -395,20 +395,6 @@ void StripMarks(char* word) {
         word[--length] = '\0';
 }
 
-// Sets pos up from the FEN text, keeping its own history buffer. False, with pos unchanged, when
-// the text gives no playable position.
-bool SetUpFromFen(Position& pos, const char* fen, bool chess960) {
-    Position* fresh = NewPositionFromFen(fen, chess960);
-    if (fresh == nullptr) return false;
-    HistoryEntry* base = pos.historyBase;
-    *base = *fresh->historyBase;
-    pos = *fresh;
-    pos.historyBase = base;
-    pos.history = base;
-    FreePosition(fresh);
-    return true;
-}
-
 // The line ends a game appended to file needs first: a game written after text that does not
 // end its line would start on that line (1. d4 d5 1-0[Event "?"]) and be read back as part of
 // the game before it. A file that ends without an empty line gets one, as between the games this

@@ -25,6 +25,8 @@ const CastlingCase castlingCases[] = {
     {"4k3/8/8/8/8/8/8/4K2R w - -", castleShortMove[WHITE], false},    // no right
     {"r3k2r/8/8/8/8/8/8/4K3 b kq -", castleLongMove[BLACK], true},
     {"r3k2r/8/8/8/8/8/8/4KR2 b kq -", castleShortMove[BLACK], false},  // f8 attacked
+    // The castling of another game, with its rook on g1 (a hash move, say).
+    {"4k3/8/8/8/8/8/8/4K1RR w K -", CastlingMoveOf(castleShortIndex[WHITE], E1, G1), false},
 };
 
 TEST(Rules, CastlingAllowed) {
