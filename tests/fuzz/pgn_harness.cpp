@@ -172,7 +172,7 @@ void FuzzPgn(const std::uint8_t* data, std::size_t size) {
         Position* again = NewGamePosition(false);
         if (LoadPgn(*again, saved.c_str()) == 0) FuzzFailure("a saved game does not load");
         CheckGame(*again);
-        if (again->hashKey != pos->hashKey ||
+        if (again->hashKey != pos->hashKey || again->chess960 != pos->chess960 ||
             again->history - again->historyBase != pos->history - pos->historyBase) {
             FuzzFailure("a saved game loads as another game");
         }
