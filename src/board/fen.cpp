@@ -401,6 +401,9 @@ void PositionToFen(const Position& pos, char* fen) {
     } else {
         *out++ = '-';
     }
-    int fifty = pos.history->fifty;
-    std::snprintf(out, 16, " %d 1", fifty < 0 ? 0 : fifty > 999 ? 999 : fifty);
+    const int fifty = pos.history->fifty;
+    std::snprintf(out, static_cast<std::size_t>(fen + FEN_WRITTEN_SIZE - out), " %d 1",
+                  fifty < 0     ? 0
+                  : fifty > 999 ? 999
+                                : fifty);
 }

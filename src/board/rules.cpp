@@ -9,9 +9,9 @@ bool CastlingAllowed(const Position& pos, Move move) {
     // castleShortIndex[s] or castleLongIndex[s], without the load.
     static_assert(castleShortIndex[BLACK] == 2 * BLACK && castleLongIndex[BLACK] == 2 * BLACK + 1);
     const int right = 2 * s + static_cast<int>((move & MOVE_CASTLE_LONG) / MOVE_CASTLE_LONG);
+    const CastleSetUp& setUp = *pos.castleSetUp;
     // A word made for another king or rook (a hash move of another game) is not this position's
     // castling.
-    const CastleSetUp& setUp = *pos.castleSetUp;
     if (!(pos.castling & (1u << right)) || move != pos.castleMove[right]) return false;
     if (Occupied(pos) & setUp.empty[right]) return false;
     Bitboard attackers = 0;

@@ -369,6 +369,7 @@ void WriteGame(std::FILE* file, Position& pos, const PgnLayout& layout, const ch
         std::fprintf(file, "[Date \"%s\"]\n", date);
     }
     std::fprintf(file, "[White \"%s\"]\n[Black \"%s\"]\n[Result \"%s\"]\n", white, black, result);
+    static_assert(PGN_FEN_SIZE >= FEN_WRITTEN_SIZE);
     char fen[PGN_FEN_SIZE];
     PositionToFen(pos, fen);
     const std::size_t standard = std::strlen(START_FEN);
