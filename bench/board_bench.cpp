@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench_startup.h"
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "board/perft.h"
-#include "records/setup.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::vector<std::pair<Position*, std::vector<Move>>>& Positions() {
         BuildStartUpTables();
         std::vector<std::pair<Position*, std::vector<Move>>> list;
         for (const char* fen : benchFens) {
-            Position* pos = NewPositionFromFen(fen);
+            Position* pos = NewPositionFromFen(fen, false);
             Move moves[MAX_MOVES];
             const int count = GenerateLegalMoves(*pos, moves);
             list.emplace_back(pos, std::vector<Move>(moves, moves + count));

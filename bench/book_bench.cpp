@@ -15,13 +15,13 @@
 #include "base/settings.h"
 #include "base/text.h"
 #include "bench_startup.h"
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "book/bookfile.h"
 #include "book/makebook.h"
 #include "book/polyglot.h"
 #include "book/polyglotkey.h"
 #include "book/probe.h"
-#include "records/setup.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ const std::string& BookDirectory() {
         std::filesystem::create_directories(directory);
         std::vector<BookRecord> records;
         // The positions after each first move, with wins, and random keys up to the limit.
-        Position* pos = NewGamePosition();
+        Position* pos = NewGamePosition(false);
         Move list[MAX_MOVES];
         const int count = GenerateLegalMoves(*pos, list);
         for (int i = 0; i < count; ++i) {
@@ -83,7 +83,7 @@ void Probe(benchmark::State& state, const char* fen) {
         return;
     }
     settings.useBook = true;
-    Position* pos = fen != nullptr ? NewPositionFromFen(fen) : NewGamePosition();
+    Position* pos = fen != nullptr ? NewPositionFromFen(fen, false) : NewGamePosition(false);
     Move list[MAX_MOVES];
     const int legal = GenerateLegalMoves(*pos, list);
     for (auto _ : state) benchmark::DoNotOptimize(ProbeBook(*pos));
@@ -116,7 +116,7 @@ const std::string& PolyglotBookPath() {
     static const std::string path = [] {
         BuildStartUpTables();
         std::vector<PolyglotEntry> entries;
-        Position* pos = NewGamePosition();
+        Position* pos = NewGamePosition(false);
         Move list[MAX_MOVES];
         const int count = GenerateLegalMoves(*pos, list);
         for (int i = 0; i < count; ++i) {
@@ -161,7 +161,7 @@ void ProbePolyglot(benchmark::State& state, const char* fen) {
         state.SkipWithError("no Polyglot book");
         return;
     }
-    Position* pos = fen != nullptr ? NewPositionFromFen(fen) : NewGamePosition();
+    Position* pos = fen != nullptr ? NewPositionFromFen(fen, false) : NewGamePosition(false);
     for (auto _ : state) benchmark::DoNotOptimize(ProbeBook(*pos));
     FreePosition(pos);
     FreePolyglotBook();

@@ -8,12 +8,12 @@
 #include <limits>
 
 #include "bench_startup.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/movegen.h"
 #include "egtb/component.h"
 #include "egtb/tablebase.h"
 #include "eval/tables.h"
-#include "records/setup.h"
 #include "search/hash.h"
 #include "search/node.h"
 #include "search/searchstate.h"
@@ -50,7 +50,7 @@ bool UseTables(benchmark::State& state, bool wanted) {
 
 void BM_TbProbeCached(benchmark::State& state) {
     if (!UseTables(state, true)) return;
-    Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
+    Position* pos = NewPositionFromFen(benchFens[state.range(0)], false);
     int score = 0;
     TbStats stats;
     TbProbe(*pos, score, 0, 0, stats);
@@ -66,7 +66,7 @@ BENCHMARK(BM_TbProbeCached)->DenseRange(0, 2);
 // A fresh cache before every probe: the probe reads and decompresses the block it needs.
 void BM_TbProbeUncached(benchmark::State& state) {
     if (!UseTables(state, true)) return;
-    Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
+    Position* pos = NewPositionFromFen(benchFens[state.range(0)], false);
     int score = 0;
     TbStats stats;
     for (auto _ : state) {
@@ -86,7 +86,7 @@ BENCHMARK(BM_TbProbeUncached)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 // search to itself.
 void BM_NodeSearch3Men(benchmark::State& state) {
     if (!UseTables(state, state.range(1) != 0)) return;
-    Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
+    Position* pos = NewPositionFromFen(benchFens[state.range(0)], false);
     Move moves[MAX_MOVES];
     const int count = GenerateLegalMoves(*pos, moves);
     std::int64_t total = 0;

@@ -6,12 +6,12 @@
 
 #include "base/settings.h"
 #include "bench_startup.h"
+#include "board/fen.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "eval/evaluate.h"
 #include "eval/masks.h"
 #include "eval/tables.h"
-#include "records/setup.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 
@@ -32,7 +32,7 @@ std::vector<Position*>& Positions() {
         SizeHashTables(8);
         AllocateHashTables();
         std::vector<Position*> list;
-        for (const char* fen : benchFens) list.push_back(NewPositionFromFen(fen));
+        for (const char* fen : benchFens) list.push_back(NewPositionFromFen(fen, false));
         return list;
     }();
     return positions;

@@ -6,13 +6,13 @@
 
 #include "base/settings.h"
 #include "bench_startup.h"
+#include "board/fen.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "eval/masks.h"
 #include "eval/matethreat.h"
 #include "eval/recognizers.h"
 #include "eval/tables.h"
-#include "records/setup.h"
 #include "search/hash.h"
 #include "search/node.h"
 #include "search/searchstate.h"
@@ -35,7 +35,7 @@ const bool tablesReady = [] {
 
 void BM_NodeSearch(benchmark::State& state) {
     benchmark::DoNotOptimize(tablesReady);
-    Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
+    Position* pos = NewPositionFromFen(benchFens[state.range(0)], false);
     std::int64_t total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -60,7 +60,7 @@ BENCHMARK(BM_NodeSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_MateThreat(benchmark::State& state) {
     benchmark::DoNotOptimize(tablesReady);
-    Position* pos = NewPositionFromFen(benchFens[state.range(0)]);
+    Position* pos = NewPositionFromFen(benchFens[state.range(0)], false);
     for (auto _ : state) {
         benchmark::DoNotOptimize(MateThreat(*pos, WHITE));
         benchmark::DoNotOptimize(MateThreat(*pos, BLACK));

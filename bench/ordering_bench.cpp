@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "bench_startup.h"
+#include "board/fen.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "board/movegen.h"
 #include "board/rules.h"
-#include "records/setup.h"
 #include "search/ordering.h"
 #include "search/worker.h"
 
@@ -67,7 +67,7 @@ std::int64_t LegalWalk(Position& pos, int depth) {
 
 void BM_PickerWalk(benchmark::State& state) {
     const int c = static_cast<int>(state.range(0));
-    Position* pos = NewPositionFromFen(benchFens[c]);
+    Position* pos = NewPositionFromFen(benchFens[c], false);
     SearchWorker* thread = AllocSearchWorker(pos);
     std::int64_t leaves = 0;
     for (auto _ : state) {
@@ -83,7 +83,7 @@ void BM_PickerWalk(benchmark::State& state) {
 
 void BM_LegalGeneratorWalk(benchmark::State& state) {
     const int c = static_cast<int>(state.range(0));
-    Position* pos = NewPositionFromFen(benchFens[c]);
+    Position* pos = NewPositionFromFen(benchFens[c], false);
     std::int64_t leaves = 0;
     for (auto _ : state) {
         leaves = LegalWalk(*pos, benchDepths[c]);

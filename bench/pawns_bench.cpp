@@ -5,12 +5,12 @@
 
 #include "base/settings.h"
 #include "bench_startup.h"
+#include "board/fen.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "eval/masks.h"
 #include "eval/pawns.h"
 #include "eval/tables.h"
-#include "records/setup.h"
 #include "search/hash.h"
 
 namespace {
@@ -28,7 +28,7 @@ std::vector<Position*>& Positions() {
         SizeHashTables(8);
         AllocateHashTables();
         std::vector<Position*> list;
-        for (const char* fen : benchFens) list.push_back(NewPositionFromFen(fen));
+        for (const char* fen : benchFens) list.push_back(NewPositionFromFen(fen, false));
         PrepareEvaluation(*list[0], settings.playStyle);
         return list;
     }();

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "bench_startup.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "records/pgn.h"
-#include "records/setup.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void BM_ReadAndPlayPgn(benchmark::State& state) {
         PgnHeader header;
         char word[PGN_MOVE_SIZE];
         while (ReadPgnHeader(file, header) == 0) {
-            Position* pos = NewGamePosition();
+            Position* pos = NewGamePosition(false);
             while (ReadPgnMove(file, word) == 0 && HistoryHasRoom(*pos)) {
                 if (Move move = ParseSanMove(*pos, word); move != 0) {
                     MakeMove(*pos, move);

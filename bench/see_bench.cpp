@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "bench_startup.h"
+#include "board/fen.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "board/movegen.h"
 #include "board/see.h"
-#include "records/setup.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::vector<std::pair<Position*, std::vector<Move>>>& Captures() {
         BuildStartUpTables();
         std::vector<std::pair<Position*, std::vector<Move>>> list;
         for (const char* fen : benchFens) {
-            Position* pos = NewPositionFromFen(fen);
+            Position* pos = NewPositionFromFen(fen, false);
             Move moves[MAX_MOVES];
             const int count = GenerateLegalMoves(*pos, moves);
             std::vector<Move> tactical;

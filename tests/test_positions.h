@@ -5,16 +5,16 @@
 #include <string>
 
 #include "base/settings.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/movegen.h"
 #include "board/notation.h"
-#include "records/setup.h"
 
-// A position for the length of one test.
+// A position for the length of one test, of standard chess unless chess960 is given: then a
+// position of Fischer random chess, its castling field read as that variant writes it.
 class Board {
   public:
-    explicit Board(const char* fen) : pos_(NewPositionFromFen(fen)) {}
-    // chess960: the castling field read as Fischer random chess writes it.
+    explicit Board(const char* fen) : pos_(NewPositionFromFen(fen, false)) {}
     Board(const char* fen, bool chess960) : pos_(NewPositionFromFen(fen, chess960)) {}
     explicit Board(Position* pos) : pos_(pos) {}
     ~Board() { FreePosition(pos_); }
@@ -28,17 +28,17 @@ class Board {
     Position* pos_;
 };
 
-// Fischer random chess under the protocol given (UCI or xboard) for the length of one test.
-class Chess960Game {
+// The protocol given (UCI or xboard) for the length of one test: the texts of castling in
+// Fischer random chess differ between them.
+class UnderProtocol {
   public:
-    explicit Chess960Game(bool uci) : saved_(protocol) {
-        protocol.chess960 = true;
+    explicit UnderProtocol(bool uci) : saved_(protocol) {
         protocol.uciMode = uci;
         protocol.xboardMode = !uci;
     }
-    ~Chess960Game() { protocol = saved_; }
-    Chess960Game(const Chess960Game&) = delete;
-    Chess960Game& operator=(const Chess960Game&) = delete;
+    ~UnderProtocol() { protocol = saved_; }
+    UnderProtocol(const UnderProtocol&) = delete;
+    UnderProtocol& operator=(const UnderProtocol&) = delete;
 
   private:
     Protocol saved_;
@@ -54,7 +54,7 @@ inline Move LegalMove(Position& pos, const char* coordinates) {
     Move list[MAX_MOVES];
     const int count = GenerateLegalMoves(pos, list);
     for (int i = 0; i < count; ++i)
-        if (coordinates == std::string(MoveToText(list[i]))) return list[i];
+        if (coordinates == std::string(MoveToText(pos, list[i]))) return list[i];
     return 0;
 }
 

@@ -11,10 +11,10 @@
 
 #include "base/console.h"
 #include "base/settings.h"
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
-#include "records/setup.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "search/startup.h"
@@ -33,14 +33,13 @@ int Usage() {
 }
 
 // A FEN of Fischer random chess reads as one: its castling field names rooks that standard chess
-// would refuse or drop (other files, a king off the e-file). Sets protocol.chess960 to the variant
-// read, for the texts of the moves.
+// would refuse or drop (other files, a king off the e-file). The position keeps the variant read,
+// for the texts of its moves.
 Position* NewToolPosition(const char* fen) {
     Position* standard = NewPositionFromFen(fen, false);
     Position* fischer = NewPositionFromFen(fen, true);
     const bool chess960 =
         fischer != nullptr && (standard == nullptr || fischer->castling != standard->castling);
-    protocol.chess960 = chess960;
     FreePosition(chess960 ? standard : fischer);
     return chess960 ? fischer : standard;
 }
@@ -74,7 +73,8 @@ int RunPerft(int argc, char** argv, bool divide) {
             MakeMove(*pos, list[i]);
             const std::uint64_t count = Perft(*pos, depth - 1);
             UnmakeMove(*pos, list[i]);
-            std::printf("%s %llu\n", MoveToText(list[i]), static_cast<unsigned long long>(count));
+            std::printf("%s %llu\n", MoveToText(*pos, list[i]),
+                        static_cast<unsigned long long>(count));
             total += count;
         }
     } else {
@@ -196,7 +196,7 @@ int RunBench(int argc, char** argv) {
     const std::clock_t cpuStart = std::clock();
     int index = 0;
     for (const char* fen : benchPositions) {
-        Position* pos = NewPositionFromFen(fen);
+        Position* pos = NewPositionFromFen(fen, false);
         if (!pos) {
             std::fprintf(stderr, "illegal bench position: %s\n", fen);
             return 1;
@@ -208,7 +208,7 @@ int RunBench(int argc, char** argv) {
         const Move best = Think(*pos);
         const std::int64_t count = searchResult.nodeCount;
         total += count;
-        std::printf("%2d %-8s %12lld  %s\n", ++index, best ? MoveToText(best) : "none",
+        std::printf("%2d %-8s %12lld  %s\n", ++index, best ? MoveToText(*pos, best) : "none",
                     static_cast<long long>(count), fen);
         FreePosition(pos);
     }
@@ -256,7 +256,7 @@ int RunRandomGames(int argc, char** argv) {
         if (game % 10 == 9 && !played.empty()) {
             text = played[next(static_cast<std::uint32_t>(played.size()))];
         } else {
-            Position* pos = NewGamePosition();
+            Position* pos = NewGamePosition(false);
             for (int ply = 0; ply < plies; ++ply) {
                 Move list[MAX_MOVES];
                 const int count = GenerateLegalMoves(*pos, list);

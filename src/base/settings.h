@@ -56,9 +56,10 @@ struct Protocol {
     bool uciMode = true;
     bool xboardMode = false;
     bool post = false;  // xboard thinking lines
-    // The game is Fischer random chess (UCI_Chess960, xboard's variant fischerandom): positions
-    // are read with castling rooks of any file, and castling is written as the protocol writes
-    // it there (the king taking its rook under UCI, O-O and O-O-O under xboard).
+    // The variant of the positions set up from now on (UCI_Chess960, xboard's variant
+    // fischerandom): Fischer random chess reads castling rooks of any file. Each position keeps
+    // the variant it was set up in, and its castling is written by that (the king taking its rook
+    // under UCI, O-O and O-O-O under xboard), whatever this says later.
     bool chess960 = false;
     // The console verbosity: a message of level L reaches the console only when L is below it.
     // Set to its default by SetDefaultSettings, changed by the configuration file.

@@ -111,12 +111,6 @@ void UnmakeCastling(Position& pos, Move move, int side) {
     pos.kingSquare[side] = c.kingFrom;
 }
 
-// The castling rooks whose move or capture takes a right away: the corners in standard chess.
-inline void ClearRookRight(Position& pos, int colour, int sq) {
-    if (sq == pos.castleRook[castleShortIndex[colour]]) pos.castling &= ~castleShortRight[colour];
-    if (sq == pos.castleRook[castleLongIndex[colour]]) pos.castling &= ~castleLongRight[colour];
-}
-
 }  // namespace
 
 int PromotionPiece(Move move) {
@@ -150,10 +144,9 @@ void MakeMove(Position& pos, Move move) {
         ExtendRaysThrough(pos, from);
         pos.hashKey ^= pieceKeys[side][t][from];
         if (t == PAWN) pos.pawnKey ^= pieceKeys[side][PAWN][from];
-        if (t == KING)
-            pos.castling &= ~(castleShortRight[side] | castleLongRight[side]);
-        else if (t == ROOK)
-            ClearRookRight(pos, side, from);
+        // While a right is held its king and rook stand on their squares, so leaving or taking
+        // one of those is the king or the rook moving, or the rook being captured.
+        pos.castling &= pos.castleMask[from] & pos.castleMask[to];
 
         if (move & MOVE_CAPTURE) {
             // The target stays occupied, so no ray changes there.
@@ -166,7 +159,6 @@ void MakeMove(Position& pos, Move move) {
             if (pos.pieces[opp][c] == 0 && c < KING) pos.pieceTypes[opp] &= ~(1u << (c - 1));
             pos.hashKey ^= pieceKeys[opp][c][to];
             if (c == PAWN) pos.pawnKey ^= pieceKeys[opp][PAWN][to];
-            ClearRookRight(pos, opp, to);
         } else if (move & MOVE_EN_PASSANT) {
             const int p = side == WHITE ? to - 8 : to + 8;
             RemovePieceAttacks(pos, p);

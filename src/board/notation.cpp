@@ -150,9 +150,9 @@ bool MatchesRequest(const Position& pos, Move move, const SanRequest& request) {
 // libraries refuse e7e8Q. Input takes either case. Castling in Fischer random chess cannot be
 // the king's move alone, which may be an ordinary king move or none: UCI writes the king taking
 // its own rook, xboard the castling text.
-const char* MoveToText(Move move) {
+const char* MoveToText(const Position& pos, Move move) {
     static char buffer[8];
-    if ((move & MOVE_CASTLE_ANY) && protocol.chess960) {
+    if ((move & MOVE_CASTLE_ANY) && pos.chess960) {
         if (!protocol.uciMode) return (move & MOVE_CASTLE_SHORT) ? "O-O" : "O-O-O";
         const int from = MoveFrom(move), rook = CastlingRookFrom(move);
         return CoordinateText(buffer, MakeMoveWord(from, rook));
@@ -254,7 +254,7 @@ Move ParseCoordinateMove(Position& pos, const char* text) {
     int to = (text[2] - 'a') + 8 * (text[3] - '1');
     Move squares = static_cast<Move>(from + 64 * to);
     for (int i = 0; i < count; ++i) {
-        const bool takesRook = protocol.chess960 && (list[i] & MOVE_CASTLE_ANY) &&
+        const bool takesRook = pos.chess960 && (list[i] & MOVE_CASTLE_ANY) &&
                                MoveFrom(list[i]) == from && CastlingRookFrom(list[i]) == to;
         if ((list[i] & 0xFFF) != squares && !takesRook) continue;
         if ((list[i] & MOVE_PROMO_ANY) == 0) return list[i];

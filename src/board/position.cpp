@@ -6,7 +6,6 @@
 #include "base/memory.h"
 #include "board/geometry.h"
 #include "board/keys.h"
-#include "board/move.h"
 
 namespace {
 
@@ -118,9 +117,6 @@ void ComputeDerivedFields(Position& pos) {
     // Kings and the remaining key parts.
     for (int c = WHITE; c <= BLACK; ++c)
         pos.kingSquare[c] = pos.pieces[c][KING] ? FirstSquare(pos.pieces[c][KING]) : 0;
-    for (int right = 0; right < CASTLE_RIGHT_COUNT; ++right)
-        pos.castleMove[right] =
-            CastlingMoveOf(right, pos.kingSquare[right / 2], pos.castleRook[right]);
     pos.hashKey ^= castleKeys[pos.castling & 63] ^ CastleRookKey(pos.castleRook, pos.castling);
     if (pos.side == BLACK) pos.hashKey ^= sideKey;
     if (pos.epSquare != 0) pos.hashKey ^= epKeys[pos.epSquare & 63];
@@ -162,11 +158,14 @@ Position* ClonePosition(const Position& pos) {
     std::memcpy(copy->historyBase, pos.historyBase,
                 static_cast<std::size_t>(used) * sizeof(HistoryEntry));
     copy->history = copy->historyBase + used - 1;
+    copy->castleSetUp = static_cast<CastleSetUp*>(AllocateOrExit(1, sizeof(CastleSetUp)));
+    *copy->castleSetUp = *pos.castleSetUp;
     return copy;
 }
 
 void FreePosition(Position* pos) {
     if (pos == nullptr) return;
     std::free(pos->historyBase);
+    std::free(pos->castleSetUp);
     std::free(pos);
 }

@@ -29,6 +29,20 @@ constexpr std::uint32_t KNIGHT_BIT = 1u << (KNIGHT - 1);
 constexpr std::uint32_t BISHOP_BIT = 1u << (BISHOP - 1);
 constexpr std::uint32_t MINOR_AND_MAJOR_BITS = 0x1E;  // knights, bishops, rooks and queens
 
+// What the castling test needs of a game, worked out once when its position is set up
+// (SetUpCastling) from the king squares and the castling rooks, which do not change while a right
+// is held. The same tables serve both variants: the test never asks which one it plays.
+struct CastleSetUp {
+    // By right: the squares king and rook cross or reach, which must be empty but for the two of
+    // them; the squares the king stands on, crosses and reaches, which no enemy may attack; and
+    // the back-rank squares beyond a rook that stands past the king's target, from which an enemy
+    // rook or queen it screens would attack the king once the rook has moved (none in standard
+    // chess, where the rook starts in the corner).
+    Bitboard empty[CASTLE_RIGHT_COUNT];
+    Bitboard safe[CASTLE_RIGHT_COUNT];
+    Bitboard screened[CASTLE_RIGHT_COUNT];
+};
+
 struct HistoryEntry {
     std::uint32_t move;
     std::int32_t captured;
@@ -64,9 +78,20 @@ struct Position {
     // the back rank in Fischer random chess. Set up with the position; no move changes it, and
     // while a right is held its king and rook stand where it says.
     std::uint8_t castleRook[CASTLE_RIGHT_COUNT];
-    // The castling move of each right, from its king's square and its rook (CastlingMove):
-    // derived once, since neither changes while the right is held.
+    // Whether the game is Fischer random chess: named by whoever sets the position up, copied
+    // with it, changed by no move. Castling is written and read by it, so a search keeps the
+    // variant of the position it was given whatever the protocol switches to meanwhile.
+    bool chess960;
+    // Set up with castleSetUp and, like it, the same in both variants. The castling move of each
+    // right (CastlingMove), which the move generators write; and by square, the castling field
+    // with the rights that a move from or to the square takes away cleared (a king's home square
+    // clears both of its side's, a castling rook's square its own), which every move made reads.
     std::uint32_t castleMove[CASTLE_RIGHT_COUNT];
+    std::uint8_t castleMask[64];
+    // Owned by the record as its history is, and shared with the copies the search makes of it
+    // at every move: copying the tables along would cost more than the detour of the castling
+    // test.
+    CastleSetUp* castleSetUp;
 };
 
 // The move that led to the position, 0 when the record holds none (a position just set up).
@@ -78,8 +103,9 @@ inline Bitboard Occupied(const Position& pos) {
     return pos.pieces[WHITE][0] | pos.pieces[BLACK][0];
 }
 
-// Derives everything from board, pieces[c][0], side, castling, castleRook and epSquare (the
-// castling moves included), except ply, bookMisses and the history.
+// Derives the piece sets, material, attack maps, king squares and keys from board, pieces[c][0],
+// side, castling, castleRook and epSquare. The castling data (SetUpCastling), ply, bookMisses,
+// chess960 and the history are left alone.
 void ComputeDerivedFields(Position& pos);
 
 void AddPieceAttacks(Position& pos, int type, int colour, int sq);
@@ -90,7 +116,8 @@ void ExtendRaysThrough(Position& pos, int sq);
 // After sq has become occupied, before the new piece is in sliders.
 void CutRaysAt(Position& pos, int sq);
 
-// A new record with a copy of pos and its whole history; exits when memory is short.
+// A new record with a copy of pos, its whole history and its castling set-up; exits when memory
+// is short.
 Position* ClonePosition(const Position& pos);
 // Releases a record from ClonePosition or the set-up functions; nullptr is ignored.
 void FreePosition(Position* pos);

@@ -4,83 +4,22 @@
 
 #include "board/geometry.h"
 
-namespace {
-
-// After castling, whether an enemy rook or queen on the back rank attacks the king's new square
-// along it. The rook that castles may have stood between them (a rook on b1 with an enemy rook on
-// a1), so the attack maps of the position before the move do not show it.
-bool RankOpensOnKing(const Position& pos, int s, Move move) {
-    const int kingFrom = MoveFrom(move), kingTo = MoveTo(move);
-    const int rookFrom = CastlingRookFrom(move), rookTo = CastlingRookTo(move);
-    const int rank = kingTo & 56;
-    for (const int step : {-1, 1}) {
-        for (int file = (kingTo & 7) + step; file >= 0 && file < 8; file += step) {
-            const int x = rank + file;
-            if (x == rookTo) break;
-            if (x == kingFrom || x == rookFrom) continue;
-            const int code = pos.board[x];
-            if (code == 0) continue;
-            const bool enemy = (code > 0) != (s == WHITE);
-            const int type = std::abs(code);
-            if (enemy && (type == ROOK || type == QUEEN)) return true;
-            break;
-        }
-    }
-    return false;
-}
-
-// Castling of Fischer random chess. A word made for another king or rook (a hash move of
-// another game) is not this position's castling. Kept out of line: the standard test runs at
-// every node and stays short.
-[[gnu::noinline]] bool FischerRandomCastlingAllowed(const Position& pos, Move move) {
-    const int s = static_cast<int>(pos.side);
-    const Move kind = move & MOVE_CASTLE_ANY;
-    const std::uint32_t right = kind == MOVE_CASTLE_SHORT  ? castleShortRight[s]
-                                : kind == MOVE_CASTLE_LONG ? castleLongRight[s]
-                                                           : 0;
-    if (!(pos.castling & right) || move != CastlingMove(pos, s, kind) || InCheck(pos, s))
-        return false;
-    // The squares both pieces pass and reach are empty but for the two of them, and none the
-    // king passes or reaches is attacked.
-    const int kingFrom = MoveFrom(move), kingTo = MoveTo(move);
-    const int rookFrom = CastlingRookFrom(move), rookTo = CastlingRookTo(move);
-    const Bitboard kingPath = between[kingFrom][kingTo] | setMask[kingTo];
-    const Bitboard passed = kingPath | between[rookFrom][rookTo] | setMask[rookTo];
-    if (passed & Occupied(pos) & ~(setMask[kingFrom] | setMask[rookFrom])) return false;
-    const Bitboard enemies = pos.pieces[s ^ 1][0];
-    for (Bitboard path = kingPath & ~setMask[kingFrom]; path;)
-        if (pos.attacksTo[PopFirstSquare(path)] & enemies) return false;
-    return !RankOpensOnKing(pos, s, move);
-}
-
-}  // namespace
-
 bool CastlingAllowed(const Position& pos, Move move) {
     const int s = static_cast<int>(pos.side);
-    // E1 or E8 as a sum rather than a choice: the squares beside it become plain offsets.
-    const int home = E1 + (E8 - E1) * s;
-    // A standard word (the king on the e-file, the rook in the corner) of the side to move; its
-    // rook must be the castling rook of this game too.
-    if ((move & (MOVE_ROOK_FILE | 63)) != static_cast<Move>(home))
-        return FischerRandomCastlingAllowed(pos, move);
-    if (InCheck(pos, s)) return false;
-    const Bitboard enemies = pos.pieces[s ^ 1][0];
-    if (move & MOVE_CASTLE_SHORT) {
-        const int f = home + 1, g = home + 2;
-        if (!(pos.castling & castleShortRight[s]) || pos.board[f] || pos.board[g] ||
-            pos.castleRook[castleShortIndex[s]] != home + 3)
-            return false;
-        return ((pos.attacksTo[f] | pos.attacksTo[g]) & enemies) == 0;
-    }
-    if (move & MOVE_CASTLE_LONG) {
-        // The b-square may be attacked: the king never crosses it.
-        const int d = home - 1, c = home - 2, b = home - 3;
-        if (!(pos.castling & castleLongRight[s]) || pos.board[b] || pos.board[c] || pos.board[d] ||
-            pos.castleRook[castleLongIndex[s]] != home - 4)
-            return false;
-        return ((pos.attacksTo[c] | pos.attacksTo[d]) & enemies) == 0;
-    }
-    return false;
+    // castleShortIndex[s] or castleLongIndex[s], without the load.
+    static_assert(castleShortIndex[BLACK] == 2 * BLACK && castleLongIndex[BLACK] == 2 * BLACK + 1);
+    const int right = 2 * s + static_cast<int>((move & MOVE_CASTLE_LONG) / MOVE_CASTLE_LONG);
+    const CastleSetUp& setUp = *pos.castleSetUp;
+    // A word made for another king or rook (a hash move of another game) is not this position's
+    // castling.
+    if (!(pos.castling & (1u << right)) || move != pos.castleMove[right]) return false;
+    if (Occupied(pos) & setUp.empty[right]) return false;
+    Bitboard attackers = 0;
+    for (Bitboard safe = setUp.safe[right]; safe;) attackers |= pos.attacksTo[PopAnySquare(safe)];
+    // Only a rook or a queen attacks along the back rank.
+    if (setUp.screened[right])
+        attackers |= pos.attacksTo[pos.castleRook[right]] & setUp.screened[right] & pos.sliders;
+    return (attackers & pos.pieces[s ^ 1][0]) == 0;
 }
 
 bool IsMoveValid(const Position& pos, Move move) {

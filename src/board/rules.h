@@ -9,7 +9,8 @@ inline bool InCheck(const Position& pos, int colour) {
 
 // Whether the castling word may be played now: it is this position's castling of a right held
 // (its king and rook), the squares the two pieces cross are free, and the king is not in check
-// and crosses no attacked square. A castling so allowed is legal.
+// and crosses no attacked square. A castling so allowed is legal. The same test in both variants,
+// read from the tables SetUpCastling made.
 bool CastlingAllowed(const Position& pos, Move move);
 // Pseudo-legality of a move taken from elsewhere (hash, killer slot): no king-safety test.
 bool IsMoveValid(const Position& pos, Move move);

@@ -8,13 +8,13 @@
 #include "base/files.h"
 #include "base/settings.h"
 #include "base/text.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "book/bookfile.h"
 #include "book/polyglot.h"
 #include "book/probe.h"
 #include "records/pgn.h"
-#include "records/setup.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ bool ReadPreferredLine(std::FILE* file, char* line) {
 
 // Plays one line of preferred moves and marks the book positions after its marked moves.
 void PreferLine(char* line) {
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     char* cursor = line;
     while (char* word = NextToken(&cursor, WORD_DELIMITERS)) {
         int mark = 0;
@@ -77,7 +77,7 @@ void PreferLine(char* line) {
 
 void LearnFromGame(Position& pos, int colour, int outcome) {
     // The book holds standard chess: a game of Fischer random chess teaches it nothing.
-    if (!settings.learningMode || protocol.chess960) return;
+    if (!settings.learningMode || pos.chess960) return;
     if (OpenBook(bookHandle, BOOK_FILE_NAME, "r+b") == 0) {
         Print(1, "Open failed %s.\n", BOOK_FILE_NAME);
         return;
@@ -157,8 +157,8 @@ void ShowBook(Position& pos) {
         const char mark = record.learn > LEARN_NEUTRAL    ? '!'
                           : record.learn < LEARN_DOUBTFUL ? '?'
                                                           : ' ';
-        Print(0, "%6s%c %6llu  %3llu%%  %3llu%%  %3llu%%  %3d\n", MoveToText(moves[i]), mark, games,
-              record.wins * 100ULL / divisor, record.losses * 100ULL / divisor,
+        Print(0, "%6s%c %6llu  %3llu%%  %3llu%%  %3llu%%  %3d\n", MoveToText(pos, moves[i]), mark,
+              games, record.wins * 100ULL / divisor, record.losses * 100ULL / divisor,
               record.draws * 100ULL / divisor, record.learn);
     }
     Print(0, "-----------------------------------------\n");

@@ -12,11 +12,11 @@
 
 #include "base/console.h"
 #include "base/files.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "book/bookfile.h"
 #include "records/pgn.h"
-#include "records/setup.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ int LearnValue(const char* word) {
 
 // Reads the moves of one game and counts its first BOOK_MAX_PLIES positions.
 void AddGame(std::FILE* pgn, BuildTable& table, int result) {
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     int recorded = 0;
     char word[PGN_MOVE_SIZE];
     while (ReadPgnMove(pgn, word) == 0) {

@@ -333,7 +333,7 @@ void ShowPolyglotBook(Position& pos) {
     Print(0, "------------------------\n");
     for (int i = 0; i < count; ++i) {
         const double share = total == 0 ? 0.0 : 100.0 * choices[i].weight / total;
-        Print(0, "%7s  %6llu  %5.1f%%\n", MoveToText(choices[i].move),
+        Print(0, "%7s  %6llu  %5.1f%%\n", MoveToText(pos, choices[i].move),
               static_cast<unsigned long long>(choices[i].weight), share);
     }
     Print(0, "------------------------\n");

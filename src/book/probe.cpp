@@ -127,7 +127,7 @@ Move ProbeBook(Position& pos) {
     std::int64_t seed = -static_cast<std::int64_t>(std::time(nullptr));
     const double r = BookRandom(&seed);
     // Step 2. The switch; the books hold standard chess only
-    if (!settings.useBook || protocol.chess960) return 0;
+    if (!settings.useBook || pos.chess960) return 0;
     // A Polyglot book, when one is set, takes the place of "opening.dat"
     if (PolyglotBookSet()) return ProbePolyglotBook(pos);
     // Step 3. The file

@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "base/files.h"
-#include "base/settings.h"
 #include "base/text.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "records/setup.h"
@@ -309,24 +309,6 @@ void ResultTexts(Position& pos, char* result, const char** closing) {
     }
 }
 
-// The position as FEN text, its move counter at 1.
-void PositionToFen(const Position& pos, char* fen) {
-    char* out = WriteFenPlacement(pos.board, fen);
-    *out++ = ' ';
-    *out++ = pos.side == WHITE ? 'w' : 'b';
-    *out++ = ' ';
-    out = WriteFenCastling(pos, out);
-    *out++ = ' ';
-    if (pos.epSquare != 0) {
-        *out++ = static_cast<char>('a' + pos.epSquare % 8);
-        *out++ = static_cast<char>('1' + pos.epSquare / 8);
-    } else {
-        *out++ = '-';
-    }
-    int fifty = pos.history->fifty;
-    std::snprintf(out, 16, " %d 1", fifty < 0 ? 0 : fifty > 999 ? 999 : fifty);
-}
-
 // Takes back every move since setup into moves; returns their count.
 int TakeBackGame(Position& pos, Move* moves) {
     int count = static_cast<int>(pos.history - pos.historyBase);
@@ -387,13 +369,14 @@ void WriteGame(std::FILE* file, Position& pos, const PgnLayout& layout, const ch
         std::fprintf(file, "[Date \"%s\"]\n", date);
     }
     std::fprintf(file, "[White \"%s\"]\n[Black \"%s\"]\n[Result \"%s\"]\n", white, black, result);
+    static_assert(PGN_FEN_SIZE >= FEN_WRITTEN_SIZE);
     char fen[PGN_FEN_SIZE];
     PositionToFen(pos, fen);
     const std::size_t standard = std::strlen(START_FEN);
     // A game of Fischer random chess names its start even when it is the standard one: readers
     // need the tag to know the castling rules, and the FEN to know the start.
-    if (protocol.chess960) std::fprintf(file, "[Variant \"Chess960\"]\n");
-    if (protocol.chess960 || std::strncmp(fen, START_FEN, standard) != 0 || fen[standard] != ' ') {
+    if (pos.chess960) std::fprintf(file, "[Variant \"Chess960\"]\n");
+    if (pos.chess960 || std::strncmp(fen, START_FEN, standard) != 0 || fen[standard] != ' ') {
         std::fprintf(file, "[SetUp \"1\"]\n[FEN \"%s\"]\n", fen);
     }
     std::fprintf(file, "\n");
@@ -411,20 +394,6 @@ void StripMarks(char* word) {
     std::size_t length = std::strlen(word);
     while (length > 0 && (word[length - 1] == '!' || word[length - 1] == '?'))
         word[--length] = '\0';
-}
-
-// Sets pos up from the FEN text, keeping its own history buffer. False, with pos unchanged, when
-// the text gives no playable position.
-bool SetUpFromFen(Position& pos, const char* fen, bool chess960) {
-    Position* fresh = NewPositionFromFen(fen, chess960);
-    if (fresh == nullptr) return false;
-    HistoryEntry* base = pos.historyBase;
-    *base = *fresh->historyBase;
-    pos = *fresh;
-    pos.historyBase = base;
-    pos.history = base;
-    FreePosition(fresh);
-    return true;
 }
 
 // The line ends a game appended to file needs first: a game written after text that does not
@@ -479,7 +448,7 @@ void AppendLearnGame(Position& pos, const char* fileName) {
     std::fclose(file);
 }
 
-int LoadPgn(Position& pos, const char* fileName, int* refusal, bool* chess960) {
+int LoadPgn(Position& pos, const char* fileName, int* refusal) {
     std::FILE* file = OpenRegularFile(fileName, "rb", refusal);
     if (file == nullptr) return 0;
     PgnHeader header;
@@ -491,7 +460,8 @@ int LoadPgn(Position& pos, const char* fileName, int* refusal, bool* chess960) {
         std::fclose(file);
         return 0;
     }
-    if (chess960 != nullptr) *chess960 = header.chess960;
+    // Without a FEN tag the start is the position as it stands, of the file's variant.
+    pos.chess960 = header.chess960;
     char word[PGN_MOVE_SIZE];
     while (end == 0 && HistoryHasRoom(pos) && ReadPgnMove(file, word) == 0) {
         StripMarks(word);

@@ -25,7 +25,7 @@ void PgnDate(char* text);
 // Appends the game on pos (all its moves since setup) to the file, on a line of its own after an
 // empty line. pos is as before afterwards. Returns 0 when the file cannot be opened or is no
 // regular file (the FileRefusal in refusal, when given), 1 when the game was written. A game of
-// Fischer random chess (protocol.chess960) is tagged Variant "Chess960", with its start in the FEN
+// Fischer random chess (pos.chess960) is tagged Variant "Chess960", with its start in the FEN
 // tag.
 int SavePgn(Position& pos, const char* fileName, int* refusal = nullptr);
 // Appends the opening of the game (its first 20 plies) to the learning file, the engine named for
@@ -33,9 +33,9 @@ int SavePgn(Position& pos, const char* fileName, int* refusal = nullptr);
 void AppendLearnGame(Position& pos, const char* fileName);
 // Sets pos up for the first game of the file (from its FEN tag, else as it stands) and plays the
 // game's legal moves on it. Returns 0, leaving pos unchanged, when the file cannot be opened or
-// is no regular file (the FileRefusal in refusal, when given). A game tagged as Fischer random
-// chess reads its FEN tag as such; chess960, when given, is set to whether the game is one.
-int LoadPgn(Position& pos, const char* fileName, int* refusal = nullptr, bool* chess960 = nullptr);
+// is no regular file (the FileRefusal in refusal, when given). pos takes the game's variant: a
+// game tagged as Fischer random chess reads its FEN tag as such and plays on as one.
+int LoadPgn(Position& pos, const char* fileName, int* refusal = nullptr);
 
 // The reader works on a file the caller has opened, in binary or text mode. ReadPgnHeader reads
 // the tag section of the next game: 1 at the end of the file, 0 when a header was read. Each call

@@ -5,8 +5,9 @@
 
 #include "base/console.h"
 #include "base/files.h"
+#include "base/settings.h"
+#include "board/fen.h"
 #include "board/notation.h"
-#include "records/setup.h"
 #include "search/searchstate.h"
 #include "search/think.h"
 
@@ -113,7 +114,7 @@ void RunTestSuite(const char* fileName) {
         if (IsBlankLine(line)) continue;
 
         // Set up and search. A line that gives no playable position is not solved.
-        Position* pos = NewPositionFromEpd(line, lists);
+        Position* pos = NewPositionFromEpd(line, protocol.chess960, lists);
         Move move = 0;
         int seconds = 0;
         if (pos != nullptr) move = SearchPosition(*pos, seconds);
@@ -126,11 +127,11 @@ void RunTestSuite(const char* fileName) {
         if (report != nullptr) {
             std::fprintf(report, "Position %d\n   Solution\t", score.positions + 1);
             for (const Move* m = bestMoves; pos != nullptr && *m != 0; ++m) {
-                std::fprintf(report, "%s, ", MoveToText(*m));
+                std::fprintf(report, "%s, ", MoveToText(*pos, *m));
             }
             std::fprintf(report, "\n");
             if (solved) {
-                std::fprintf(report, "   Found\t%s in (%d sec)\n", MoveToText(move), seconds);
+                std::fprintf(report, "   Found\t%s in (%d sec)\n", MoveToText(*pos, move), seconds);
             } else {
                 std::fprintf(report, "   Not Found\n");
             }

@@ -69,7 +69,8 @@ void AppendPawnPushes(SearchWorker& thread, Bitboard pawns) {
     }
 }
 
-// Stage 1 of PickMove.
+// StageGenerateCaptures of PickMove: the captures, the promotions and en passant, scored by their
+// exchange.
 void GenerateCaptures(SearchWorker& thread) {
     const Position& pos = *thread.position;
     PlyFrame& f = *thread.frame;
@@ -84,7 +85,8 @@ void GenerateCaptures(SearchWorker& thread) {
     AppendEnPassant(thread);
 }
 
-// Stage 1 of PickEvasion: captures of the checkers and of the pieces next to the king.
+// StageGenerateCaptures of PickEvasion: captures of the checkers and of the pieces next to the
+// king.
 void GenerateEvasionCaptures(SearchWorker& thread) {
     const Position& pos = *thread.position;
     const int s = static_cast<int>(pos.side);
@@ -95,7 +97,8 @@ void GenerateEvasionCaptures(SearchWorker& thread) {
     AppendEnPassant(thread);
 }
 
-// Stage 7 of PickMove.
+// StageGenerateQuiets of PickMove: castling, the piece moves and the pawn pushes that do not
+// promote.
 void GenerateQuietMoves(SearchWorker& thread) {
     const Position& pos = *thread.position;
     const int s = static_cast<int>(pos.side);
@@ -112,7 +115,8 @@ void GenerateQuietMoves(SearchWorker& thread) {
     AppendPawnPushes(thread, pos.pieces[s][PAWN] & ~seventhRank[s]);
 }
 
-// Stage 7 of PickEvasion.
+// StageGenerateQuiets of PickEvasion: king steps to unattacked squares, interpositions on a
+// checking line and every pawn push.
 void GenerateQuietEvasions(SearchWorker& thread) {
     const Position& pos = *thread.position;
     const int s = static_cast<int>(pos.side);

@@ -165,7 +165,7 @@ void BuildPvText(Position& pos, Move rootMove) {
 void BuildPvInto(Position& pos, Move rootMove, char* text, Move* ponder) {
     // The root move.
     text[0] = '\0';
-    AppendPv(text, MoveToText(rootMove));
+    AppendPv(text, MoveToText(pos, rootMove));
     if (!HistoryHasRoom(pos)) return;
 
     // The walk, made iteratively: the moves made stay on a stack so that they can be taken
@@ -187,7 +187,7 @@ void BuildPvInto(Position& pos, Move rootMove, char* text, Move* ponder) {
         const bool illegal = InCheck(pos, side);
         UnmakeMove(pos, m);
         if (illegal) break;
-        if (!AppendPv(text, MoveToText(m))) break;
+        if (!AppendPv(text, MoveToText(pos, m))) break;
         if (made == 1 && ponder != nullptr) *ponder = m;
         MakeMove(pos, m);
         line[made++] = m;

@@ -57,7 +57,7 @@ void PlayMove(Position& game, std::uint32_t askedAt) {
     UpdateClock(game, static_cast<int>(searchControl.lastPollTime - searchControl.searchStart));
     // Announce.
     // The command loop flushes the move with the game end it may make.
-    if (!protocol.uciMode && protocol.xboardMode) PrintHeld(0, "move %s\n", MoveToText(move));
+    if (!protocol.uciMode && protocol.xboardMode) PrintHeld(0, "move %s\n", MoveToText(game, move));
     // Play.
     MakeMove(game, move);
 }
@@ -102,7 +102,7 @@ int Ponder(Position& game) {
         UpdateClock(game,
                     static_cast<int>(searchControl.lastPollTime - searchControl.ponderHitTime));
         if (!protocol.uciMode && protocol.xboardMode)
-            PrintConsoleHeld(0, "move %s\n", MoveToText(reply));
+            PrintConsoleHeld(0, "move %s\n", MoveToText(game, reply));
         MakeMove(game, reply);
         return 2;
     }

@@ -89,7 +89,7 @@ struct MainSearch {
         searchControl.firstMovePending = 1;
         output = searchControl.showOutput != 0;
     }
-    void SearchingMove(Move move, int number) const;
+    void SearchingMove(const SearchWorker& worker, Move move, int number) const;
     void FailedLow(const SearchWorker& worker, int score, Move front, int bound) const;
     void FailedHigh(const SearchWorker& worker, int score, Move front, int bound, bool moved) const;
     void NewScore(SearchWorker& worker, Move front, int score) const;
@@ -124,16 +124,18 @@ bool MateLimitReached(const SearchJob& job, int score) {
 
 }  // namespace
 
-void MainSearch::SearchingMove(Move move, int number) const {
+void MainSearch::SearchingMove(const SearchWorker& worker, Move move, int number) const {
     if (searchControl.showOutput && protocol.uciMode && Elapsed() >= CURRMOVE_DELAY)
-        PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(move), number);
+        PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(*worker.position, move),
+                     number);
 }
 
 void MainSearch::FailedLow(const SearchWorker& worker, int score, Move front, int bound) const {
     searchControl.firstMovePending = 0;
     if (output)
-        PrintFailLine(worker.iteration, Elapsed(), score, FailLow, MoveToText(front),
-                      NodeTotal(worker), bound, LineExtras(worker));
+        PrintFailLine(worker.iteration, Elapsed(), score, FailLow,
+                      MoveToText(*worker.position, front), NodeTotal(worker), bound,
+                      LineExtras(worker));
     searchControl.rootFailLow = 1;
 }
 
@@ -146,8 +148,9 @@ void MainSearch::FailedHigh(const SearchWorker& worker, int score, Move front, i
         searchControl.bestMoveTime = Elapsed();
     }
     if (output)
-        PrintFailLine(worker.iteration, Elapsed(), score, FailHigh, MoveToText(front),
-                      NodeTotal(worker), bound, LineExtras(worker));
+        PrintFailLine(worker.iteration, Elapsed(), score, FailHigh,
+                      MoveToText(*worker.position, front), NodeTotal(worker), bound,
+                      LineExtras(worker));
 }
 
 void MainSearch::NewScore(SearchWorker& worker, Move front, int score) const {
@@ -277,7 +280,7 @@ bool SearchIteration(SearchWorker& worker, RootList& list, int& score) {
         const Move m = moves[i];
         // Search the move.
         nodeCounts[i] = worker.stats.nodes;
-        if (main) main->SearchingMove(m, i + 1);
+        if (main) main->SearchingMove(worker, m, i + 1);
         int v = SearchRootMove(worker, m, alpha, beta, depth, first ? NodePV : NodeCut);
         if (Stopped(worker)) return false;
 
@@ -367,7 +370,7 @@ bool SearchIterationLines(SearchWorker& worker, RootList& list) {
         worker.rootMoveIndex = i;
         const Move m = list.moves[i];
         const std::int64_t before = worker.stats.nodes;
-        main.SearchingMove(m, i + 1);
+        main.SearchingMove(worker, m, i + 1);
         int v;
         if (i < list.lines) {
             v = SearchRootMove(worker, m, -MATE_SCORE, MATE_SCORE, depth, NodePV);

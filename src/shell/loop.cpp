@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "board/fen.h"
 #include "board/notation.h"
 #include "book/learn.h"
 #include "book/makebook.h"
@@ -337,7 +338,7 @@ void CommandLoop() {
     searchControl.pollLineHandler = HandleSearchLine;
     SetBookProbe(ProbeBook);
     shell.loopState = LoopIdle;
-    shell.gamePosition = NewGamePosition();
+    shell.gamePosition = NewGamePosition(protocol.chess960);
     ResetResignCountdown();
     while (shell.loopState != LoopQuit) CommandLoopStep();
     FreePosition(shell.gamePosition);

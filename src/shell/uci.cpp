@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "board/fen.h"
 #include "board/notation.h"
 #include "board/rules.h"
 #include "book/polyglot.h"
 #include "book/probe.h"
-#include "records/setup.h"
 #include "search/output.h"
 #include "search/play.h"
 #include "search/searchstate.h"
@@ -83,7 +83,7 @@ char* SetUpPosition(char** cursor, Position*& pos) {
     char* word = NextUpperWord(cursor);
     if (word == nullptr) return nullptr;
     if (std::strcmp(word, "STARTPOS") == 0) {
-        pos = NewGamePosition();
+        pos = NewGamePosition(protocol.chess960);
         return NextToken(cursor, WORD_DELIMITERS);
     }
     if (std::strcmp(word, "FEN") != 0) return nullptr;
@@ -100,7 +100,7 @@ char* SetUpPosition(char** cursor, Position*& pos) {
         if (written < 0 || static_cast<std::size_t>(written) >= sizeof fen - length) return nullptr;
         length += static_cast<std::size_t>(written);
     }
-    pos = NewPositionFromFen(fen);
+    pos = NewPositionFromFen(fen, protocol.chess960);
     if (pos == nullptr) {
         PrintConsole(0, "info string position rejected: %s\n", fen);
         return nullptr;
@@ -261,13 +261,13 @@ void ReadGoParameters(char* argument, Position& game) {
 // The ponder word: the second word of searchResult.pvText when that line starts with the move
 // played. A search that stopped while a new best move was being re-searched, or that did not
 // iterate, leaves no line of its own behind the move, and no ponder word is sent.
-bool FindPonderWord(Move move, char* word, std::size_t size) {
+bool FindPonderWord(const Position& game, Move move, char* word, std::size_t size) {
     char line[PV_TEXT_SIZE];
     CopyCut(line, sizeof line, searchResult.pvText);
     char* cursor = line;
     const char* first = NextToken(&cursor, " ");
     const char* second = NextToken(&cursor, " ");
-    if (first == nullptr || second == nullptr || std::strcmp(first, MoveToText(move)) != 0)
+    if (first == nullptr || second == nullptr || std::strcmp(first, MoveToText(game, move)) != 0)
         return false;
     CopyCut(word, size, second);
     return true;
@@ -314,9 +314,9 @@ void Go(char* argument) {
     AwaitStopOrPonderHit();
     searchControl.searchMode = ModeThink;
     // No move at all is sent as the protocol's null move: a1a1 would read as a move.
-    const char* text = move != 0 ? MoveToText(move) : "0000";
+    const char* text = move != 0 ? MoveToText(game, move) : "0000";
     char ponder[16];
-    if (move != 0 && !fromBook && FindPonderWord(move, ponder, sizeof ponder)) {
+    if (move != 0 && !fromBook && FindPonderWord(game, move, ponder, sizeof ponder)) {
         Print(2, "bestmove %s ponder %s\n", text, ponder);
         PrintConsole(0, "bestmove %s ponder %s\n", text, ponder);
     } else {

@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/files.h"
 #include "base/numbers.h"
+#include "board/fen.h"
 #include "board/keys.h"
 #include "book/learn.h"
 #include "book/makebook.h"
@@ -167,7 +168,7 @@ void SetSideToMove(int side) {
     *WriteFenCastling(pos, castling) = '\0';
     char fen[EDIT_FEN_SIZE];
     PlacementToFen(pos.board, static_cast<std::uint32_t>(side), castling, fen);
-    Position* flipped = NewPositionFromFen(fen);
+    Position* flipped = NewPositionFromFen(fen, pos.chess960);
     if (flipped == nullptr) {
         Print(0, "tellusererror Illegal position\n");
         return;
@@ -201,7 +202,7 @@ void Edit(char*) {
     EditedCastling(placement, castling);
     char fen[EDIT_FEN_SIZE];
     PlacementToFen(placement, shell.gamePosition->side, castling, fen);
-    if (Position* edited = NewPositionFromFen(fen)) {
+    if (Position* edited = NewPositionFromFen(fen, protocol.chess960)) {
         FreePosition(shell.gamePosition);
         shell.gamePosition = edited;
         ResetResignCountdown();
@@ -331,17 +332,16 @@ void Load(char* argument) {
     if (name == nullptr) return;
     // A file that cannot be read leaves the game as it was, its resign countdown included.
     const int countdown = searchResult.resignCountdown;
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(protocol.chess960);
     int refusal = FileOpened;
-    bool chess960 = false;
-    if (LoadPgn(*pos, name, &refusal, &chess960) == 0) {
+    if (LoadPgn(*pos, name, &refusal) == 0) {
         FreePosition(pos);
         searchResult.resignCountdown = countdown;
         if (refusal == FileNotRegular) SayNotRegular(name);
         return;
     }
     // The game goes on in the variant of the file until the next new.
-    protocol.chess960 = chess960;
+    protocol.chess960 = pos->chess960;
     FreePosition(shell.gamePosition);
     shell.gamePosition = pos;
 }
@@ -351,7 +351,7 @@ void New(char*) {
     protocol.chess960 = settings.chess960;  // a variant command holds for one game
     searchLimits.depthLimit = MAX_PLY;      // a depth limit holds for one game
     FreePosition(shell.gamePosition);
-    shell.gamePosition = NewGamePosition();
+    shell.gamePosition = NewGamePosition(protocol.chess960);
     ResetResignCountdown();
     if (shell.loopState != LoopAnalyse) shell.loopState = LoopIdle;
 }
@@ -435,7 +435,7 @@ void Save(char* argument) {
 
 void SetBoard(char* argument) {
     if (argument == nullptr) return;
-    Position* pos = NewPositionFromFen(argument);
+    Position* pos = NewPositionFromFen(argument, protocol.chess960);
     if (pos == nullptr) {
         Print(0, "tellusererror Illegal position\n");
         return;
@@ -511,7 +511,8 @@ void Undo(char*) {
 }
 
 // The variant of the game until the next new. The board stays as it is: the interface sets up
-// the start of the game (setboard) after naming its variant.
+// the start of the game (setboard) after naming its variant, or plays on from the start that new
+// set up, whose castling both variants read alike; the game on the board is of that variant now.
 void Variant(char* argument) {
     const char* name = FileName(argument);
     if (name == nullptr) return;
@@ -521,7 +522,9 @@ void Variant(char* argument) {
         protocol.chess960 = true;
     } else {
         Print(0, "Error (unsupported variant): variant %s\n", name);
+        return;
     }
+    shell.gamePosition->chess960 = protocol.chess960;
 }
 
 void Xboard(char*) {

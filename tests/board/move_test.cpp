@@ -38,24 +38,31 @@ TEST(MakeMove, EnPassantSquareOnlyWhenACaptureIsPossible) {
 
 struct CastlingRightsCase {
     const char* fen;
+    bool chess960;
     const char* move;
     std::uint32_t castling;  // after the move
     int fifty;               // half-move count after the move
 };
 
 const CastlingRightsCase rightsCases[] = {
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", 0xC | CASTLED_WHITE, 0},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1c1", 0xC | CASTLED_WHITE, 0},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "a1b1", 0xD, 1},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "h1h8", 0xA, 0},  // both h-corner rights go
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1e2", 0xC, 1},
-    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", 0x3 | CASTLED_BLACK, 0},
-    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "a8a1", 0x5, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", false, "e1g1", 0xC | CASTLED_WHITE, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", false, "e1c1", 0xC | CASTLED_WHITE, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", false, "a1b1", 0xD, 1},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", false, "h1h8", 0xA, 0},  // both h-corner rights go
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", false, "e1e2", 0xC, 1},
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", false, "e8c8", 0x3 | CASTLED_BLACK, 0},
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", false, "a8a1", 0x5, 0},
+    // Fischer random chess: a rook beside the castling rook holds no right.
+    {"rr2k1rr/8/8/8/8/8/8/RR2K1RR w GBgb -", true, "a1a2", 0xF, 1},
+    {"rr2k1rr/8/8/8/8/8/8/RR2K1RR w GBgb -", true, "b1b2", 0xD, 1},
+    {"rr2k1rr/8/8/8/8/8/8/RR2K1RR w GBgb -", true, "b1b8", 0x5, 0},
+    {"rr2k1rr/8/8/8/8/8/8/RR2K1RR w GBgb -", true, "h1h7", 0xF, 1},
+    {"rr2k1rr/8/8/8/8/8/8/RR2K1RR w GBgb -", true, "e1d1", 0xC, 1},
 };
 
 TEST(MakeMove, CastlingRightsAndHalfMoveCount) {
     for (const CastlingRightsCase& c : rightsCases) {
-        Board board(c.fen);
+        Board board(c.fen, c.chess960);
         ASSERT_NE(board.get(), nullptr) << c.fen;
         const Move move = LegalMove(*board, c.move);
         ASSERT_NE(move, 0u) << c.fen << " " << c.move;

@@ -9,9 +9,9 @@
 
 namespace {
 
-std::string ListText(const Move* list, int count) {
+std::string ListText(const Position& pos, const Move* list, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += std::string(i ? " " : "") + MoveToText(list[i]);
+    for (int i = 0; i < count; ++i) text += std::string(i ? " " : "") + MoveToText(pos, list[i]);
     return text;
 }
 
@@ -19,7 +19,7 @@ TEST(Generation, StartPositionInGenerationOrder) {
     Board start(START_FEN);
     Move list[MAX_MOVES];
     const int n = GenerateLegalMoves(*start, list);
-    EXPECT_EQ(ListText(list, n),
+    EXPECT_EQ(ListText(*start, list, n),
               "b1a3 b1c3 g1f3 g1h3 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 "
               "g2g3 g2g4 h2h3 h2h4");
     EXPECT_TRUE(list[5] & MOVE_DOUBLE_PUSH);
@@ -29,10 +29,10 @@ TEST(Generation, PromotionsInQueenKnightRookBishopOrder) {
     Board board("r1n1k3/1P6/8/8/8/8/8/4K3 w - -");
     Move list[32];
     int n = GenerateCapturesTo(*board, Square("a8"), list);
-    EXPECT_EQ(ListText(list, n), "b7a8q b7a8n b7a8r b7a8b");
+    EXPECT_EQ(ListText(*board, list, n), "b7a8q b7a8n b7a8r b7a8b");
     for (int i = 0; i < n; ++i) EXPECT_TRUE(list[i] & MOVE_CAPTURE);
     n = GenerateQuietFrom(*board, Square("b7"), list);
-    EXPECT_EQ(ListText(list, n), "b7b8q b7b8n b7b8r b7b8b");
+    EXPECT_EQ(ListText(*board, list, n), "b7b8q b7b8n b7b8r b7b8b");
     Board blocked("rn2k3/1P6/8/8/8/8/8/4K3 w - -");
     EXPECT_EQ(GenerateQuietFrom(*blocked, Square("b7"), list), 0);
 }
@@ -50,7 +50,7 @@ TEST(Generation, CastlingIsPseudoLegalUntilTested) {
 TEST(Generation, EnPassantOnlyWithTheSquareSet) {
     Move list[4];
     Board set("4k3/8/8/2PpP3/8/8/8/4K3 w - d6");
-    EXPECT_EQ(ListText(list, GenerateEnPassant(*set, list)), "c5d6 e5d6");
+    EXPECT_EQ(ListText(*set, list, GenerateEnPassant(*set, list)), "c5d6 e5d6");
     Board unset("4k3/8/8/2PpP3/8/8/8/4K3 w - -");
     EXPECT_EQ(GenerateEnPassant(*unset, list), 0);
 }

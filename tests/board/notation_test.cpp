@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/settings.h"
+#include "board/fen.h"
 #include "board/movegen.h"
-#include "records/setup.h"
 #include "test_positions.h"
 
 namespace {
@@ -14,8 +15,8 @@ namespace {
 constexpr const char* START_POSITION = START_FEN;
 
 // The coordinate text of a parser's answer, "" for no move.
-std::string Text(Move move) {
-    return move == 0 ? "" : MoveToText(move);
+std::string Text(const Position& pos, Move move) {
+    return move == 0 ? "" : MoveToText(pos, move);
 }
 
 struct ParseCase {
@@ -108,8 +109,8 @@ TEST(ParseMove, ReadsAlgebraicAndCoordinateTexts) {
     for (const ParseCase& c : parseCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
-        EXPECT_EQ(Text(ParseSanMove(*board, c.text)), c.san) << c.fen << " | " << c.text;
-        EXPECT_EQ(Text(ParseCoordinateMove(*board, c.text)), c.coordinate)
+        EXPECT_EQ(Text(*board, ParseSanMove(*board, c.text)), c.san) << c.fen << " | " << c.text;
+        EXPECT_EQ(Text(*board, ParseCoordinateMove(*board, c.text)), c.coordinate)
             << c.fen << " | " << c.text;
     }
 }
@@ -134,8 +135,8 @@ TEST(ParseMove, SurvivesVeryLongTexts) {
     const char* sans[] = {"", "", "", "g1f3", "e2e4"};
     const char* coordinates[] = {"", "", "", "", "e2e4"};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(Text(ParseSanMove(*board, texts[i].c_str())), sans[i]) << i;
-        EXPECT_EQ(Text(ParseCoordinateMove(*board, texts[i].c_str())), coordinates[i]) << i;
+        EXPECT_EQ(Text(*board, ParseSanMove(*board, texts[i].c_str())), sans[i]) << i;
+        EXPECT_EQ(Text(*board, ParseCoordinateMove(*board, texts[i].c_str())), coordinates[i]) << i;
     }
 }
 
@@ -170,39 +171,69 @@ TEST(CoordinateText, WritesProtocolForms) {
         {castleLongMove[BLACK], "e8c8"},
         {0, "a1a1"},
     };
-    for (const auto& c : cases) EXPECT_STREQ(MoveToText(c.move), c.text);
+    for (const auto& c : cases) EXPECT_STREQ(MoveToText(*board, c.move), c.text);
 }
 
 // UCI_Chess960 writes castling as the king taking its rook, xboard's fischerandom as O-O and
-// O-O-O; both read back. Standard chess keeps the king's move.
+// O-O-O; both read back. Standard chess keeps the king's move under both, and the king taking its
+// rook is no move there.
 TEST(CoordinateText, WritesFischerRandomCastlingAsEachProtocolDoes) {
-    const char* fen = "1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R2K1R1 w GBgb -";
-    Board board(fen, true);
-    ASSERT_NE(board.get(), nullptr);
-    const Move whiteShort = CastlingMove(*board, WHITE, MOVE_CASTLE_SHORT);
-    const Move whiteLong = CastlingMove(*board, WHITE, MOVE_CASTLE_LONG);
-    const Move blackLong = CastlingMove(*board, BLACK, MOVE_CASTLE_LONG);
-    EXPECT_STREQ(MoveToText(whiteShort), "e1g1");  // standard chess: the king's move
-    EXPECT_STREQ(MoveToText(blackLong), "e8c8");
+    Board fischer("1r2k1r1/1p4p1/8/8/8/8/1P4P1/1R2K1R1 w GBgb -", true);
+    Board standard("r3k2r/1p4p1/8/8/8/8/1P4P1/R3K2R w KQkq -", false);
+    ASSERT_NE(fischer.get(), nullptr);
+    ASSERT_NE(standard.get(), nullptr);
+    const Move whiteShort = CastlingMove(*fischer, WHITE, MOVE_CASTLE_SHORT);
+    const Move whiteLong = CastlingMove(*fischer, WHITE, MOVE_CASTLE_LONG);
+    const Move blackLong = CastlingMove(*fischer, BLACK, MOVE_CASTLE_LONG);
+    const Move standardShort = CastlingMove(*standard, WHITE, MOVE_CASTLE_SHORT);
+    const Move standardLong = CastlingMove(*standard, BLACK, MOVE_CASTLE_LONG);
     {
-        const Chess960Game uci(true);
-        EXPECT_STREQ(MoveToText(whiteShort), "e1g1");
-        EXPECT_STREQ(MoveToText(whiteLong), "e1b1");
-        EXPECT_STREQ(MoveToText(blackLong), "e8b8");
-        EXPECT_EQ(ParseCoordinateMove(*board, "e1b1"), whiteLong);
-        EXPECT_EQ(ParseCoordinateMove(*board, "e1c1"), whiteLong);
-        EXPECT_EQ(ParseCoordinateMove(*board, "O-O-O"), whiteLong);
+        const UnderProtocol uci(true);
+        EXPECT_STREQ(MoveToText(*fischer, whiteShort), "e1g1");
+        EXPECT_STREQ(MoveToText(*fischer, whiteLong), "e1b1");
+        EXPECT_STREQ(MoveToText(*fischer, blackLong), "e8b8");
+        EXPECT_EQ(ParseCoordinateMove(*fischer, "e1b1"), whiteLong);
+        EXPECT_EQ(ParseCoordinateMove(*fischer, "e1c1"), whiteLong);
+        EXPECT_EQ(ParseCoordinateMove(*fischer, "O-O-O"), whiteLong);
+        EXPECT_STREQ(MoveToText(*standard, standardShort), "e1g1");
+        EXPECT_STREQ(MoveToText(*standard, standardLong), "e8c8");
+        EXPECT_EQ(ParseCoordinateMove(*standard, "e1h1"), 0u);
+        EXPECT_EQ(ParseCoordinateMove(*standard, "e1a1"), 0u);
     }
     {
-        const Chess960Game xboard(false);
-        EXPECT_STREQ(MoveToText(whiteShort), "O-O");
-        EXPECT_STREQ(MoveToText(blackLong), "O-O-O");
-        EXPECT_EQ(ParseCoordinateMove(*board, "O-O"), whiteShort);
-        EXPECT_EQ(ParseSanMove(*board, "O-O-O"), whiteLong);
-        EXPECT_STREQ(MoveToSan(*board, whiteLong), "O-O-O");
+        const UnderProtocol xboard(false);
+        EXPECT_STREQ(MoveToText(*fischer, whiteShort), "O-O");
+        EXPECT_STREQ(MoveToText(*fischer, blackLong), "O-O-O");
+        EXPECT_EQ(ParseCoordinateMove(*fischer, "O-O"), whiteShort);
+        EXPECT_EQ(ParseSanMove(*fischer, "O-O-O"), whiteLong);
+        EXPECT_STREQ(MoveToSan(*fischer, whiteLong), "O-O-O");
+        EXPECT_STREQ(MoveToText(*standard, standardShort), "e1g1");
+        EXPECT_EQ(ParseCoordinateMove(*standard, "e1h1"), 0u);
     }
-    // Outside Fischer random chess the king taking its rook is no move.
-    EXPECT_EQ(ParseCoordinateMove(*board, "e1b1"), 0u);
+}
+
+// The variant is the position's, and its copies': the protocol's switch, turned after the
+// position was set up (as an option sent during a search turns it), changes neither how its moves
+// are written nor how they are read.
+TEST(CoordinateText, TheVariantIsThePositionsNotTheProtocols) {
+    const UnderProtocol uci(true);
+    Board fischer("2rkr3/2p1p3/8/8/8/8/8/RK6 w A - 0 1", true);
+    Board standard("2rkr3/2p1p3/8/8/8/8/8/R3K3 w Q - 0 1", false);
+    ASSERT_NE(fischer.get(), nullptr);
+    ASSERT_NE(standard.get(), nullptr);
+    Board copy(ClonePosition(*fischer));
+    const Move fischerLong = CastlingMove(*fischer, WHITE, MOVE_CASTLE_LONG);
+    const Move standardLong = CastlingMove(*standard, WHITE, MOVE_CASTLE_LONG);
+    for (const bool switched : {false, true}) {
+        protocol.chess960 = switched;
+        for (const Board* board : {&fischer, &copy}) {
+            EXPECT_STREQ(MoveToText(**board, fischerLong), "b1a1") << switched;
+            EXPECT_EQ(ParseCoordinateMove(**board, "b1a1"), fischerLong) << switched;
+        }
+        EXPECT_STREQ(MoveToText(*standard, standardLong), "e1c1") << switched;
+        EXPECT_EQ(ParseCoordinateMove(*standard, "e1c1"), standardLong) << switched;
+        EXPECT_EQ(ParseCoordinateMove(*standard, "e1a1"), 0u) << switched;
+    }
 }
 
 struct SanCase {

@@ -77,7 +77,7 @@ void WalkChecking(Position& pos, int depth, int& failures) {
         const Snapshot before(pos);
         MakeMove(pos, list[i]);
         if (!PositionIsConsistent(pos)) {
-            ADD_FAILURE() << "inconsistent after " << MoveToText(list[i]);
+            ADD_FAILURE() << "inconsistent after " << MoveToText(pos, list[i]);
             ++failures;
         }
         if (depth > 1) WalkChecking(pos, depth - 1, failures);
@@ -96,7 +96,7 @@ void WalkChecking(Position& pos, int depth, int& failures) {
         }
         UnmakeMove(pos, list[i]);
         if (!before.Matches(pos)) {
-            ADD_FAILURE() << "unmake of " << MoveToText(list[i]) << " did not restore";
+            ADD_FAILURE() << "unmake of " << MoveToText(pos, list[i]) << " did not restore";
             ++failures;
         }
     }

@@ -25,6 +25,8 @@ const CastlingCase castlingCases[] = {
     {"4k3/8/8/8/8/8/8/4K2R w - -", castleShortMove[WHITE], false},    // no right
     {"r3k2r/8/8/8/8/8/8/4K3 b kq -", castleLongMove[BLACK], true},
     {"r3k2r/8/8/8/8/8/8/4KR2 b kq -", castleShortMove[BLACK], false},  // f8 attacked
+    // The castling of another game, with its rook on g1 (a hash move, say).
+    {"4k3/8/8/8/8/8/8/4K1RR w K -", CastlingMoveOf(castleShortIndex[WHITE], E1, G1), false},
 };
 
 TEST(Rules, CastlingAllowed) {
@@ -87,7 +89,7 @@ struct Snapshot {
 };
 
 TEST(Rules, CastlingInFischerRandomChess) {
-    const Chess960Game chess960(true);
+    const UnderProtocol uci(true);
     for (const Castling960Case& c : castling960Cases) {
         Board board(c.fen, true);
         ASSERT_NE(board.get(), nullptr) << c.fen;
@@ -109,7 +111,7 @@ TEST(Rules, CastlingInFischerRandomChess) {
                 << c.fen << " " << c.kingMove;
         }
         if (!c.allowed) continue;
-        EXPECT_STREQ(MoveToText(castling), c.uci) << c.fen;
+        EXPECT_STREQ(MoveToText(*board, castling), c.uci) << c.fen;
         // King and rook on their targets, nothing else moved, and every field exact.
         const Snapshot before(*board);
         const int code = side == WHITE ? 1 : -1;
@@ -162,7 +164,8 @@ TEST(Rules, IsMoveValid) {
     for (const ValidityCase& c : validityCases) {
         Board board(c.fen);
         ASSERT_NE(board.get(), nullptr) << c.fen;
-        EXPECT_EQ(IsMoveValid(*board, c.move), c.valid) << c.fen << " " << MoveToText(c.move);
+        EXPECT_EQ(IsMoveValid(*board, c.move), c.valid)
+            << c.fen << " " << MoveToText(*board, c.move);
     }
 }
 
@@ -196,7 +199,7 @@ TEST(Rules, GivesCheck) {
 }
 
 TEST(Rules, RepetitionAndFiftyMoves) {
-    Board game(NewGamePosition());
+    Board game(NewGamePosition(false));
     const char* cycle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     EXPECT_EQ(RepetitionCount(*game, true), 0);
     for (int round = 1; round <= 3; ++round) {

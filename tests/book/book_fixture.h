@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "book/bookfile.h"
 #include "book/probe.h"
-#include "records/setup.h"
 #include "temp_directory.h"
 
 class BookTest : public ::testing::Test {
@@ -84,7 +84,7 @@ class BookTest : public ::testing::Test {
     }
     // The key of the position after the moves (algebraic notation) from the starting position.
     static std::uint64_t KeyAfter(std::initializer_list<const char*> moves) {
-        Position* pos = NewGamePosition();
+        Position* pos = NewGamePosition(false);
         for (const char* text : moves) {
             const Move move = ParseSanMove(*pos, text);
             EXPECT_NE(move, 0u) << text;

@@ -17,7 +17,7 @@ class LearnTest : public BookTest {
   protected:
     // The position after the moves from the starting position; freed by the fixture.
     Position& Game(const std::vector<const char*>& moves) {
-        game_ = NewGamePosition();
+        game_ = NewGamePosition(false);
         for (const char* text : moves) {
             const Move move = ParseSanMove(*game_, text);
             EXPECT_NE(move, 0u) << text;
@@ -31,7 +31,7 @@ class LearnTest : public BookTest {
     }
     // The key after the first plies of the moves.
     static std::uint64_t KeyAfterPlies(const std::vector<const char*>& moves, int plies) {
-        Position* pos = NewGamePosition();
+        Position* pos = NewGamePosition(false);
         for (int i = 0; i < plies; ++i) MakeMove(*pos, ParseSanMove(*pos, moves[i]));
         const std::uint64_t key = pos->hashKey;
         FreePosition(pos);
@@ -100,7 +100,7 @@ TEST_F(LearnTest, LearnValuesStayWithinZeroAnd128) {
                                {0, 0, 0},     {60, 2, 60},   {60, -1, 60}};
     for (const LimitCase& c : cases) {
         WriteBook({Record(KeyAfterPlies(moves, 3), 1, 0, 0, c.learn)});
-        Position* game = NewGamePosition();
+        Position* game = NewGamePosition(false);
         for (const char* text : moves) MakeMove(*game, ParseSanMove(*game, text));
         LearnFromGame(*game, WHITE, c.outcome);
         FreePosition(game);
@@ -117,15 +117,19 @@ TEST_F(LearnTest, ShortGamesAndTheSwitchesOff) {
     LearnFromGame(game, WHITE, 1);
     EXPECT_EQ(ReadFile(BOOK_FILE_NAME), book);
     EXPECT_EQ(ReadFile(LEARN_FILE_NAME), "");
-    // Nor in Fischer random chess.
+    // Nor from a game of Fischer random chess, even one from the standard start.
     settings.learningMode = true;
-    protocol.chess960 = true;
-    LearnFromGame(game, WHITE, 1);
-    protocol.chess960 = false;
+    Position* fischer = NewGamePosition(true);
+    for (const char* text : moves) MakeMove(*fischer, ParseSanMove(*fischer, text));
+    LearnFromGame(*fischer, WHITE, 1);
+    FreePosition(fischer);
     EXPECT_EQ(ReadFile(BOOK_FILE_NAME), book);
     EXPECT_EQ(ReadFile(LEARN_FILE_NAME), "");
-    // Two plies: no record changes, but the game is logged.
+    // Two plies: no record changes, but the game is logged. The variant is the game's, whatever
+    // the protocol's switch says.
+    protocol.chess960 = true;
     LearnFromGame(game, BLACK, 1);
+    protocol.chess960 = false;
     EXPECT_EQ(ReadFile(BOOK_FILE_NAME), book);
     EXPECT_NE(ReadFile(LEARN_FILE_NAME), "");
 }
@@ -195,7 +199,7 @@ TEST_F(LearnTest, PreferredLinesMarkTheBookPositionsAfterTheirMarkedMoves) {
 }
 
 TEST_F(LearnTest, ShowBookPrintsTheTable) {
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     WriteBook({Record(KeyAfter({"e4"}), 6, 2, 2, 100), Record(KeyAfter({"d4"}), 1, 1, 1, 20),
                Record(KeyAfter({"c4"}), 20, 0, 0, 25), Record(KeyAfter({"Nf3"}), 0, 0, 0)});
     testing::internal::CaptureStdout();
@@ -206,7 +210,8 @@ TEST_F(LearnTest, ShowBookPrintsTheTable) {
     // The move as the listing writes it.
     auto line = [pos](const char* san, const char* rest) {
         char text[64];
-        std::snprintf(text, sizeof text, "%6s%s\n", MoveToText(ParseSanMove(*pos, san)), rest);
+        std::snprintf(text, sizeof text, "%6s%s\n", MoveToText(*pos, ParseSanMove(*pos, san)),
+                      rest);
         return std::string(text);
     };
     EXPECT_EQ(printed,

@@ -144,7 +144,7 @@ std::string ReferenceBook(const char* pgnName) {
         if (std::strcmp(header.result, "0-1") == 0) result = -1;
         if (std::strcmp(header.result, "1/2-1/2") == 0) result = 0;
         if (result == 2) continue;
-        Position* pos = NewGamePosition();
+        Position* pos = NewGamePosition(false);
         int recorded = 0;
         char word[PGN_MOVE_SIZE];
         while (ReadPgnMove(pgn, word) == 0) {

@@ -65,7 +65,7 @@ std::vector<std::vector<Move>> TestGames() {
     if (file == nullptr) return games;
     PgnHeader header;
     while (ReadPgnHeader(file, header) == 0) {
-        Position* pos = NewGamePosition();
+        Position* pos = NewGamePosition(false);
         std::vector<Move> moves;
         char word[PGN_MOVE_SIZE];
         while (ReadPgnMove(file, word) == 0) {
@@ -89,7 +89,8 @@ std::vector<std::pair<std::string, unsigned>> EngineMoves(Position& pos) {
     std::vector<std::pair<std::string, unsigned>> moves;
     // The test books name each move once: its weight is one entry's.
     for (int i = 0; i < count; ++i)
-        moves.emplace_back(MoveToText(choices[i].move), static_cast<unsigned>(choices[i].weight));
+        moves.emplace_back(MoveToText(pos, choices[i].move),
+                           static_cast<unsigned>(choices[i].weight));
     return moves;
 }
 
@@ -133,7 +134,7 @@ constexpr KeyCase publishedKeys[] = {
 TEST(PolyglotKey, MatchesThePublishedKeys) {
     ASSERT_EQ(FormatRandoms().size(), 781u);
     for (const KeyCase& c : publishedKeys) {
-        Position* pos = NewGamePosition();
+        Position* pos = NewGamePosition(false);
         std::string moves = c.moves;
         char* cursor = moves.data();
         while (char* word = NextToken(&cursor, " ")) {
@@ -158,7 +159,7 @@ TEST(PolyglotKey, TheTableHoldsTheFormatsNumbers) {
 TEST(PolyglotKey, AgreesWithTheReaderOnEveryPositionOfTheTestGames) {
     int positions = 0;
     for (const std::vector<Move>& moves : TestGames()) {
-        Position* pos = NewGamePosition();
+        Position* pos = NewGamePosition(false);
         for (const Move move : moves) {
             ASSERT_EQ(PolyglotKey(*pos), FenKey(FenOf(*pos))) << FenOf(*pos);
             MakeMove(*pos, move);
@@ -170,7 +171,7 @@ TEST(PolyglotKey, AgreesWithTheReaderOnEveryPositionOfTheTestGames) {
     for (const char* fen : {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6",
                             "rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3",
                             "4k3/8/8/8/3pP3/8/8/4K3 b - e3", "r3k2r/8/8/8/8/8/8/R3K2R b Kq -"}) {
-        Position* pos = NewPositionFromFen(fen);
+        Position* pos = NewPositionFromFen(fen, false);
         ASSERT_NE(pos, nullptr) << fen;
         EXPECT_EQ(PolyglotKey(*pos), FenKey(fen)) << fen;
         FreePosition(pos);
@@ -188,7 +189,7 @@ int CompareWithTheReader(const std::string& book, int& found) {
     int positions = 0;
     found = 0;
     for (const std::vector<Move>& moves : TestGames()) {
-        Position* pos = NewGamePosition();
+        Position* pos = NewGamePosition(false);
         for (std::size_t ply = 0; ply <= 20; ++ply) {
             const std::string fen = FenOf(*pos);
             std::vector<std::pair<std::string, unsigned>> expected;
@@ -265,15 +266,15 @@ const MoveCase moveCases[] = {
 
 TEST_F(PolyglotTest, EntriesBecomeTheEnginesLegalMovesOrNone) {
     for (const MoveCase& c : moveCases) {
-        Position* pos = NewPositionFromFen(c.fen);
+        Position* pos = NewPositionFromFen(c.fen, false);
         ASSERT_NE(pos, nullptr) << c.fen;
         const Move move = PolyglotMoveToMove(*pos, MoveWord(c.stored));
-        EXPECT_EQ(move != 0 ? std::string(MoveToText(move)) : "", c.expected)
+        EXPECT_EQ(move != 0 ? std::string(MoveToText(*pos, move)) : "", c.expected)
             << c.fen << " " << c.stored;
         FreePosition(pos);
     }
     // Promotion codes 5 to 7 name no piece.
-    Position* pos = NewPositionFromFen("7k/P7/8/8/8/8/8/K7 w - -");
+    Position* pos = NewPositionFromFen("7k/P7/8/8/8/8/8/K7 w - -", false);
     for (int code = 5; code <= 7; ++code)
         EXPECT_EQ(
             PolyglotMoveToMove(*pos, static_cast<std::uint16_t>(MoveWord("a7a8") | code << 12)), 0u)
@@ -288,7 +289,7 @@ struct ChoiceCase {
 };
 
 TEST_F(PolyglotTest, TheDrawFallsIntoAShareOfTheWeights) {
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     const auto move = [&](const char* text) { return ParseCoordinateMove(*pos, text); };
     const PolyglotChoice choices[] = {
         {move("e2e4"), 5}, {move("d2d4"), 0}, {move("c2c4"), 3}, {move("g1f3"), 2}};
@@ -297,12 +298,12 @@ TEST_F(PolyglotTest, TheDrawFallsIntoAShareOfTheWeights) {
                                 {10, false, ""},    {0, true, "e2e4"},  {9, true, "e2e4"}};
     for (const ChoiceCase& c : cases) {
         const Move chosen = ChoosePolyglotMove(4, choices, c.best, c.draw);
-        EXPECT_EQ(chosen != 0 ? std::string(MoveToText(chosen)) : "", c.expected)
+        EXPECT_EQ(chosen != 0 ? std::string(MoveToText(*pos, chosen)) : "", c.expected)
             << c.draw << (c.best ? " best" : "");
     }
     // The first of equal highest weights; weight 0 is never chosen, not even as the best.
     const PolyglotChoice tied[] = {{move("e2e4"), 3}, {move("d2d4"), 5}, {move("c2c4"), 5}};
-    EXPECT_STREQ(MoveToText(ChoosePolyglotMove(3, tied, true, 0)), "d2d4");
+    EXPECT_STREQ(MoveToText(*pos, ChoosePolyglotMove(3, tied, true, 0)), "d2d4");
     const PolyglotChoice zero[] = {{move("e2e4"), 0}, {move("d2d4"), 0}};
     EXPECT_EQ(ChoosePolyglotMove(2, zero, true, 0), 0u);
     EXPECT_EQ(ChoosePolyglotMove(2, zero, false, 0), 0u);
@@ -322,18 +323,18 @@ TEST_F(PolyglotTest, ProbesFollowTheWeightsOrTakeTheHeaviest) {
     WriteFile("book.bin",
               PolyglotBytes(StartEntries({{"d2d4", 30}, {"c2c4", 0}, {"e2e4", 60}, {"g1f3", 10}})));
     ASSERT_TRUE(UseBook("book.bin"));
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     SeedPolyglotRandom(20261216);
     constexpr int PROBES = 100000;
     std::map<std::string, int> counts;
-    for (int i = 0; i < PROBES; ++i) ++counts[MoveToText(ProbePolyglotBook(*pos))];
+    for (int i = 0; i < PROBES; ++i) ++counts[MoveToText(*pos, ProbePolyglotBook(*pos))];
     EXPECT_EQ(counts.size(), 3u);
     EXPECT_NEAR(counts["e2e4"], PROBES * 0.6, PROBES * 0.005);
     EXPECT_NEAR(counts["d2d4"], PROBES * 0.3, PROBES * 0.005);
     EXPECT_NEAR(counts["g1f3"], PROBES * 0.1, PROBES * 0.005);
     EXPECT_EQ(counts.count("c2c4"), 0u);
     settings.bookBestMove = true;
-    for (int i = 0; i < 100; ++i) ASSERT_STREQ(MoveToText(ProbePolyglotBook(*pos)), "e2e4");
+    for (int i = 0; i < 100; ++i) ASSERT_STREQ(MoveToText(*pos, ProbePolyglotBook(*pos)), "e2e4");
     FreePosition(pos);
 }
 
@@ -345,7 +346,7 @@ TEST_F(PolyglotTest, ShowbookListsWeightsAndShares) {
         PolyglotBytes(StartEntries(
             {{"g1f3", 10}, {"d2d4", 20}, {"c2c4", 0}, {"e2e4", 60}, {"e2e5", 50}, {"d2d4", 10}})));
     ASSERT_TRUE(UseBook("book.bin"));
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     testing::internal::CaptureStdout();
     ShowBook(*pos);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -368,16 +369,16 @@ TEST_F(PolyglotTest, TheBookIsReadOnceAndKept) {
     WriteFile("book.bin", PolyglotBytes(StartEntries({{"e2e4", 1}})));
     ASSERT_TRUE(UseBook("book.bin"));
     std::remove("book.bin");
-    Position* pos = NewGamePosition();
-    EXPECT_STREQ(MoveToText(ProbePolyglotBook(*pos)), "e2e4");
+    Position* pos = NewGamePosition(false);
+    EXPECT_STREQ(MoveToText(*pos, ProbePolyglotBook(*pos)), "e2e4");
     WriteFile("book.bin", PolyglotBytes(StartEntries({{"d2d4", 1}})));
-    EXPECT_STREQ(MoveToText(ProbePolyglotBook(*pos)), "e2e4");
+    EXPECT_STREQ(MoveToText(*pos, ProbePolyglotBook(*pos)), "e2e4");
     ASSERT_TRUE(UseBook("book.bin"));
-    EXPECT_STREQ(MoveToText(ProbePolyglotBook(*pos)), "d2d4");
+    EXPECT_STREQ(MoveToText(*pos, ProbePolyglotBook(*pos)), "d2d4");
     // Another file named in the settings is read at the next probe.
     WriteFile("other.bin", PolyglotBytes(StartEntries({{"c2c4", 1}})));
     CopyCut(settings.bookFile, sizeof settings.bookFile, "other.bin");
-    EXPECT_STREQ(MoveToText(ProbePolyglotBook(*pos)), "c2c4");
+    EXPECT_STREQ(MoveToText(*pos, ProbePolyglotBook(*pos)), "c2c4");
     FreePosition(pos);
 }
 
@@ -386,11 +387,11 @@ TEST_F(PolyglotTest, TheBookIsReadOnceAndKept) {
 TEST_F(PolyglotTest, TheBookProbeUsesThePolyglotBookWhenOneIsSet) {
     WriteBook({Record(KeyAfter({"e4"}), 10, 0, 0)});
     WriteFile("book.bin", PolyglotBytes(StartEntries({{"d2d4", 1}})));
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     settings.useBook = true;
-    EXPECT_STREQ(MoveToText(ProbeBook(*pos)), "e2e4");
+    EXPECT_STREQ(MoveToText(*pos, ProbeBook(*pos)), "e2e4");
     CopyCut(settings.bookFile, sizeof settings.bookFile, "book.bin");
-    EXPECT_STREQ(MoveToText(ProbeBook(*pos)), "d2d4");
+    EXPECT_STREQ(MoveToText(*pos, ProbeBook(*pos)), "d2d4");
     settings.useBook = false;
     EXPECT_EQ(ProbeBook(*pos), 0u);
     FreePosition(pos);

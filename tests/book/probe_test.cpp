@@ -134,8 +134,8 @@ TEST(SortBookMoves, MostGamesFirstAndEqualCountsInTheirOrder) {
 
 TEST_F(BookProbeTest, APositionWithMoreThan32BookMovesKeepsTheFirst32) {
     // 48 legal moves; every one of them leads to a book position.
-    Position* pos =
-        NewPositionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+    Position* pos = NewPositionFromFen(
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", false);
     ASSERT_NE(pos, nullptr);
     Move legal[MAX_MOVES];
     const int count = GenerateLegalMoves(*pos, legal);
@@ -162,16 +162,20 @@ TEST_F(BookProbeTest, APositionWithMoreThan32BookMovesKeepsTheFirst32) {
 }
 
 TEST_F(BookProbeTest, TheProbePlaysOnlyQualifiedMovesAndOnlyWithTheBookOn) {
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     const Move e4 = ParseSanMove(*pos, "e4");
     WriteBook({Record(KeyAfter({"e4"}), 10, 0, 0), Record(KeyAfter({"d4"}), 0, 0, 5),
                Record(KeyAfter({"c4"}), 1, 0, 0)});
     EXPECT_EQ(ProbeBook(*pos), 0u);  // the book is off
     settings.useBook = true;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ProbeBook(*pos), e4);
-    // The book holds standard chess, even where a game of Fischer random chess starts alike.
+    // The book holds standard chess, even where a game of Fischer random chess starts alike. The
+    // variant is the game's, whatever the protocol's switch says.
+    Position* fischer = NewGamePosition(true);
+    EXPECT_EQ(ProbeBook(*fischer), 0u);
+    FreePosition(fischer);
     protocol.chess960 = true;
-    EXPECT_EQ(ProbeBook(*pos), 0u);
+    EXPECT_EQ(ProbeBook(*pos), e4);
     protocol.chess960 = false;
     // The same clock second, the same move; a probe that crossed a second is tried again.
     WriteBook({Record(KeyAfter({"e4"}), 5, 0, 0), Record(KeyAfter({"d4"}), 5, 0, 0)});
@@ -195,7 +199,7 @@ TEST_F(BookProbeTest, TheProbePlaysOnlyQualifiedMovesAndOnlyWithTheBookOn) {
 TEST_F(BookProbeTest, ASideStopsProbingAfterThreeMissesInARow) {
     settings.useBook = true;
     SetBookProbe(ProbeBook);
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     WriteBook({Record(KeyAfter({"e4"}), 10, 0, 0)});
     pos->bookMisses[WHITE] = 2;
     EXPECT_NE(ProbeBookCounted(*pos), 0u);

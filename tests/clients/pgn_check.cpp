@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/bitboard.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -144,8 +145,8 @@ void JudgeEnd(const Game& game, const std::string& result, const std::string& co
 Verdict CheckGame(const Game& game, int& moves) {
     Verdict verdict;
     std::vector<std::string>& faults = verdict.faults;
-    Position* pos =
-        game.fen.empty() ? NewGamePosition() : NewPositionFromFen(game.fen.c_str(), game.chess960);
+    Position* pos = game.fen.empty() ? NewGamePosition(false)
+                                     : NewPositionFromFen(game.fen.c_str(), game.chess960);
     if (pos == nullptr) {
         faults.push_back("the FEN tag is no position: " + game.fen);
         return verdict;

@@ -276,7 +276,7 @@ TEST_F(PieceTerms, MirroredGamePositionsEvaluateAlike) {
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("[Event", 0) == 0) {
             FreePosition(pos);
-            pos = NewPositionFromFen(START_FEN);
+            pos = NewPositionFromFen(START_FEN, false);
             broken = false;
         }
         if (line.empty() || line[0] == '[' || pos == nullptr || broken) continue;

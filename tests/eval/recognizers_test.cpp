@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "records/setup.h"
+#include "board/fen.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ class Recognizers : public ::testing::Test {
     int drawValue[2] = {0, 0};
 
     void Check(const std::string& fen, const RecognizerCase& c) {
-        Position* pos = NewPositionFromFen(fen.c_str());
+        Position* pos = NewPositionFromFen(fen.c_str(), false);
         ASSERT_NE(pos, nullptr) << fen;
         int score = UNSET;
         EXPECT_EQ(RecognizerProbe(*pos, drawValue[pos->side], score), c.code) << fen;

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "base/settings.h"
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "book/bookfile.h"
 #include "book/learn.h"
 #include "book/probe.h"
 #include "fuzz/harness.h"
-#include "records/setup.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void FuzzBook(const std::uint8_t* data, std::size_t size) {
     settings.useLearnBook = size > 0 && (data[0] & 1) != 0;
     settings.learningMode = true;
 
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     for (int ply = 0; ply < WALK_PLIES && HistoryHasRoom(*pos); ++ply) {
         Move moves[MAX_BOOK_MOVES];
         BookRecord records[MAX_BOOK_MOVES];

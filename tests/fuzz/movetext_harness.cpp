@@ -3,18 +3,17 @@
 // reached, as the command loop tries an input line. Standard chess and Fischer random chess.
 #include <string>
 
-#include "base/settings.h"
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "fuzz/harness.h"
-#include "records/setup.h"
 
 namespace {
 
 void CheckMoveText(const std::string& text, bool chess960) {
     std::size_t end = text.find('\n');
     Position* pos = NewPositionFromFen(text.substr(0, end).c_str(), chess960);
-    if (pos == nullptr) pos = NewGamePosition();
+    if (pos == nullptr) pos = NewGamePosition(chess960);
     while (end != std::string::npos && HistoryHasRoom(*pos)) {
         const std::size_t start = end + 1;
         end = text.find('\n', start);
@@ -46,7 +45,5 @@ void FuzzMoveText(const std::uint8_t* data, std::size_t size) {
     EngineIo io("");
     CheckMoveText(text, false);
     // Fischer random chess, where castling also reads as the king taking its rook.
-    protocol.chess960 = true;
     CheckMoveText(text, true);
-    protocol.chess960 = false;
 }

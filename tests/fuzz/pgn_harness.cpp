@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "book/bookfile.h"
 #include "book/makebook.h"
 #include "fuzz/harness.h"
 #include "records/pgn.h"
-#include "records/setup.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ ExpectedBook ExpectBook(const std::string& path) {
         const bool standard = header.fen[0] == '\0' ||
                               std::strncmp(header.fen, START_FEN, std::strlen(START_FEN)) == 0;
         if (result == 2 || !standard) continue;
-        Position* pos = NewGamePosition();
+        Position* pos = NewGamePosition(false);
         int recorded = 0;
         char word[PGN_MOVE_SIZE];
         while (ReadPgnMove(file, word) == 0) {
@@ -157,7 +157,7 @@ void FuzzPgn(const std::uint8_t* data, std::size_t size) {
     EngineIo::WriteScratchFile(PGN_NAME, std::string(reinterpret_cast<const char*>(data), size));
 
     // load: the first game, on a fresh game as the command has it.
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     const std::uint64_t startKey = pos->hashKey;
     if (LoadPgn(*pos, path.c_str()) == 0) {
         if (pos->hashKey != startKey || pos->history != pos->historyBase) {
@@ -169,10 +169,10 @@ void FuzzPgn(const std::uint8_t* data, std::size_t size) {
         EngineIo::RemoveScratchFile(SAVED_NAME);
         const std::string saved = EngineIo::ScratchPath(SAVED_NAME);
         if (SavePgn(*pos, saved.c_str()) == 0) FuzzFailure("the loaded game cannot be saved");
-        Position* again = NewGamePosition();
+        Position* again = NewGamePosition(false);
         if (LoadPgn(*again, saved.c_str()) == 0) FuzzFailure("a saved game does not load");
         CheckGame(*again);
-        if (again->hashKey != pos->hashKey ||
+        if (again->hashKey != pos->hashKey || again->chess960 != pos->chess960 ||
             again->history - again->historyBase != pos->history - pos->historyBase) {
             FuzzFailure("a saved game loads as another game");
         }

@@ -8,13 +8,13 @@
 
 #include "base/settings.h"
 #include "base/text.h"
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "book/learn.h"
 #include "book/polyglot.h"
 #include "book/polyglotkey.h"
 #include "book/probe.h"
 #include "fuzz/harness.h"
-#include "records/setup.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void FuzzPolyglotBook(const std::uint8_t* data, std::size_t size) {
             FuzzFailure("a book out of order is used");
     }
 
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     for (int ply = 0; ply < WALK_PLIES && HistoryHasRoom(*pos); ++ply) {
         CheckEntryWords(*pos);
         PolyglotChoice choices[MAX_MOVES];

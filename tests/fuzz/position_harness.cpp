@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/settings.h"
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "fuzz/harness.h"
@@ -33,20 +33,8 @@ void CheckEpdMoves(const Move* list, const Move* legal, int legalCount) {
 // The position written as FEN text and read back in the same variant is the same position:
 // the castling letters the writer chooses name the same rooks.
 void CheckFenReadsBack(const Position& pos, bool chess960) {
-    char fen[128];
-    char* out = WriteFenPlacement(pos.board, fen);
-    *out++ = ' ';
-    *out++ = pos.side == WHITE ? 'w' : 'b';
-    *out++ = ' ';
-    out = WriteFenCastling(pos, out);
-    *out++ = ' ';
-    if (pos.epSquare != 0) {
-        *out++ = static_cast<char>('a' + pos.epSquare % 8);
-        *out++ = static_cast<char>('1' + pos.epSquare / 8);
-    } else {
-        *out++ = '-';
-    }
-    *out = '\0';
+    char fen[FEN_WRITTEN_SIZE];
+    PositionToFen(pos, fen);
     Position* again = NewPositionFromFen(fen, chess960);
     if (again == nullptr) FuzzFailure("the FEN written for a position is refused");
     if (again->hashKey != pos.hashKey || again->castling != pos.castling ||
@@ -58,8 +46,8 @@ void CheckFenReadsBack(const Position& pos, bool chess960) {
 // One reading of the text: standard chess, or Fischer random chess with its castling texts.
 void CheckPosition(const std::string& text, bool chess960) {
     EpdMoves lists;
-    Position* pos =
-        chess960 ? NewPositionFromFen(text.c_str(), true) : NewPositionFromEpd(text.c_str(), lists);
+    Position* pos = chess960 ? NewPositionFromFen(text.c_str(), true)
+                             : NewPositionFromEpd(text.c_str(), false, lists);
     if (pos == nullptr) return;
     if (!PositionIsConsistent(*pos)) FuzzFailure("a position set up from text is inconsistent");
     CheckFenReadsBack(*pos, chess960);
@@ -75,7 +63,7 @@ void CheckPosition(const std::string& text, bool chess960) {
         // Every legal move reads back from the texts the engine writes for it.
         const std::string san = MoveToSan(*pos, move);
         if (ParseSanMove(*pos, san.c_str()) != move) FuzzFailure("SAN does not read back");
-        const std::string coordinate = MoveToText(move);
+        const std::string coordinate = MoveToText(*pos, move);
         if (ParseCoordinateMove(*pos, coordinate.c_str()) != move) {
             FuzzFailure("coordinate text does not read back");
         }
@@ -96,8 +84,6 @@ void FuzzPosition(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     EngineIo io("");
     CheckPosition(text, false);
-    // Fischer random chess under UCI, whose castling text is the king taking its rook.
-    protocol.chess960 = true;
+    // Fischer random chess, whose castling text under UCI is the king taking its rook.
     CheckPosition(text, true);
-    protocol.chess960 = false;
 }

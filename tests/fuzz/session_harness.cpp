@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "board/fen.h"
 #include "board/notation.h"
 #include "fuzz/harness.h"
-#include "records/setup.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "search/think.h"
@@ -64,7 +64,7 @@ void StartEngine(bool uci) {
     AllocateHashTables();
     MarkResourcesBuilt();
     shell.loopState = LoopIdle;
-    shell.gamePosition = NewGamePosition();
+    shell.gamePosition = NewGamePosition(false);
 }
 
 // A UCI search answers for the game position it was given, which nothing may change while it

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/move.h"
 #include "board/notation.h"
 #include "records/pgn.h"
@@ -33,7 +34,7 @@ std::string SaveTags(const std::string& date, const std::string& result) {
 std::vector<std::string> GameMoves(const Position& pos) {
     std::vector<std::string> moves;
     for (const HistoryEntry* e = pos.historyBase; e < pos.history; ++e) {
-        moves.push_back(MoveToText(e->move));
+        moves.push_back(MoveToText(pos, e->move));
     }
     return moves;
 }
@@ -155,6 +156,7 @@ TEST_F(PgnFileTest, SavesAndLoadsAFischerRandomGame) {
     EXPECT_FALSE(protocol.chess960);
     ASSERT_TRUE(Run("load " + dir_.File("out.pgn")));
     EXPECT_TRUE(protocol.chess960);
+    EXPECT_TRUE(Game().chess960);
     const std::vector<std::string> moves = GameMoves(Game());
     ASSERT_EQ(moves.size(), 10u);
     EXPECT_EQ(moves[8], "O-O-O");
@@ -166,6 +168,7 @@ TEST_F(PgnFileTest, SavesAndLoadsAFischerRandomGame) {
     const std::string standard = dir_.Write("standard.pgn", "[Event \"x\"]\n\n1. e4 *\n");
     ASSERT_TRUE(Run("load " + standard));
     EXPECT_FALSE(protocol.chess960);
+    EXPECT_FALSE(Game().chess960);
 }
 
 TEST_F(PgnFileTest, SetUpTagsOnlyWhenTheStartDiffers) {

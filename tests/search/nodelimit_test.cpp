@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "board/fen.h"
 #include "input_pipe.h"
-#include "records/setup.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "search/think.h"
@@ -20,7 +20,7 @@ TEST(NodeLimit, EndsEvenAnEndlessSearchAtTheFirstPollPastIt) {
     AllocateHashTables();
     ResetSearchRecords();
     protocol = Protocol{};
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     struct {
         int mode;
         std::int64_t limit;

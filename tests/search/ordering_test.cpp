@@ -49,10 +49,10 @@ std::vector<Picked> Drain(SearchWorker& thread) {
     return picked;
 }
 
-std::string Text(const std::vector<Picked>& picked) {
+std::string Text(const Position& pos, const std::vector<Picked>& picked) {
     std::string text;
     for (const Picked& p : picked)
-        text += std::string(text.empty() ? "" : " ") + MoveToText(p.move);
+        text += std::string(text.empty() ? "" : " ") + MoveToText(pos, p.move);
     return text;
 }
 
@@ -99,20 +99,20 @@ void ExpectStageOrder(const SearchWorker& thread, const std::vector<Picked>& pic
         if (p.stage == StageGoodCaptures || p.stage == StageLosingCaptures) {
             EXPECT_NE(p.move, f.hashMove);
         }
-        ASSERT_GE(rank, lastRank) << MoveToText(p.move);
+        ASSERT_GE(rank, lastRank) << MoveToText(pos, p.move);
         int score = 0;
         // En-passant captures are scored 0 whatever the exchange says.
         if ((rank == 2 || rank == 8) && !(p.move & MOVE_EN_PASSANT))
             score = StaticExchange(pos, p.move);
         if (rank == 9) score = thread.historyScore[s][p.move & 0xFFF];
         if (rank == 2) {
-            EXPECT_GE(score, 0) << MoveToText(p.move);
+            EXPECT_GE(score, 0) << MoveToText(pos, p.move);
         }
         if (rank == 8) {
-            EXPECT_LT(score, 0) << MoveToText(p.move);
+            EXPECT_LT(score, 0) << MoveToText(pos, p.move);
         }
         if (rank == lastRank && (rank == 2 || rank == 8 || rank == 9)) {
-            EXPECT_LE(score, lastScore) << MoveToText(p.move);
+            EXPECT_LE(score, lastScore) << MoveToText(pos, p.move);
         }
         lastRank = rank;
         lastScore = score;
@@ -135,7 +135,7 @@ TEST(PickMove, HandsOutEveryStageInOrder) {
     const std::vector<Picked> picked = Drain(t);
     ExpectStageOrder(t, picked);
     ASSERT_GE(picked.size(), 8u);
-    EXPECT_EQ(Text({picked.begin(), picked.begin() + 8}),
+    EXPECT_EQ(Text(node.pos(), {picked.begin(), picked.begin() + 8}),
               "e1g1 e4d5 f3e5 h1h5 d2d3 d2d5 f3g5 d2a5");
     const int stages[] = {StageGenerateCaptures, StageGoodCaptures, StageGoodCaptures,
                           StageKiller2,          StageCounterMove,  StageLosingCaptures,
@@ -151,14 +151,14 @@ TEST(PickMove, HashMoveThatIsACaptureComesOnce) {
     node.frame().hashMove = node.Legal("e4d5");
     const std::vector<Picked> picked = Drain(node.thread());
     // Each pick moves the last entry into the gap: that order is part of the search's behaviour.
-    EXPECT_EQ(Text(picked), "e4d5 e1d1 e4e5 e1f2 e1e2 e1d2 e1f1");
+    EXPECT_EQ(Text(node.pos(), picked), "e4d5 e1d1 e4e5 e1f2 e1e2 e1d2 e1f1");
     EXPECT_EQ(picked[0].stage, StageGenerateCaptures);
 }
 
 TEST(PickMove, InvalidHashMoveIsDropped) {
     Node node("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     node.frame().hashMove = MakeMoveWord(Square("a2"), Square("a3"));
-    EXPECT_EQ(Text(Drain(node.thread())), "e1d1 e1f2 e1e2 e1d2 e1f1");
+    EXPECT_EQ(Text(node.pos(), Drain(node.thread())), "e1d1 e1f2 e1e2 e1d2 e1f1");
     EXPECT_EQ(node.frame().hashMove, 0u);
 }
 
@@ -179,7 +179,8 @@ TEST(PickMove, OnlyLosingCapturesComeAfterKillersCounterAndPly2Killer) {
     t->frame->hashMove = LegalMove(*board, "d1b3");
     const std::vector<Picked> picked = Drain(*t);
     ASSERT_GE(picked.size(), 7u);
-    EXPECT_EQ(Text({picked.begin(), picked.begin() + 7}), "d1b3 e1e2 d1a4 d1g4 d1h5 d1d5 d1a1");
+    EXPECT_EQ(Text(*board, {picked.begin(), picked.begin() + 7}),
+              "d1b3 e1e2 d1a4 d1g4 d1h5 d1d5 d1a1");
     const int stages[] = {StageGenerateCaptures, StageKiller2,        StageCounterMove,
                           StagePly2Killer,       StageLosingCaptures, StageLosingCaptures,
                           StageQuietMoves};
@@ -212,7 +213,7 @@ TEST(PickMove, UnusablePly2KillersLetLosingCapturesFollow) {
     t.killerSlots[0].killer2 = MakeMoveWord(Square("a1"), Square("a2"));  // invalid here
     const std::vector<Picked> picked = Drain(t);
     ASSERT_GE(picked.size(), 3u);
-    EXPECT_EQ(Text({picked[0], picked[1], picked[2]}), "e1e2 d1d5 d1a1");
+    EXPECT_EQ(Text(node.pos(), {picked[0], picked[1], picked[2]}), "e1e2 d1d5 d1a1");
     EXPECT_EQ(t.frame->triedPly2Killer, 0u);
 }
 
@@ -236,11 +237,11 @@ TEST(PickEvasion, GeneratesOnlyPlausibleEvasions) {
         const bool plausible = from == k || (m & MOVE_CAPTURE) || (m & MOVE_EN_PASSANT) ||
                                std::abs(node.pos().board[from]) == PAWN ||
                                (between[k][Square("e8")] & setMask[to]);
-        EXPECT_TRUE(plausible) << MoveToText(m);
+        EXPECT_TRUE(plausible) << MoveToText(node.pos(), m);
         EXPECT_FALSE(m & MOVE_CASTLE_ANY);
     }
     std::vector<std::string> texts;
-    for (const Picked& p : picked) texts.push_back(MoveToText(p.move));
+    for (const Picked& p : picked) texts.push_back(MoveToText(node.pos(), p.move));
     std::sort(texts.begin(), texts.end());
     const std::vector<std::string> expected = {"a2a3", "a2a4", "c3e2", "c3e4",
                                                "e1d1", "e1d2", "e1f1", "f2e3"};
@@ -374,7 +375,7 @@ class Walk {
         const bool evasion = InCheck(pos_, static_cast<int>(pos_.side));
         while (Move m = evasion ? PickEvasion(thread_) : PickMove(thread_)) {
             picked.push_back({m, thread_.frame->stage});
-            EXPECT_TRUE(handed.insert(m).second) << "twice: " << MoveToText(m);
+            EXPECT_TRUE(handed.insert(m).second) << "twice: " << MoveToText(pos_, m);
             if (!IsLegal(pos_, m)) continue;
             found.insert(m);
             seen_.push_back(m);

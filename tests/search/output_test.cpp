@@ -231,7 +231,7 @@ TEST_F(PvTextTest, RootMoveAndTheChainOfHashMoves) {
     const Position before = *board;
     BuildPvText(*board, LegalMove(*board, "e2e4"));
     EXPECT_STREQ(searchResult.pvText, "e2e4 e8d7 e1d2 d7d6 ");
-    EXPECT_EQ(MoveToText(searchResult.ponderMove), std::string("e8d7"));
+    EXPECT_EQ(MoveToText(*board, searchResult.ponderMove), std::string("e8d7"));
     EXPECT_EQ(std::memcmp(&before, board.get(), sizeof(Position)), 0);
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/console.h"
+#include "board/fen.h"
 #include "input_pipe.h"
-#include "records/setup.h"
 #include "search/hash.h"
 #include "search/output.h"
 #include "search/searchstate.h"
@@ -51,14 +51,14 @@ class PlayTest : public ShellTest {
     }
     void SetGame(const char* fen) {
         FreePosition(shell.gamePosition);
-        shell.gamePosition = NewPositionFromFen(fen);
+        shell.gamePosition = NewPositionFromFen(fen, false);
         ASSERT_NE(shell.gamePosition, nullptr);
     }
     void Input(const std::string& text) { input_->Write(text); }
     // The coordinate text of the last move made on the game position.
     static std::string LastMove() {
         const Position& pos = Game();
-        return pos.history > pos.historyBase ? MoveToText((pos.history - 1)->move) : "";
+        return pos.history > pos.historyBase ? MoveToText(pos, (pos.history - 1)->move) : "";
     }
 
     std::unique_ptr<InputPipe> input_;
@@ -100,7 +100,7 @@ TEST_F(PlayTest, APonderHitPlaysTheExpectedMoveAndTheAnswer) {
     EXPECT_EQ(searchControl.searchMode, ModeThink);
     EXPECT_EQ(Game().ply, 3);
     EXPECT_EQ(Game().side, static_cast<std::uint32_t>(BLACK));
-    EXPECT_EQ(MoveToText((Game().history - 2)->move), std::string("e7e5"));
+    EXPECT_EQ(MoveToText(Game(), (Game().history - 2)->move), std::string("e7e5"));
     EXPECT_EQ(searchLimits.movesToGo[WHITE], 39);  // the engine's clock is charged
     EXPECT_EQ(searchLimits.movesToGo[BLACK], 40);
 }

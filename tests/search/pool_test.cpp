@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "board/fen.h"
 #include "board/notation.h"
-#include "records/setup.h"
 #include "search/hash.h"
 #include "search/searchstate.h"
 #include "search/think.h"
@@ -139,7 +139,7 @@ TEST_F(HelperThreads, SearchTogetherAndPlayTheMainThreadsMove) {
         searchControl.searchMode = ModeAnalyse;
         searchLimits.depthLimit = 7;
         const Move best = Think(*board);
-        EXPECT_EQ(MoveToText(best), std::string("e2e8")) << threads;
+        EXPECT_EQ(MoveToText(*board, best), std::string("e2e8")) << threads;
         EXPECT_GT(searchResult.nodeCount, 0) << threads;
         EXPECT_GT(searchResult.lastScore, MATE_BOUND) << threads;
     }

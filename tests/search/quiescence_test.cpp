@@ -63,7 +63,7 @@ class QuiesceTest : public ::testing::Test {
         GenerateQuiescenceMoves(*thread_, alpha);
         std::string text;
         for (int i = f.next; i < f.end; ++i)
-            text += std::string(text.empty() ? "" : " ") + MoveToText(thread_->moves[i]);
+            text += std::string(text.empty() ? "" : " ") + MoveToText(pos(), thread_->moves[i]);
         f.end = f.next;
         return text;
     }

@@ -69,7 +69,7 @@ class ThinkTest : public ::testing::Test {
         EXPECT_EQ(std::memcmp(&before, &pos, sizeof(Position)), 0);
         EXPECT_EQ(pos.hashKey, key);
         EXPECT_TRUE(PositionIsConsistent(pos));
-        return move == 0 ? "" : MoveToText(move);
+        return move == 0 ? "" : MoveToText(pos, move);
     }
 
     // A root search without Think: the marks Think would set, with a clock that never runs out.
@@ -143,7 +143,7 @@ TEST_F(ThinkTest, SingleLegalMoveIsReturnedAtOnceOutsideAnalysis) {
 TEST_F(ThinkTest, DepthLimitOneReturnsTheFirstLegalMoveWithoutSearching) {
     Board board(START_POSITION);
     searchLimits.depthLimit = 1;
-    EXPECT_EQ(Search(*board), MoveToText(FirstLegalMove(*board)));
+    EXPECT_EQ(Search(*board), MoveToText(*board, FirstLegalMove(*board)));
     EXPECT_EQ(searchResult.nodeCount, 0);
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/console.h"
+#include "board/fen.h"
 #include "input_pipe.h"
-#include "records/setup.h"
 #include "search/searchstate.h"
 #include "search/worker.h"
 #include "shell/loop.h"
@@ -261,7 +261,7 @@ TEST_F(PollTest, CommandsThatEndTheSearchLeaveItStopped) {
     };
     for (const EndCase& c : endCases) {
         FreePosition(shell.gamePosition);
-        shell.gamePosition = NewGamePosition();
+        shell.gamePosition = NewGamePosition(false);
         ASSERT_TRUE(Run("e2e4"));
         ASSERT_TRUE(Run("e7e5"));
         shell.loopState = LoopThink;

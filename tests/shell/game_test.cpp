@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "engine_process.h"
@@ -79,7 +80,7 @@ TEST(XboardGame, EveryAnnouncedMoveIsLegalUntilTheGameEnds) {
     engine.Send("new");
     engine.Send("level 0 1 0");
     engine.Send("post");
-    Board game(NewGamePosition());
+    Board game(NewGamePosition(false));
     std::string expected;
     int engineMoves = 0;
     bool over = false;
@@ -92,7 +93,7 @@ TEST(XboardGame, EveryAnnouncedMoveIsLegalUntilTheGameEnds) {
         if (ours == 0) ours = list[(7 * ply + 3) % count];
         // A clock this short gives every search the shortest time: a few tenths of a second.
         engine.Send("time 300");
-        engine.Send(MoveToText(ours));
+        engine.Send(MoveToText(*game, ours));
         MakeMove(*game, ours);
         over = GameResultText(*game) != nullptr;
         if (over) break;
@@ -112,7 +113,7 @@ TEST(XboardGame, EveryAnnouncedMoveIsLegalUntilTheGameEnds) {
             }
         }
         if (over) break;
-        ASSERT_FALSE(announced.empty()) << "no answer to " << MoveToText(ours);
+        ASSERT_FALSE(announced.empty()) << "no answer to " << MoveToText(*game, ours);
         const Move theirs = ParseCoordinateMove(*game, announced.c_str());
         ASSERT_NE(theirs, 0u) << "illegal move " << announced << " after ply " << ply;
         MakeMove(*game, theirs);
@@ -134,12 +135,12 @@ TEST(XboardAnalysis, AnalysisRestartsAfterAMoveAndEndsWithExit) {
     engine.Send("analyze");
     std::vector<std::string> pv;
     ASSERT_TRUE(ReadThinking(engine, pv));
-    Board start(NewGamePosition());
+    Board start(NewGamePosition(false));
     EXPECT_NE(ParseCoordinateMove(*start, pv[0].c_str()), 0u) << pv[0];
 
     // Analysis goes on after the move, now for Black: a line whose first move is Black's.
     engine.Send("e2e4");
-    Board afterE4(NewGamePosition());
+    Board afterE4(NewGamePosition(false));
     MakeMove(*afterE4, LegalMove(*afterE4, "e2e4"));
     bool blackLine = false;
     const Clock::time_point deadline = Clock::now() + PATIENCE;
@@ -179,7 +180,7 @@ TEST(XboardSearch, NewAndUndoEndATimedSearchAndMoveNowAnswersAtOnce) {
         ASSERT_TRUE(ReadThinking(engine, pv)) << command;
         engine.Send("?");
         const std::string announced = ReadUntilPrefix(engine, "move ");
-        Board afterE4(NewGamePosition());
+        Board afterE4(NewGamePosition(false));
         MakeMove(*afterE4, LegalMove(*afterE4, "e2e4"));
         EXPECT_NE(ParseCoordinateMove(*afterE4, announced.c_str()), 0u) << command << announced;
         engine.Send("quit");

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/notation.h"
 #include "engine_process.h"
-#include "records/setup.h"
 #include "temp_directory.h"
 #include "test_positions.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/notation.h"
 #include "engine_process.h"
-#include "records/setup.h"
 #include "temp_directory.h"
 #include "test_positions.h"
 
@@ -59,7 +59,7 @@ bool IsLegalBestmove(const std::string& line, const std::vector<std::string>& mo
     std::string keyword, move, ponderWord, ponder;
     words >> keyword >> move >> ponderWord >> ponder;
     if (keyword != "bestmove") return false;
-    Board pos(fen != nullptr ? NewPositionFromFen(fen) : NewGamePosition());
+    Board pos(fen != nullptr ? NewPositionFromFen(fen, false) : NewGamePosition(false));
     std::vector<std::string> line2 = moves;
     line2.push_back(move);
     if (!ponder.empty()) line2.push_back(ponder);
@@ -213,7 +213,7 @@ TEST(InterfaceFaults, XboardLongGamesAreTakenWhole) {
         SendMoveLines(engine, moves);
         engine.Send("sd 4");
         engine.Send("go");
-        Board pos(NewGamePosition());
+        Board pos(NewGamePosition(false));
         ASSERT_TRUE(Play(*pos, moves));
         const std::string move = ReadPrefixed(engine, "move ", 30000);
         ASSERT_FALSE(move.empty()) << plies;
@@ -310,7 +310,7 @@ TEST(InterfaceFaults, XboardCommandsDuringPonderOrAnalysisAreDone) {
         EXPECT_FALSE(ReadPrefixed(engine, "pong 8").empty());
         engine.Send("remove");
         engine.Send("d2d4");
-        Board pos(NewGamePosition());
+        Board pos(NewGamePosition(false));
         ASSERT_TRUE(Play(*pos, {"d2d4"}));
         const std::string move = ReadPrefixed(engine, "move ");
         EXPECT_NE(LegalMove(*pos, move.c_str() + 5), 0u) << move;
@@ -371,7 +371,7 @@ TEST(InterfaceFaults, XboardClocksStAndSd) {
         for (const std::string& line : script) engine.Send(line);
         engine.Send("go");
         const std::string move = ReadPrefixed(engine, "move ", 4000);
-        Board pos(NewGamePosition());
+        Board pos(NewGamePosition(false));
         EXPECT_NE(LegalMove(*pos, move.c_str() + 5), 0u) << script[0] << ": " << move;
         engine.Send("quit");
         EXPECT_EQ(engine.Wait(), 0);

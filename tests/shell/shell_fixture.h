@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "records/setup.h"
+#include "board/fen.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 #include "search_records.h"
@@ -21,7 +21,7 @@ class ShellTest : public ::testing::Test {
         SetDefaultSettings();
         ResetSearchRecords();
         searchControl.pollLineHandler = HandleSearchLine;
-        shell.gamePosition = NewGamePosition();
+        shell.gamePosition = NewGamePosition(false);
         ResetResignCountdown();
     }
     void TearDown() override {

@@ -45,7 +45,7 @@ SearchCounts LastCounts(const std::vector<std::string>& lines) {
 
 // The bestmove's move is legal in the position of the FEN.
 bool IsLegalIn(const std::string& fen, const std::string& bestmove) {
-    Position* pos = NewPositionFromFen(fen.c_str());
+    Position* pos = NewPositionFromFen(fen.c_str(), false);
     if (pos == nullptr) return false;
     const std::vector<std::string> words = Words(bestmove);
     const bool legal = words.size() >= 2 && LegalMove(*pos, words[1].c_str()) != 0;
@@ -133,7 +133,7 @@ TEST(StrengthProtocol, XboardPlaysAndPondersAtALevel) {
     engine.Send("new");
     engine.Send("hard");
     engine.Send("level 0 1 0");
-    Position* game = NewGamePosition();
+    Position* game = NewGamePosition(false);
     for (const char* reply : {"e2e4", "d2d4", "g1f3"}) {
         // A legal reply of the position, whichever the engine expected.
         Move move = LegalMove(*game, reply);
@@ -144,7 +144,7 @@ TEST(StrengthProtocol, XboardPlaysAndPondersAtALevel) {
         }
         engine.Send("time 1000");
         engine.Send("otim 1000");
-        engine.Send(MoveToText(move));
+        engine.Send(MoveToText(*game, move));
         MakeMove(*game, move);
         std::string line;
         Move answer = 0;

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/notation.h"
 #include "engine_process.h"
-#include "records/setup.h"
 #include "shell/uci_handshake.h"
 #include "temp_directory.h"
 
@@ -110,7 +110,7 @@ bool IsLegalAnswer(const std::string& answer, const std::vector<std::string>& mo
     words >> keyword >> move >> ponderKeyword >> ponder;
     if (keyword != "bestmove" || (!ponderKeyword.empty() && ponderKeyword != "ponder"))
         return false;
-    Position* pos = NewGamePosition();
+    Position* pos = NewGamePosition(false);
     bool legal = true;
     std::vector<std::string> line = moves;
     line.push_back(move);
@@ -118,7 +118,7 @@ bool IsLegalAnswer(const std::string& answer, const std::vector<std::string>& mo
     for (const std::string& text : line) {
         const Move m = ParseCoordinateMove(*pos, text.c_str());
         // The engine writes promotions in lower case only.
-        if (m == 0 || text != MoveToText(m)) legal = false;
+        if (m == 0 || text != MoveToText(*pos, m)) legal = false;
         if (!legal) break;
         MakeMove(*pos, m);
     }
@@ -361,6 +361,41 @@ TEST(UciProtocol, FischerRandomCastlingIsTheKingTakingItsRook) {
     engine.Send(standard + " moves e1a1");  // no move here: White is still to move
     engine.Send("go depth 4");
     EXPECT_NE(ReadBestmove(engine), "bestmove 0000");
+}
+
+// The variant is the game's: UCI_Chess960 turned during a search leaves the castling text of
+// that search as it was (a standard game once answered e1a1 and a Fischer random one b1c1), and
+// holds from the next position set up. Castling mates in both positions; searchmoves keeps the
+// standard search on it, where the rook's move to d1 mates as well.
+TEST(UciProtocol, Chess960TurnedDuringASearchHoldsFromTheNextPosition) {
+    const std::string chess960 = "position fen 2rkr3/2p1p3/8/8/8/8/8/RK6 w A - 0 1";
+    const std::string standard = "position fen 2rkr3/2p1p3/8/8/8/8/8/R3K3 w Q - 0 1";
+    const struct {
+        const char* during;  // the switch sent during the search
+        const std::string& position;
+        const char* go;
+        const char* answer;
+    } cases[] = {
+        {"false", chess960, "go infinite", "bestmove b1a1"},
+        {"true", standard, "go infinite searchmoves e1c1", "bestmove e1c1"},
+    };
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("setoption name UCI_Chess960 value true");
+    for (const auto& c : cases) {
+        engine.Send(c.position);
+        engine.Send(c.go);
+        std::string line;
+        while (engine.ReadLine(line) && line.find("score mate 1") == std::string::npos) {
+        }
+        ASSERT_NE(line.find("score mate 1"), std::string::npos) << c.go;
+        engine.Send(std::string("setoption name UCI_Chess960 value ") + c.during);
+        engine.Send("stop");
+        EXPECT_EQ(ReadBestmove(engine), c.answer) << c.position;
+    }
+    // The standard text set up again reads as Fischer random chess now: castling is e1a1.
+    engine.Send(standard);
+    engine.Send("go depth 2 searchmoves e1a1");
+    EXPECT_EQ(ReadBestmove(engine), "bestmove e1a1");
 }
 
 TEST(UciProtocol, AnImpossiblePositionIsRejectedAndTheOldOneStays) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/notation.h"
 #include "board/rules.h"
 #include "engine_process.h"
-#include "records/setup.h"
 
 inline std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
@@ -60,13 +60,13 @@ inline bool IsLegalAnswerIn(const std::string& fen, const std::string& answer) {
     std::string keyword, move, ponderKeyword, ponder;
     words >> keyword >> move >> ponderKeyword >> ponder;
     if (keyword != "bestmove") return false;
-    Position* pos = NewPositionFromFen(fen.c_str());
+    Position* pos = NewPositionFromFen(fen.c_str(), false);
     if (pos == nullptr) return false;
     bool legal = true;
     for (const std::string& text : {move, ponder}) {
         if (text.empty()) break;
         const Move m = ParseCoordinateMove(*pos, text.c_str());
-        legal = m != 0 && IsMoveLegal(*pos, m) && text == MoveToText(m);
+        legal = m != 0 && IsMoveLegal(*pos, m) && text == MoveToText(*pos, m);
         if (!legal) break;
         MakeMove(*pos, m);
     }

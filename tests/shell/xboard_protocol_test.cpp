@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "engine_process.h"
@@ -133,7 +134,7 @@ TEST(XboardBadInput, EveryClassIsSurvivedAndTheEngineStillPlays) {
         engine.Send("force");
         engine.Send("easy");
         engine.Send("level 0 0 0");
-        Board game(NewGamePosition());
+        Board game(NewGamePosition(false));
         for (const std::string& move : c.moves) {
             engine.Send(move);
             MakeMove(*game, LegalMove(*game, move.c_str()));
@@ -206,7 +207,7 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
     // The engine plays Black. Each move of ours comes after the clocks; every line before the
     // engine's answer is a thinking line.
     const char* ours[] = {"e2e4", "g1f3", "f1c4", "d2d3", "b1c3", "c1g5", "d1d2", "e1c1"};
-    Board game(NewGamePosition());
+    Board game(NewGamePosition(false));
     for (const char* text : ours) {
         Move move = LegalMove(*game, text);
         if (move == 0) {
@@ -216,7 +217,7 @@ TEST(XboardProtocol, AWholeGameThenAnotherEndingInMate) {
         }
         engine.Send("time 100");  // the engine's clock: about a third of a second for the move
         engine.Send("otim 29000");
-        engine.Send(MoveToText(move));
+        engine.Send(MoveToText(*game, move));
         MakeMove(*game, move);
         std::vector<std::string> before;
         const Move answer = ReadEngineMove(engine, *game, before);

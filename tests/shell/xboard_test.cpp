@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "board/keys.h"
+#include "records/setup.h"
 #include "search/searchstate.h"
 #include "search/timecontrol.h"
 #include "shell/shell_fixture.h"
@@ -123,6 +124,17 @@ TEST_F(XboardTest, WhiteAndBlackSwitchOnlyTheSideToMove) {
     Run("white");
     EXPECT_EQ(Game().hashKey, key);
     EXPECT_TRUE(shell.forceMode);
+}
+
+// The variant names the game on the board too: an interface that plays on from the start new
+// set up, without a setboard, gets castling written as that variant writes it.
+TEST_F(XboardTest, VariantAppliesToTheGameOnTheBoard) {
+    Run("variant fischerandom");
+    EXPECT_TRUE(Game().chess960);
+    Run("variant crazyhouse");
+    EXPECT_TRUE(Game().chess960);
+    Run("variant normal");
+    EXPECT_FALSE(Game().chess960);
 }
 
 // A flip sets the position up anew: the rights keep their rooks, the inner one on its wing too.
