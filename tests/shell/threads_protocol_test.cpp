@@ -140,3 +140,68 @@ TEST(ThreadsProtocol, XboardCoresSetsTheThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Options sent while a search runs leave that search as it started and hold from the next one:
+// MultiPV shows it (a single line during the search, three after), and the threads and hash
+// size are in force by the next search without a crash or a hang in between.
+TEST(ThreadsProtocol, OptionsSentDuringASearchHoldFromTheNextOne) {
+    TempDirectory directory;
+    EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+    StartUci(engine, 1);
+    engine.Send("position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ -");
+    engine.Send("go infinite");
+    std::string line;
+    ASSERT_TRUE(engine.ReadLine(line));
+    for (const char* option : {"MultiPV value 3", "Threads value 3", "Hash value 16"})
+        engine.Send(std::string("setoption name ") + option);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    engine.Send("stop");
+    std::vector<std::string> during;
+    ASSERT_FALSE(ReadBestmove(engine, &during).empty());
+    engine.Send("go depth 6");
+    std::vector<std::string> after;
+    ASSERT_FALSE(ReadBestmove(engine, &after).empty());
+    const auto lineNumbers = [](const std::vector<std::string>& infos) {
+        std::vector<std::string> numbers;
+        for (const std::string& info : infos) {
+            const std::string number = WordAfter(info, "multipv");
+            if (!number.empty() &&
+                std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+                numbers.push_back(number);
+        }
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    EXPECT_EQ(lineNumbers(during), std::vector<std::string>{"1"});
+    EXPECT_EQ(lineNumbers(after), (std::vector<std::string>{"1", "2", "3"}));
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Far more threads than processors: the main thread still sees its clock, so that a fixed move
+// time and a short clock are kept. The bounds leave a loaded machine room; an engine whose main
+// thread waits its turn among the helpers takes seconds.
+TEST(ThreadsProtocol, ThreadsBeyondTheProcessorsKeepTheLimits) {
+    TempDirectory directory;
+    EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+    StartUci(engine, 64);
+    engine.Send("position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ -");
+    const struct {
+        const char* go;
+        int withinMs;
+    } cases[] = {{"go movetime 400", 1500}, {"go wtime 300 btime 300", 1000}};
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.Send(c.go);
+        EXPECT_FALSE(ReadBestmove(engine).empty()) << c.go;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        EXPECT_LT(took.count(), c.withinMs) << c.go;
+    }
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+}  // namespace
