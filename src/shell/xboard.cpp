@@ -248,23 +248,49 @@ void Help(char*) {
     }
 }
 
+// The base time of a level, MINUTES or MINUTES:SECONDS (level 40 0:30 0 is half a minute), in
+// centiseconds; false when it is no time.
+bool ReadBaseTime(const char* text, int& centiseconds) {
+    int minutes = 0;
+    if (!ReadInteger(text, minutes)) return false;
+    const char* colon = std::strchr(text, ':');
+    int seconds = 0;
+    if (colon != nullptr && !ReadInteger(colon + 1, seconds)) return false;
+    centiseconds =
+        ClampToInt(static_cast<std::int64_t>(minutes) * 6000 + std::int64_t{seconds} * 100, 0);
+    return true;
+}
+
+// An increment in seconds, with a fraction if any (0.1 is a tenth of a second), in
+// centiseconds; 0 when it is no number.
+int ReadIncrement(const char* text) {
+    int seconds = 0;
+    if (text == nullptr || !ReadInteger(text, seconds)) return 0;
+    std::int64_t centiseconds = std::int64_t{seconds} * 100;
+    if (const char* point = std::strchr(text, '.')) {
+        int scale = 10;
+        for (const char* digit = point + 1; scale > 0 && *digit >= '0' && *digit <= '9';
+             ++digit, scale /= 10)
+            centiseconds += (*digit - '0') * scale;
+    }
+    return ClampToInt(centiseconds, 0);
+}
+
 void Level(char* argument) {
     char* cursor = argument;
     char* words[3];
     for (char*& word : words) word = NextToken(&cursor, " \t");
     int moves = 0;
-    int minutes = 0;
-    int seconds = 0;
+    int baseTime = 0;
     // Without moves and base time there is no time control to set.
     if (!ReadInteger(words[0] ? words[0] : "", moves)) return;
-    if (!ReadInteger(words[1] ? words[1] : "", minutes)) return;
-    if (words[2] != nullptr) ReadInteger(words[2], seconds);
+    if (!ReadBaseTime(words[1] ? words[1] : "", baseTime)) return;
     searchLimits.fixedMoveTime = 0;  // a time control replaces a fixed time a move
     searchLimits.movesPerPeriod = moves;
     searchLimits.movesToGo[WHITE] = searchLimits.movesToGo[BLACK] = moves;
-    searchLimits.periodTime = Centiseconds(minutes, 6000);
+    searchLimits.periodTime = baseTime;
     searchLimits.timeLeft[WHITE] = searchLimits.timeLeft[BLACK] = searchLimits.periodTime;
-    searchLimits.increment = Centiseconds(seconds, 100);
+    searchLimits.increment = ReadIncrement(words[2]);
 }
 
 // A file name without the white space around it; nullptr when the argument holds none.

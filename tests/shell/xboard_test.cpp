@@ -34,7 +34,9 @@ TEST_F(XboardTest, LevelSetsTheTimeControl) {
     } cases[] = {
         {"level 40 5 0", 40, 30000, 0},
         {"level 0 2 12", 0, 12000, 1200},
-        {"level 0 5:30 3", 0, 30000, 300},
+        {"level 0 5:30 3", 0, 33000, 300},  // minutes and seconds, as XBoard writes them
+        {"level 0 0:10 0.1", 0, 1000, 10},  // a fraction of a second of increment
+        {"level 40 0:30 1.25", 40, 3000, 125},
         {"level\t30  1", 30, 6000, 0},                       // a missing increment counts as 0
         {"level 1 99999999 99999999", 1, INT_MAX, INT_MAX},  // clamped, never overflowing
     };
