@@ -417,15 +417,34 @@ TEST(UciProtocol, AnImpossiblePositionIsRejectedAndTheOldOneStays) {
 }
 
 TEST(UciProtocol, OptionValuesOutOfAnySensibleRangeLeaveTheEngineWorking) {
-    for (const char* hash : {"0", "-1", "99999999999"}) {
+    for (const char* hash : {"0", "-1"}) {
         EngineProcess engine(VARNOK_BINARY, {});
         engine.Send(std::string("setoption name Hash value ") + hash);
         engine.Send("setoption name NalimovCache value 99999999999");
         engine.Send("setoption name DrawScore value 99999999999");
         ExpectStillWorking(engine, hash);
-        engine.Send("setoption name Hash value 99999999999");  // too late to matter
-        ExpectStillWorking(engine, hash);
     }
+}
+
+// A hash size beyond the machine is halved until the tables fit, and the interface is told what
+// is used. Committing gigabytes under a sanitizer's shadow memory takes minutes: those builds
+// leave it to the release build.
+TEST(UciProtocol, AHashBeyondTheMachineIsHalvedAndSaidSo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "gigabytes of tables under a sanitizer";
+#endif
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("setoption name Hash value 99999999999");
+    engine.Send("isready");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadUntil("readyok", &lines, 120000));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(
+        lines[0].rfind("info string Not enough memory for hash tables of 67108864 KB, using ", 0),
+        0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("info string Hash ", 0), 0u) << lines[1];
+    ExpectStillWorking(engine, "the largest hash");
 }
 
 TEST(UciProtocol, TheEndOfInputEndsTheProgramCleanly) {
