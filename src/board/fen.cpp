@@ -15,6 +15,10 @@
 namespace {
 
 constexpr int MAX_EPD_OPERATIONS = 14;
+// Bounds for the counters of a FEN, well past any game: a text's nonsense count must not
+// overflow the record or the text written back.
+constexpr int MAX_FEN_CLOCK = 999;
+constexpr int MAX_MOVE_NUMBER = 9999;
 
 // The board code of a FEN piece letter: the type, negated for Black; 0 for no piece letter.
 int PieceCode(char c) {
@@ -204,6 +208,17 @@ bool BackRanksHaveNoPawns(const Position& pos) {
     return true;
 }
 
+// A number field of a FEN (the half-move clock, the full-move number): digits alone. The
+// operations of an EPD line that follow the fourth field start with a letter.
+bool ReadClockField(const char* fen, std::size_t& i, int& value) {
+    std::size_t end = i;
+    while (fen[end] >= '0' && fen[end] <= '9') ++end;
+    if (end == i || !FieldEnds(fen[end])) return false;
+    ReadInteger(fen + i, value);
+    i = end;
+    return true;
+}
+
 // Appends the moves named by the words of one "bm" or "am" operation; a word that is not a
 // legal move is stored as 0, which ends the list for its readers.
 void ReadEpdMoves(Position& pos, char* words, Move* list, int* count) {
@@ -226,10 +241,16 @@ void ReadEpdOperations(Position& pos, const char* rest, EpdMoves& moves) {
         if (operation == nullptr) break;
         char* opcode = NextToken(&operation, " ");
         if (opcode == nullptr) continue;
+        int number = 0;
         if (std::strcmp(opcode, "bm") == 0) {
             ReadEpdMoves(pos, operation, moves.best, &bestCount);
         } else if (std::strcmp(opcode, "am") == 0) {
             ReadEpdMoves(pos, operation, moves.avoid, &avoidCount);
+        } else if (std::strcmp(opcode, "hmvc") == 0 && ReadInteger(operation, number)) {
+            pos.history->fifty = std::clamp(number, 0, MAX_FEN_CLOCK);
+        } else if (std::strcmp(opcode, "fmvn") == 0 && ReadInteger(operation, number)) {
+            pos.setUpMoveNumber =
+                static_cast<std::uint16_t>(std::clamp(number, 1, MAX_MOVE_NUMBER));
         }
     }
     std::free(copy);
@@ -246,7 +267,6 @@ Position* NewPositionFromText(const char* fen, bool chess960, EpdMoves* moves) {
         FreePosition(pos);
         return nullptr;
     }
-    pos->history->fifty = 0;
     pos->bookMisses[WHITE] = 3;
     pos->bookMisses[BLACK] = 3;
     return pos;
@@ -330,6 +350,15 @@ bool LoadFen(Position& pos, const char* fen, bool chess960, EpdMoves* moves) {
     }
     i = SkipSpaces(fen, i);
 
+    // The half-move clock and the full-move number, where the text gives them: the fifty-move
+    // rule and the numbering of the game go on from them.
+    int fifty = 0;
+    int moveNumber = 1;
+    if (ReadClockField(fen, i, fifty)) {
+        i = SkipSpaces(fen, i);
+        if (ReadClockField(fen, i, moveNumber)) i = SkipSpaces(fen, i);
+    }
+
     // Only a placement the move generator and the search can handle goes further.
     if (!MaterialIsPossible(pos, WHITE) || !MaterialIsPossible(pos, BLACK) ||
         !BackRanksHaveNoPawns(pos)) {
@@ -342,6 +371,9 @@ bool LoadFen(Position& pos, const char* fen, bool chess960, EpdMoves* moves) {
     SetUpCastling(pos);
     pos.ply = 0;
     pos.history = pos.historyBase;
+    pos.history->fifty = std::clamp(fifty, 0, MAX_FEN_CLOCK);
+    pos.setUpMoveNumber =
+        static_cast<std::uint16_t>(std::clamp(moveNumber, 1, MAX_MOVE_NUMBER));
     if (InCheck(pos, static_cast<int>(pos.side ^ 1))) return false;
 
     if (moves != nullptr) ReadEpdOperations(pos, fen + i, *moves);
@@ -401,9 +433,12 @@ void PositionToFen(const Position& pos, char* fen) {
     } else {
         *out++ = '-';
     }
-    const int fifty = pos.history->fifty;
-    std::snprintf(out, static_cast<std::size_t>(fen + FEN_WRITTEN_SIZE - out), " %d 1",
-                  fifty < 0     ? 0
-                  : fifty > 999 ? 999
-                                : fifty);
+    std::snprintf(out, static_cast<std::size_t>(fen + FEN_WRITTEN_SIZE - out), " %d %d",
+                  std::clamp(pos.history->fifty, 0, MAX_FEN_CLOCK), FullMoveNumber(pos));
+}
+
+int FullMoveNumber(const Position& pos) {
+    // The number goes up after each move of Black, counted from the side that moved first.
+    const int sideAtSetUp = pos.side ^ (pos.ply & 1);
+    return pos.setUpMoveNumber + (pos.ply + (sideAtSetUp == BLACK ? 1 : 0)) / 2;
 }

@@ -6,7 +6,7 @@
 constexpr int EPD_MOVES_CAPACITY = 256;
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 // The longest text PositionToFen writes, its end included.
-constexpr int FEN_WRITTEN_SIZE = 88;
+constexpr int FEN_WRITTEN_SIZE = 96;
 
 // The "bm" and "am" operations of an EPD line, each list ended by a 0 entry.
 struct EpdMoves {
@@ -39,5 +39,8 @@ bool LoadFen(Position& pos, const char* fen, bool chess960, EpdMoves* moves = nu
 // the end of what it wrote.
 char* WriteFenPlacement(const std::int8_t* board, char* out);
 char* WriteFenCastling(const Position& pos, char* out);
-// The position as FEN text into fen (FEN_WRITTEN_SIZE characters), its move counter at 1.
+// The position as FEN text into fen (FEN_WRITTEN_SIZE characters), with its half-move clock
+// and full-move number.
 void PositionToFen(const Position& pos, char* fen);
+// The full-move number of the position: the set-up's number and the moves made since.
+int FullMoveNumber(const Position& pos);

@@ -82,6 +82,9 @@ struct Position {
     // with it, changed by no move. Castling is written and read by it, so a search keeps the
     // variant of the position it was given whatever the protocol switches to meanwhile.
     bool chess960;
+    // The full-move number of the position as set up (the FEN's sixth field, 1 without one): the
+    // moves of a game are numbered from it.
+    std::uint16_t setUpMoveNumber;
     // Set up with castleSetUp and, like it, the same in both variants. The castling move of each
     // right (CastlingMove), which the move generators write; and by square, the castling field
     // with the rights that a move from or to the square takes away cleared (a king's home square

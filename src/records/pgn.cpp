@@ -324,19 +324,22 @@ int TakeBackGame(Position& pos, Move* moves) {
 // Replays the moves on pos (which stands at the setup) and writes them as the layout says.
 void WriteMoves(std::FILE* file, Position& pos, const Move* moves, int count,
                 const PgnLayout& layout) {
-    // A game from a set-up position with Black to move numbers its first move "1...".
+    // The moves are numbered on from the set-up's full-move number; a game from a set-up
+    // position with Black to move numbers its first move "N...".
     const int offset = pos.side == BLACK ? 1 : 0;
+    const int firstNumber = pos.setUpMoveNumber;
     int column = 0;
     for (int i = 0; i < count; ++i) {
         const bool written = layout.pliesWritten < 0 || i < layout.pliesWritten;
         if (written) {
             const int k = i + offset;
             if (layout.moveNumbers && k % 2 == 0) {
-                std::fprintf(file, "%d. ", k / 2 + 1);
+                std::fprintf(file, "%d. ", firstNumber + k / 2);
+                // The house rule counts the numbers' width by the move's index, not its number.
                 column += 3 + (k > 18 ? 1 : 0) + (k > 98 ? 1 : 0);
             } else if (layout.moveNumbers && i == 0) {
-                std::fprintf(file, "1... ");
-                column += 5;
+                const int printed = std::fprintf(file, "%d... ", firstNumber);
+                column += printed > 0 ? printed : 0;
             }
             const char* san = MoveToSan(pos, moves[i]);
             std::fprintf(file, "%s ", san);
@@ -376,7 +379,9 @@ void WriteGame(std::FILE* file, Position& pos, const PgnLayout& layout, const ch
     // A game of Fischer random chess names its start even when it is the standard one: readers
     // need the tag to know the castling rules, and the FEN to know the start.
     if (pos.chess960) std::fprintf(file, "[Variant \"Chess960\"]\n");
-    if (pos.chess960 || std::strncmp(fen, START_FEN, standard) != 0 || fen[standard] != ' ') {
+    // The start position counted from another move number is a set-up position too.
+    if (pos.chess960 || std::strncmp(fen, START_FEN, standard) != 0 ||
+        std::strcmp(fen + standard, " 0 1") != 0) {
         std::fprintf(file, "[SetUp \"1\"]\n[FEN \"%s\"]\n", fen);
     }
     std::fprintf(file, "\n");

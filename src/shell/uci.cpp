@@ -89,14 +89,20 @@ char* SetUpPosition(char** cursor, Position*& pos) {
     if (std::strcmp(word, "FEN") != 0) return nullptr;
     char fen[FEN_TEXT_SIZE];
     std::size_t length = 0;
-    for (int field = 0; field < 4; ++field) {
-        char* part = NextToken(cursor, WORD_DELIMITERS);
-        if (part == nullptr) {
+    // The four fields that set the position up, then the half-move clock and the move number
+    // where they are given; any further words before "moves" are read past.
+    constexpr int REQUIRED_FIELDS = 4;
+    constexpr int FEN_FIELDS = 6;
+    for (int field = 0;; ++field) {
+        word = field < REQUIRED_FIELDS ? NextToken(cursor, WORD_DELIMITERS) : NextUpperWord(cursor);
+        if (word == nullptr && field < REQUIRED_FIELDS) {
             PrintConsole(0, "info string position rejected: too few FEN fields\n");
             return nullptr;
         }
+        if (word == nullptr || (field >= REQUIRED_FIELDS && std::strcmp(word, "MOVES") == 0)) break;
+        if (field >= FEN_FIELDS) continue;
         int written =
-            std::snprintf(fen + length, sizeof fen - length, field > 0 ? " %s" : "%s", part);
+            std::snprintf(fen + length, sizeof fen - length, field > 0 ? " %s" : "%s", word);
         if (written < 0 || static_cast<std::size_t>(written) >= sizeof fen - length) return nullptr;
         length += static_cast<std::size_t>(written);
     }
@@ -105,10 +111,6 @@ char* SetUpPosition(char** cursor, Position*& pos) {
         PrintConsole(0, "info string position rejected: %s\n", fen);
         return nullptr;
     }
-    // A six-field FEN's halfmove clock and move number are read past.
-    do {
-        word = NextUpperWord(cursor);
-    } while (word != nullptr && std::strcmp(word, "MOVES") != 0);
     return word;
 }
 

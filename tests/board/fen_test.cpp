@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "board/move.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "test_positions.h"
@@ -195,11 +196,60 @@ TEST(Fen, CastlingRookFilesKeyThePosition) {
     EXPECT_EQ(viaInner->hashKey, direct->hashKey);
 }
 
-TEST(Fen, IgnoresTheHalfmoveClock) {
-    Board board("4k3/8/8/8/8/8/8/4K2R w K - 57 80");
+struct ClockCase {
+    const char* text;
+    int fifty;
+    int moveNumber;
+    const char* written;  // PositionToFen's text after the moves of the text's position
+    const char* moves;
+};
+
+const ClockCase clockCases[] = {
+    {"4k3/8/8/8/8/8/8/4K2R w K - 57 80", 57, 80, "4k3/8/8/8/8/8/8/4K2R w K - 57 80", ""},
+    // Without the counters: 0 and 1, as interfaces mean by a four-field FEN.
+    {"4k3/8/8/8/8/8/8/4K2R w K -", 0, 1, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", ""},
+    {"4k3/8/8/8/8/8/8/4K2R w K - 12", 12, 1, "4k3/8/8/8/8/8/8/4K2R w K - 12 1", ""},
+    // The number goes up after Black's move, whichever side moved first.
+    {"4k3/8/8/8/8/8/8/4K2R w K - 57 80", 57, 80, "3k4/8/8/8/8/8/8/4K1R1 w - - 59 81",
+     "h1g1 e8d8"},
+    {"4k3/8/8/8/8/8/8/4K2R b K - 3 41", 3, 41, "3k4/8/8/8/8/8/8/4K1R1 b - - 5 42",
+     "e8d8 h1g1"},
+    // A pawn move restarts the clock.
+    {"4k3/8/8/8/8/8/4P3/4K3 w - - 30 60", 30, 60, "4k3/8/8/8/4P3/8/8/4K3 b - - 0 60", "e2e4"},
+    // Counts past any game are cut, not wrapped.
+    {"4k3/8/8/8/8/8/8/4K2R w K - 123456 99999999", 999, 9999,
+     "4k3/8/8/8/8/8/8/4K2R w K - 999 9999", ""},
+    // A word that is no count is not one.
+    {"4k3/8/8/8/8/8/8/4K2R w K - x7 3", 0, 1, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", ""},
+};
+
+TEST(Fen, KeepsTheHalfmoveClockAndTheMoveNumber) {
+    for (const ClockCase& c : clockCases) {
+        Board board(c.text);
+        ASSERT_NE(board.get(), nullptr) << c.text;
+        EXPECT_EQ(board->history->fifty, c.fifty) << c.text;
+        EXPECT_EQ(board->setUpMoveNumber, c.moveNumber) << c.text;
+        std::string moves = c.moves;
+        for (std::size_t at = 0; at < moves.size(); at += 5) {
+            const Move move = ParseCoordinateMove(*board, moves.substr(at, 4).c_str());
+            ASSERT_NE(move, 0) << c.text << " " << moves.substr(at, 4);
+            MakeMove(*board, move);
+        }
+        char fen[FEN_WRITTEN_SIZE];
+        PositionToFen(*board, fen);
+        EXPECT_STREQ(fen, c.written) << c.text;
+    }
+}
+
+// The test-suite files name the counters as operations.
+TEST(Fen, EpdCountersAreOperations) {
+    EpdMoves lists;
+    Board board(NewPositionFromEpd("4k3/8/8/8/8/8/8/4K2R w K - hmvc 42; fmvn 77; bm Rh8+;", false,
+                                   lists));
     ASSERT_NE(board.get(), nullptr);
-    EXPECT_EQ(board->history->fifty, 0);
-    EXPECT_EQ(board->castling, 1u);
+    EXPECT_EQ(board->history->fifty, 42);
+    EXPECT_EQ(board->setUpMoveNumber, 77);
+    EXPECT_EQ(ListText(*board, lists.best), "h1h8");
 }
 
 struct PlacementCase {

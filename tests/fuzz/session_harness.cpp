@@ -26,6 +26,9 @@ namespace {
 constexpr int FUZZ_POLL_INTERVAL = 200;
 constexpr std::int64_t FUZZ_NODE_LIMIT = 20000;
 constexpr int PING_NUMBER = 7919;
+// Tables are committed when they are set up: a Hash the input asks for is cut to this before
+// the next step can build it, or the fuzzer's memory limit would count as a finding.
+constexpr int FUZZ_HASH_MB = 16;
 
 // Commands that end the process or name files: a fuzzer must neither stop at the first quit
 // nor write or read files that the input chooses. Their first letter is changed wherever the
@@ -117,6 +120,7 @@ void RunSession(const std::uint8_t* data, std::size_t size, bool uci) {
         if (steps > stepLimit) FuzzFailure("the session does not end with its input");
         searchControl.pollInterval = FUZZ_POLL_INTERVAL;
         CommandLoopStep();
+        if (settings.hashMb > FUZZ_HASH_MB) settings.hashMb = FUZZ_HASH_MB;
         const std::string output = io.TakeOutput();
         if (!PositionIsConsistent(*shell.gamePosition)) {
             FuzzFailure("the game position is inconsistent");

@@ -1,6 +1,7 @@
 // The PGN writers and the loader, through the save and load commands and directly.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -138,6 +139,22 @@ TEST_F(PgnFileTest, SavesASetUpGameWithItsFen) {
     ASSERT_TRUE(Run("load " + dir_.File("out.pgn")));
     EXPECT_EQ(GameMoves(Game()), (std::vector<std::string>{"e8d7", "e2e4", "d7d6"}));
     EXPECT_EQ(Game().board[3 + 8 * 5], -KING);
+
+    // The counters of the FEN go into the tag, and the moves are numbered on from it.
+    std::remove(dir_.File("out.pgn").c_str());
+    ASSERT_TRUE(Run("setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 17 41"));
+    Play({"Kd7", "e4", "Kd6"});
+    ExpectSaved("[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 17 41\"]\n",
+                "41... Kd7 42. e4 Kd6 \n*\n\n", "*");
+    // The start position from another move number is a set-up too.
+    std::remove(dir_.File("out.pgn").c_str());
+    ASSERT_TRUE(Run(std::string("setboard ") + START_FEN + " 0 9"));
+    Play({"e4"});
+    ExpectSaved(std::string("[SetUp \"1\"]\n[FEN \"") + START_FEN + " 0 9\"]\n",
+                "9. e4 \n*\n\n", "*");
+    ASSERT_TRUE(Run("new"));
+    ASSERT_TRUE(Run("load " + dir_.File("out.pgn")));
+    EXPECT_EQ(FullMoveNumber(Game()), 9);
 }
 
 // A game of Fischer random chess names its variant and its start, and loads back as one: its

@@ -332,6 +332,32 @@ TEST(UciProtocol, BadInputLeavesTheEngineWorking) {
     }
 }
 
+// The FEN's half-move clock counts: at 99 every move but a capture or a pawn's ends the game
+// in a draw, however won the position is; the same position at 0 is a mate.
+TEST(UciProtocol, TheHalfMoveClockOfTheFenCounts) {
+    struct ClockCase {
+        const char* position;
+        const char* score;
+    };
+    const ClockCase cases[] = {
+        {"position fen 8/8/8/4k3/8/8/8/R3K3 w - - 99 100", "score cp 0 "},
+        {"position fen 8/8/8/4k3/8/8/8/Q3K3 w - - 99 100", "score cp 0 "},
+        {"position fen 8/8/8/4k3/8/8/8/R3K3 w - - 98 100 moves a1a2 e5d4", "score cp 0 "},
+        {"position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 100", "score mate "},
+    };
+    EngineProcess engine(VARNOK_BINARY, {});
+    for (const ClockCase& c : cases) {
+        engine.Send(c.position);
+        engine.Send("go depth 10");
+        std::vector<std::string> lines;
+        ASSERT_NE(ReadBestmove(engine, &lines), "") << c.position;
+        std::string last;
+        for (const std::string& line : lines)
+            if (line.find(" score ") != std::string::npos) last = line;
+        EXPECT_NE(last.find(c.score), std::string::npos) << c.position << "\n" << last;
+    }
+}
+
 // Castling that mates: O-O-O puts the rook on d1, where the rook alone cannot go from a1 past the
 // king on b1. With UCI_Chess960 castling goes out and comes in as the king taking its rook, and
 // the castling letters name rook files; without it castling is the king's two-square move, and
