@@ -37,6 +37,18 @@ void SayHashSizes() {
           evaluations);
 }
 
+// A path chosen for the tables that holds none switches them off for every game: the user is told
+// once, when the tables are set up from it, in the form the protocol shows the user (at start, in
+// xboard mode, before the banner, which says EGTB = 0). An empty path switches them off on purpose.
+void SayWhenNoTablebases() {
+    if (TbMaxPieces() > 0 || !settings.tbPathChosen || settings.tbPath[0] == '\0') return;
+    if (protocol.uciMode) {
+        PrintConsole(0, "info string no tablebases in %s: tablebases off\n", settings.tbPath);
+    } else {
+        Print(0, "telluser no tablebases in %s: tablebases off\n", settings.tbPath);
+    }
+}
+
 void BuildHashTables() {
     SizeHashTables(settings.hashMb);
     AllocateHashTables();
@@ -49,6 +61,7 @@ void BuildTablebases() {
     CopyCut(builtResources.tbPath, sizeof builtResources.tbPath, settings.tbPath);
     builtResources.tbCache = settings.tbCache;
     builtResources.tbPathChosen = settings.tbPathChosen;
+    SayWhenNoTablebases();
 }
 
 bool TablebasesChanged() {
@@ -85,6 +98,9 @@ void PrepareResources() {
         builtResources.clearHash = true;
     }
     if (builtResources.clearHash && !fresh) ClearHashTables();
+    // Emptied tables start their generations afresh, as at start: the replacement of entries
+    // reads the generation, and a search after a clear is then the one a fresh engine makes.
+    if (builtResources.clearHash || fresh) ResetHashGeneration();
     builtResources.clearHash = false;
     // The search threads, with caches that follow the hash size: started here, not on the clock
     // of the next search.
