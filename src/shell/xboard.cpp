@@ -602,7 +602,7 @@ void ApplyEngineClocks(int engineSide) {
     clocks = EngineClocks{};
 }
 
-const CommandRow xboardCommands[44] = {
+const CommandRow xboardCommands[46] = {
     {"analyze", Analyze, false, false},
     {"showbook", ShowBookCommand, false, false},
     {"bk", Bk, false, false},
@@ -646,5 +646,8 @@ const CommandRow xboardCommands[44] = {
     {"egtpath", EgtPath, true, false},
     {"variant", Variant, false, false},
     {"playother", PlayOther, false, false},
+    // The help's names of analyze and testsuite, which a user at the console types from it.
+    {"analyse", Analyze, false, false},
+    {"test", TestSuite, false, false},
     {nullptr, nullptr, false, false},
 };

@@ -91,7 +91,7 @@ TEST(ReadInteger, ReadsLikePercentDWithoutOverflow) {
 TEST(CommandTables, HaveTheirRowsInOrderAndEndWithoutName) {
     int count = 0;
     while (xboardCommands[count].name != nullptr) ++count;
-    EXPECT_EQ(count, 43);
+    EXPECT_EQ(count, 45);
     EXPECT_STREQ(xboardCommands[0].name, "analyze");
     EXPECT_STREQ(xboardCommands[32].name, "?");
     EXPECT_STREQ(xboardCommands[35].name, "sd");
@@ -99,6 +99,7 @@ TEST(CommandTables, HaveTheirRowsInOrderAndEndWithoutName) {
     EXPECT_STREQ(xboardCommands[40].name, "egtpath");
     EXPECT_STREQ(xboardCommands[41].name, "variant");
     EXPECT_STREQ(xboardCommands[42].name, "playother");
+    EXPECT_STREQ(xboardCommands[44].name, "test");
     count = 0;
     while (uciCommands[count].name != nullptr) ++count;
     EXPECT_EQ(count, 10);
@@ -135,6 +136,13 @@ TEST_F(ParseLineTest, XboardFindsMovesThenCommandsWithTheirArgument) {
         ASSERT_NE(parsed, nullptr) << move;
         EXPECT_NE(parsed->move, 0u) << move;
         EXPECT_EQ(parsed->handler, nullptr) << move;
+    }
+    // The help's names are commands too.
+    for (const char* command : {"analyse", "test suite.epd"}) {
+        line = command;
+        parsed = ParseLine(line.data());
+        ASSERT_NE(parsed, nullptr) << command;
+        EXPECT_NE(parsed->handler, nullptr) << command;
     }
     for (const char* ignored : {"E4\n", "   \n", "", "\n", "Level 40 5 0", "uci", "xyzzy"}) {
         line = ignored;
