@@ -373,7 +373,10 @@ void ParseArguments(int argc, char** argv) {
 
 void SelectXboardProtocol() {
     SelectXboard();
-    // What the start with the xb argument does before it reads its first line.
+    StartXboardOutput();
+}
+
+void StartXboardOutput() {
     PrepareResources();
     PrintBanner();
     Print(0, "\n");
