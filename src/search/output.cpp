@@ -111,7 +111,7 @@ void PrintPvLine(int iteration, int time, int score, const char* pv, std::int64_
 
 void PrintPvWords(const char* pv) {
     char copy[PV_WORDS_LIMIT + 1];
-    std::snprintf(copy, sizeof(copy), "%s", pv);
+    std::snprintf(copy, sizeof(copy), "%.*s", WholeMovesLength(pv, PV_WORDS_LIMIT), pv);
     if (copy[0] == '\0') {
         Print(1, "\n");
         return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "base/console.h"
@@ -168,12 +169,17 @@ TEST_F(OutputTest, PvWordsWrapUnderThePvColumn) {
     EXPECT_EQ(Captured(), pv.substr(0, 45) + "\n" + std::string(24, ' ') + "e2e4 \n\na1a8 \n");
 }
 
+// At most 511 characters of a line, ending with a whole move.
 TEST_F(OutputTest, PvWordsShowAtMost511Characters) {
     protocol.outputLevel = 2;
-    const std::string pv(600, 'x');
+    std::string pv;
+    for (int i = 0; i < 120; ++i) pv += "e2e4 ";  // 600 characters; 102 moves fit in 511
     testing::internal::CaptureStdout();
     PrintPvWords(pv.c_str());
-    EXPECT_EQ(Captured(), "\n" + std::string(24, ' ') + std::string(511, 'x') + " \n");
+    std::istringstream shown(Captured());
+    int moves = 0;
+    for (std::string word; shown >> word; ++moves) EXPECT_EQ(word, "e2e4");
+    EXPECT_EQ(moves, 102);
 }
 
 TEST_F(OutputTest, FinalStatistics) {
