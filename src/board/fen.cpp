@@ -372,8 +372,7 @@ bool LoadFen(Position& pos, const char* fen, bool chess960, EpdMoves* moves) {
     pos.ply = 0;
     pos.history = pos.historyBase;
     pos.history->fifty = std::clamp(fifty, 0, MAX_FEN_CLOCK);
-    pos.setUpMoveNumber =
-        static_cast<std::uint16_t>(std::clamp(moveNumber, 1, MAX_MOVE_NUMBER));
+    pos.setUpMoveNumber = static_cast<std::uint16_t>(std::clamp(moveNumber, 1, MAX_MOVE_NUMBER));
     if (InCheck(pos, static_cast<int>(pos.side ^ 1))) return false;
 
     if (moves != nullptr) ReadEpdOperations(pos, fen + i, *moves);

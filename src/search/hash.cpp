@@ -75,24 +75,30 @@ std::size_t NextSlot(std::size_t slot) {
     return slot + 1 < tables.hashCount ? slot + 1 : 0;
 }
 
-// Zero-fills the table with a thread for each processor, one share each: a table of gigabytes
-// is filled (and its fresh pages committed) in a fraction of the time one thread takes. It runs
-// between commands, when the search threads are idle.
-void FillTableWithZeros() {
+// Runs work(start, length) over the table's bytes, a share for each processor: a table of
+// gigabytes has its pages committed in a fraction of the time one thread takes. It runs between
+// commands, when the search threads are idle.
+template <typename Work>
+void InShares(Work work) {
     const std::size_t bytes = tables.hashCount * sizeof(HashEntry);
     const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
     constexpr std::size_t SMALL_TABLE = std::size_t{16} << 20;
-    auto* base = reinterpret_cast<unsigned char*>(tables.hashTable);
     if (threads == 1 || bytes <= SMALL_TABLE) {
-        std::memset(base, 0, bytes);
+        work(std::size_t{0}, bytes);
         return;
     }
     const std::size_t share = (bytes / threads + 4095) & ~std::size_t{4095};
-    std::vector<std::thread> fillers;
+    std::vector<std::thread> workers;
     for (std::size_t start = share; start < bytes; start += share)
-        fillers.emplace_back([=] { std::memset(base + start, 0, std::min(share, bytes - start)); });
-    std::memset(base, 0, std::min(share, bytes));
-    for (std::thread& filler : fillers) filler.join();
+        workers.emplace_back([=] { work(start, std::min(share, bytes - start)); });
+    work(std::size_t{0}, std::min(share, bytes));
+    for (std::thread& worker : workers) worker.join();
+}
+
+void FillTableWithZeros() {
+    auto* base = reinterpret_cast<unsigned char*>(tables.hashTable);
+    InShares(
+        [base](std::size_t start, std::size_t length) { std::memset(base + start, 0, length); });
 }
 
 // The transposition table at the sized count, or none.
@@ -150,7 +156,7 @@ void SizeHashTables(int megabytes) {
     SizeWithin(std::max(std::int64_t{megabytes} * BYTES_PER_MB, MIN_TABLES_BYTES));
 }
 
-void AllocateHashTables() {
+void AllocateHashTables(TablePages pages) {
     FreeHashTables();
     const int requestedKB = HashTablesKB();
     bool reduced = false;
@@ -165,7 +171,7 @@ void AllocateHashTables() {
     if (reduced)
         Print(0, "%sNot enough memory for hash tables of %d KB, using %d KB\n",
               protocol.uciMode ? "info string " : "", requestedKB, HashTablesKB());
-    FillTableWithZeros();
+    if (pages == TablePages::Committed) FillTableWithZeros();
 }
 
 void FreeHashTables() {
@@ -194,8 +200,27 @@ void ResetHashGeneration() {
     tables.tableGeneration = 0;
 }
 
-void ClearHashTables() {
-    if (tables.hashTable != nullptr) FillTableWithZeros();
+void ClearHashTables(TablePages pages) {
+    if (tables.hashTable == nullptr) return;
+    if (pages == TablePages::Committed) {
+        FillTableWithZeros();
+        return;
+    }
+    const std::size_t bytes = tables.hashCount * sizeof(HashEntry);
+    ReleaseTable(tables.hashTable, bytes);
+    tables.hashTable = static_cast<HashEntry*>(AllocateTable(bytes));
+    // The memory was just handed back: should it be gone meanwhile, the sizes are found anew.
+    if (tables.hashTable == nullptr) AllocateHashTables(pages);
+}
+
+void CommitHashTables() {
+    if (tables.hashTable == nullptr) return;
+    // A write commits the page; the byte written back is the one there.
+    auto* base = reinterpret_cast<volatile unsigned char*>(tables.hashTable);
+    InShares([base](std::size_t start, std::size_t length) {
+        constexpr std::size_t PAGE = 4096;
+        for (std::size_t at = start; at < start + length; at += PAGE) base[at] = base[at];
+    });
 }
 
 void PrefetchHashEntry(std::uint64_t key) {

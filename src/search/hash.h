@@ -68,11 +68,18 @@ extern const HashTables& hashTables;
 // hash and the evaluation cache each take the largest power of two within a quarter of it (at
 // most 4 MB each: every search empties them), the transposition table all the rest.
 void SizeHashTables(int megabytes);
-// Replaces the transposition table by a zero-filled one of the sized count, its memory
-// committed by a thread for each processor (so that no search pays for the first touch of its
-// pages). When the machine cannot provide it, it says so and halves the sizes until it
-// can.
-void AllocateHashTables();
+// How a table's memory is had. Committed: every page touched by a thread for each processor,
+// between commands, so that no search pays for the first touch of its pages. Lazy: fresh pages
+// from the system, which are zero and cost nothing until the search touches them; what a
+// search's own clock waits for must be quick, however large the table.
+enum class TablePages { Committed, Lazy };
+
+// Replaces the transposition table by a zero-filled one of the sized count. When the machine
+// cannot provide it, it says so and halves the sizes until it can.
+void AllocateHashTables(TablePages pages = TablePages::Committed);
+// Touches every page of a table that was had lazily, keeping what it holds; between commands
+// only, when no search reads it.
+void CommitHashTables();
 void FreeHashTables();
 // The sum of the three table sizes, each in whole kilobytes.
 int HashTablesKB();
@@ -82,9 +89,9 @@ void HashTableSizesKB(int& transposition, int& pawns, int& evaluations);
 void NewHashGeneration();
 // Starts the generation count afresh, as a new table does.
 void ResetHashGeneration();
-// Zero-fills the transposition table in place, with a thread for each processor: the state
-// AllocateHashTables leaves, without handing the memory back to the system.
-void ClearHashTables();
+// Empties the transposition table: committed, zero-filled in place with a thread for each
+// processor; lazily, by handing its pages back for fresh ones.
+void ClearHashTables(TablePages pages = TablePages::Committed);
 // The contents of a slot, read whole.
 HashSlot ReadHashEntry(const HashEntry& entry);
 // The per mille of the first thousand slots that the current search generation wrote: the

@@ -303,7 +303,7 @@ int HandleSearchLine(char* line, std::uint32_t now) {
 
 void CommandLoopStep() {
     // A search needs the tables as the settings now ask for them.
-    if (shell.loopState != LoopIdle) PrepareResources();
+    if (shell.loopState != LoopIdle) PrepareResources(ResourceMoment::SearchStart);
     switch (shell.loopState) {
         case LoopIdle:
             IdleStep(true);

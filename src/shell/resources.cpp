@@ -20,6 +20,7 @@ struct BuiltResources {
     int tbCache = 0;
     bool tbPathChosen = false;
     bool clearHash = false;  // a Clear Hash waits for the next preparation
+    bool committed = false;  // the table's pages are all touched
 };
 
 BuiltResources builtResources;
@@ -37,10 +38,15 @@ void SayHashSizes() {
           evaluations);
 }
 
-void BuildHashTables() {
+TablePages PagesAt(ResourceMoment moment) {
+    return moment == ResourceMoment::BetweenCommands ? TablePages::Committed : TablePages::Lazy;
+}
+
+void BuildHashTables(ResourceMoment moment) {
     SizeHashTables(settings.hashMb);
-    AllocateHashTables();
+    AllocateHashTables(PagesAt(moment));
     builtResources.hashMb = settings.hashMb;
+    builtResources.committed = moment == ResourceMoment::BetweenCommands;
     SayHashSizes();
 }
 
@@ -59,11 +65,11 @@ bool TablebasesChanged() {
 
 }  // namespace
 
-void PrepareResources() {
+void PrepareResources(ResourceMoment moment) {
     // A command that the search's polling runs (isready, ping) finds the tables in use.
     if (SearchRunning()) return;
     if (!builtResources.built) {
-        BuildHashTables();
+        BuildHashTables(moment);
         BuildTablebases();
         ProvideSearchWorkers(settings.threads);
         builtResources.built = true;
@@ -75,7 +81,7 @@ void PrepareResources() {
     // of memory would otherwise be rebuilt, and fail again, every time.
     bool fresh = false;
     if (builtResources.hashMb != settings.hashMb) {
-        BuildHashTables();
+        BuildHashTables(moment);
         fresh = true;
     }
     if (TablebasesChanged()) {
@@ -84,8 +90,15 @@ void PrepareResources() {
         // the tables of the positions already searched, and the setting would seem to do nothing.
         builtResources.clearHash = true;
     }
-    if (builtResources.clearHash && !fresh) ClearHashTables();
+    if (builtResources.clearHash && !fresh) {
+        ClearHashTables(PagesAt(moment));
+        builtResources.committed = moment == ResourceMoment::BetweenCommands;
+    }
     builtResources.clearHash = false;
+    if (moment == ResourceMoment::BetweenCommands && !builtResources.committed) {
+        CommitHashTables();
+        builtResources.committed = true;
+    }
     // The search threads, with caches that follow the hash size: started here, not on the clock
     // of the next search.
     ProvideSearchWorkers(settings.threads);
@@ -102,6 +115,7 @@ void MarkResourcesBuilt() {
     builtResources.tbCache = settings.tbCache;
     builtResources.tbPathChosen = settings.tbPathChosen;
     builtResources.clearHash = false;
+    builtResources.committed = true;
 }
 
 void ReleaseResources() {

@@ -8,7 +8,11 @@
 // Options only set their values, since one may arrive during a search, which uses the tables: the
 // work is done here, where an answer or a search waits for it (isready, ping, the start of every
 // search), and is charged to whatever waits.
-void PrepareResources();
+// Between commands the tables' memory is committed; at the start of a search, whose clock
+// runs, the tables are had lazily (a table of gigabytes at once), and the next call between
+// commands commits them.
+enum class ResourceMoment { BetweenCommands, SearchStart };
+void PrepareResources(ResourceMoment moment = ResourceMoment::BetweenCommands);
 // Whether the first PrepareResources has run.
 bool ResourcesBuilt();
 // Takes the tables that a caller set up itself (a test, a fuzz harness) as built from the

@@ -299,7 +299,7 @@ void AwaitStopOrPonderHit() {
 
 void Go(char* argument) {
     // The tables as the options sent since the last isready ask for them.
-    PrepareResources();
+    PrepareResources(ResourceMoment::SearchStart);
     Position& game = *shell.gamePosition;
     // Mode, depth and clocks.
     ReadGoParameters(argument, game);

@@ -210,15 +210,13 @@ const ClockCase clockCases[] = {
     {"4k3/8/8/8/8/8/8/4K2R w K -", 0, 1, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", ""},
     {"4k3/8/8/8/8/8/8/4K2R w K - 12", 12, 1, "4k3/8/8/8/8/8/8/4K2R w K - 12 1", ""},
     // The number goes up after Black's move, whichever side moved first.
-    {"4k3/8/8/8/8/8/8/4K2R w K - 57 80", 57, 80, "3k4/8/8/8/8/8/8/4K1R1 w - - 59 81",
-     "h1g1 e8d8"},
-    {"4k3/8/8/8/8/8/8/4K2R b K - 3 41", 3, 41, "3k4/8/8/8/8/8/8/4K1R1 b - - 5 42",
-     "e8d8 h1g1"},
+    {"4k3/8/8/8/8/8/8/4K2R w K - 57 80", 57, 80, "3k4/8/8/8/8/8/8/4K1R1 w - - 59 81", "h1g1 e8d8"},
+    {"4k3/8/8/8/8/8/8/4K2R b K - 3 41", 3, 41, "3k4/8/8/8/8/8/8/4K1R1 b - - 5 42", "e8d8 h1g1"},
     // A pawn move restarts the clock.
     {"4k3/8/8/8/8/8/4P3/4K3 w - - 30 60", 30, 60, "4k3/8/8/8/4P3/8/8/4K3 b - - 0 60", "e2e4"},
     // Counts past any game are cut, not wrapped.
-    {"4k3/8/8/8/8/8/8/4K2R w K - 123456 99999999", 999, 9999,
-     "4k3/8/8/8/8/8/8/4K2R w K - 999 9999", ""},
+    {"4k3/8/8/8/8/8/8/4K2R w K - 123456 99999999", 999, 9999, "4k3/8/8/8/8/8/8/4K2R w K - 999 9999",
+     ""},
     // A word that is no count is not one.
     {"4k3/8/8/8/8/8/8/4K2R w K - x7 3", 0, 1, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", ""},
 };
@@ -244,8 +242,8 @@ TEST(Fen, KeepsTheHalfmoveClockAndTheMoveNumber) {
 // The test-suite files name the counters as operations.
 TEST(Fen, EpdCountersAreOperations) {
     EpdMoves lists;
-    Board board(NewPositionFromEpd("4k3/8/8/8/8/8/8/4K2R w K - hmvc 42; fmvn 77; bm Rh8+;", false,
-                                   lists));
+    Board board(
+        NewPositionFromEpd("4k3/8/8/8/8/8/8/4K2R w K - hmvc 42; fmvn 77; bm Rh8+;", false, lists));
     ASSERT_NE(board.get(), nullptr);
     EXPECT_EQ(board->history->fifty, 42);
     EXPECT_EQ(board->setUpMoveNumber, 77);

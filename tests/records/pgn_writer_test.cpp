@@ -150,8 +150,8 @@ TEST_F(PgnFileTest, SavesASetUpGameWithItsFen) {
     std::remove(dir_.File("out.pgn").c_str());
     ASSERT_TRUE(Run(std::string("setboard ") + START_FEN + " 0 9"));
     Play({"e4"});
-    ExpectSaved(std::string("[SetUp \"1\"]\n[FEN \"") + START_FEN + " 0 9\"]\n",
-                "9. e4 \n*\n\n", "*");
+    ExpectSaved(std::string("[SetUp \"1\"]\n[FEN \"") + START_FEN + " 0 9\"]\n", "9. e4 \n*\n\n",
+                "*");
     ASSERT_TRUE(Run("new"));
     ASSERT_TRUE(Run("load " + dir_.File("out.pgn")));
     EXPECT_EQ(FullMoveNumber(Game()), 9);

@@ -88,6 +88,27 @@ TEST_F(HashTables, AreAllocatedZeroFilledAtTheSizedCounts) {
     EXPECT_EQ(HashTablesKB(), 1024);
 }
 
+// Both ways of having the memory give the same table: committing keeps what it holds, a lazy
+// clear empties it as a committed one does. A table large enough for a mapping of its own.
+TEST_F(HashTables, LazyAndCommittedTablesHoldTheSame) {
+    SizeHashTables(64);
+    for (TablePages pages : {TablePages::Committed, TablePages::Lazy}) {
+        AllocateHashTables(pages);
+        const std::uint64_t key = Key(0x2468ace0, 0x13579bdf);
+        HashStore(key, 77, 0, 100, 0x2A1C, 48, 0, 0);
+        CommitHashTables();
+        int score = 0, threat = 0;
+        Move move = 0;
+        EXPECT_EQ(HashProbe(key, score, 48, move, threat, 0), HashExact);
+        EXPECT_EQ(score, 77);
+        ClearHashTables(pages);
+        EXPECT_EQ(HashProbe(key, score, 0, move, threat, 0), HashNoEntry);
+        const HashEntry zero{};
+        for (std::size_t i = 0; i < hashTables.hashCount; i += 4099)
+            ASSERT_EQ(std::memcmp(&hashTables.hashTable[i], &zero, sizeof zero), 0) << i;
+    }
+}
+
 TEST_F(HashTables, StoreThenProbeGivesScoreMoveBoundAndFlags) {
     struct BoundCase {
         int score, alpha, beta, answer;

@@ -199,7 +199,13 @@ TEST(ThreadsProtocol, ThreadsBeyondTheProcessorsKeepTheLimits) {
         EXPECT_FALSE(ReadBestmove(engine).empty()) << c.go;
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // A sanitizer's build runs many times slower: there the searches are run for their
+        // races, the clock is the release build's to keep.
         EXPECT_LT(took.count(), c.withinMs) << c.go;
+#else
+        static_cast<void>(took);
+#endif
     }
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -471,6 +472,30 @@ TEST(UciProtocol, AHashBeyondTheMachineIsHalvedAndSaidSo) {
         << lines[0];
     EXPECT_EQ(lines[1].rfind("info string Hash ", 0), 0u) << lines[1];
     ExpectStillWorking(engine, "the largest hash");
+}
+
+// Tables that a go finds to be built or emptied (a Hash or a Clear Hash sent without isready)
+// are set up on its clock: lazily, so that the move still comes in time; the isready after
+// commits their memory. Once took 9.8 s on a 300 ms clock with Hash 4096.
+TEST(UciProtocol, TablesSetUpAtGoKeepItsClock) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "gigabytes of tables under a sanitizer";
+#endif
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("position startpos moves e2e4 e7e5");
+    for (const char* option : {"Hash value 2048", "Clear Hash"}) {
+        engine.Send(std::string("setoption name ") + option);
+        const auto start = std::chrono::steady_clock::now();
+        engine.Send("go wtime 300 btime 300");
+        EXPECT_FALSE(ReadBestmove(engine).empty()) << option;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        // Room for a loaded machine; committing the table takes seconds.
+        EXPECT_LT(took.count(), 1500) << option;
+    }
+    engine.Send("isready");
+    ASSERT_TRUE(engine.ReadUntil("readyok", nullptr, 120000));
+    ExpectStillWorking(engine, "committed tables");
 }
 
 TEST(UciProtocol, TheEndOfInputEndsTheProgramCleanly) {
