@@ -130,9 +130,9 @@ struct MainSearch {
 namespace {
 
 // Whether the search plays a move on the clock with one line: it may then end early once a mate
-// is proven, and trust a move that failed high. A search to a limit without a clock, an
-// analysis (until a ponder hit makes it a move on the clock) or several lines is an interface's
-// look at the position, which goes on to its limit and answers with exact lines.
+// is proven. A search to a limit without a clock, an analysis (until a ponder hit makes it a
+// move on the clock) or several lines is an interface's look at the position, which goes on to
+// its limit, every line to its depth, and ends on an exact line.
 bool TimedPlay(const SearchJob& job) {
     return !job.untimed && job.multiPv <= 1 &&
            (job.mode != ModeAnalyse || searchControl.searchMode == ModeThink);
