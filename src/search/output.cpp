@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/console.h"
 #include "base/settings.h"
+#include "board/movegen.h"
 #include "board/notation.h"
 #include "board/rules.h"
 #include "egtb/tablebase.h"
@@ -79,6 +81,37 @@ bool AppendPv(char* pv, const char* text) {
     std::memcpy(pv + used, text, length);
     pv[used + length] = ' ';
     pv[used + length + 1] = '\0';
+    return true;
+}
+
+// The value of the position after a move, for the side to move there, as the tables or the
+// rules give it one ply from where the move was made; false when neither does. A mated or
+// stalemated side may be missing from the tables.
+bool ValueAfterMove(Position& pos, int& score) {
+    TbStats uncounted;
+    if (GenerateLegalMoves(pos, nullptr) == 0) {
+        score = InCheck(pos, static_cast<int>(pos.side)) ? -(MATE_SCORE - 1) : 0;
+        return true;
+    }
+    return TbProbe(pos, score, 1, 0, uncounted) != 0;
+}
+
+// The tables' move in pos: one that keeps the value they give pos, so the fastest mate, the
+// longest defence or a draw, with that value; move 0 when none does (no legal move, or the
+// value is reached only through a position the tables do not hold). False when the tables do
+// not know pos.
+bool TableMove(Position& pos, Move& move, int& score) {
+    TbStats uncounted;
+    if (TbProbe(pos, score, 0, 0, uncounted) == 0) return false;
+    move = 0;
+    Move list[MAX_MOVES];
+    const int count = GenerateLegalMoves(pos, list);
+    for (int i = 0; i < count && move == 0; ++i) {
+        MakeMove(pos, list[i]);
+        int after = 0;
+        if (ValueAfterMove(pos, after) && -after == score) move = list[i];
+        UnmakeMove(pos, list[i]);
+    }
     return true;
 }
 
@@ -179,11 +212,11 @@ const char* TimeText(std::uint32_t centiseconds) {
     return text;
 }
 
-void BuildPvText(Position& pos, Move rootMove) {
-    BuildPvInto(pos, rootMove, searchResult.pvText, &searchResult.ponderMove);
+void BuildPvText(Position& pos, Move rootMove, bool tables) {
+    BuildPvInto(pos, rootMove, searchResult.pvText, &searchResult.ponderMove, tables);
 }
 
-void BuildPvInto(Position& pos, Move rootMove, char* text, Move* ponder) {
+void BuildPvInto(Position& pos, Move rootMove, char* text, Move* ponder, bool tables) {
     // The root move.
     text[0] = '\0';
     AppendPv(text, MoveToText(pos, rootMove));
@@ -200,7 +233,15 @@ void BuildPvInto(Position& pos, Move rootMove, char* text, Move* ponder) {
         int score = 0;
         int threat = 0;
         Move m = 0;
-        if (HashProbe(pos.hashKey, score, 0, m, threat, 0) == HashNoEntry) break;
+        // Where the tables know the position they give the line: the search stops at their
+        // answer and leaves no hash moves behind it.
+        if (tables && TableMove(pos, m, score)) {
+            if (m == 0) break;
+            // A draw has no end to lead to: the line stops after the reply to ponder on.
+            if (std::abs(score) < MATE_BOUND && made > 1) break;
+        } else if (HashProbe(pos.hashKey, score, 0, m, threat, 0) == HashNoEntry) {
+            break;
+        }
         if (RepetitionCount(pos, true) == 3) break;
         if (!IsMoveValid(pos, m)) break;
         const int side = static_cast<int>(pos.side);

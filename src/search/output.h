@@ -38,10 +38,12 @@ const char* ScoreText(int score);
 const char* TimeText(std::uint32_t centiseconds);
 
 // Fills pvText with rootMove and the chain of hash moves after it, and sets ponderMove to the
-// second move when there is one. pos is left as it was.
-void BuildPvText(Position& pos, Move rootMove);
+// second move when there is one. With tables, a position the tablebases know continues with
+// their best move instead, up to the mate (a drawn one with a single reply). pos is left as it
+// was.
+void BuildPvText(Position& pos, Move rootMove, bool tables = true);
 // The same walk into text (PV_TEXT_SIZE characters), setting *ponder when it is not nullptr.
-void BuildPvInto(Position& pos, Move rootMove, char* text, Move* ponder);
+void BuildPvInto(Position& pos, Move rootMove, char* text, Move* ponder, bool tables = true);
 
 // Under UCI, the node count, speed and table use of the whole search when it ends, time
 // centiseconds after its start: the last line before the move, which the lines of the principal

@@ -63,9 +63,19 @@ std::int64_t NodeTotal(const SearchWorker& worker) {
     return worker.stats.nodes + worker.stats.qnodes + HelperNodes();
 }
 
-UciLineExtras LineExtras(const SearchWorker& worker, int multiPv = 1) {
+// The moves of a line of text, each followed by one space.
+int LinePlies(const char* pv) {
+    int plies = 0;
+    for (; *pv != '\0'; ++pv) plies += *pv == ' ' ? 1 : 0;
+    return plies;
+}
+
+// The selective depth is the deepest ply the search saw. Where the tables answered, they saw to
+// the end of the line they give, past the plies searched.
+UciLineExtras LineExtras(const SearchWorker& worker, const char* pv, int multiPv = 1) {
     UciLineExtras extras;
     extras.selDepth = worker.selDepth;
+    if (worker.tbStats.tbHits > 0) extras.selDepth = std::max(extras.selDepth, LinePlies(pv));
     extras.multiPv = multiPv;
     extras.tbHits = worker.tbStats.tbHits;
     return extras;
@@ -73,48 +83,59 @@ UciLineExtras LineExtras(const SearchWorker& worker, int multiPv = 1) {
 
 }  // namespace
 
-// The main worker's part of one search: the last whole iteration and its line, for an interface
-// that has not been shown one, and the mate seen at the iteration before. Everything the shell
-// reads of a search (searchControl, searchResult) is written through it.
+// The main worker's part of one search: its answer so far, for an interface that has not been
+// shown it or that was shown a bound after it, and the mate seen at the iteration before.
+// Everything the shell reads of a search (searchControl, searchResult) is written through it.
 struct MainSearch {
     int prevMate = 0;
+    // The last line with an exact score, from a whole iteration or from the front move of the
+    // running one: what a search to a limit answers with when it stops (see Finish).
+    Move answer = 0;
+    int answerIteration = 0;
+    int answerScore = 0;
+    Move answerPonder = 0;
+    char answerPv[PV_TEXT_SIZE] = "";
+    // The last whole iteration and its line, and with several lines its lines, best first: the
+    // running iteration mixes scores of two depths in its order.
     int completed = 0;
     int completedScore = 0;
     char completedPv[PV_TEXT_SIZE] = "";
+    int completedLines = 0;
+    Move completedMoves[MAX_MOVES] = {};
+    int completedScores[MAX_MOVES] = {};
     // Whether the running iteration shows its lines: decided at its start, so that an iteration
     // shows all of them or none.
     bool output = false;
+    // Whether the last line shown is a fail high's or a fail low's bound.
+    bool boundShown = false;
 
     void StartIteration() {
         searchControl.firstMovePending = 1;
         output = searchControl.showOutput != 0;
     }
+    void BuildLine(SearchWorker& worker, Move front, int score);
+    void KeepAnswer(const SearchWorker& worker, Move move, int score);
+    void PrintLines(SearchWorker& worker, int iteration, const Move* moves, const int* scores,
+                    int lines);
     void SearchingMove(const SearchWorker& worker, Move move, int number) const;
-    void FailedLow(const SearchWorker& worker, int score, Move front, int bound) const;
-    void FailedHigh(const SearchWorker& worker, int score, Move front, int bound, bool moved) const;
-    void NewScore(SearchWorker& worker, Move front, int score) const;
+    void FailedLow(const SearchWorker& worker, int score, Move front, int bound);
+    void FailedHigh(const SearchWorker& worker, int score, Move front, int bound, bool moved);
+    void NewScore(SearchWorker& worker, Move front, int score);
     void FrontMoveDone() const;
     void LineDone(int score) const;
     bool IterationDone(SearchWorker& worker, RootList& list, int score);
-    void Finish(SearchWorker& worker, RootList& list);
+    void Finish(SearchWorker& worker, RootList& list, bool interrupted);
 };
 
 namespace {
 
-// The iteration's lines, best first: the first one is also the search's principal variation.
-void PrintLines(SearchWorker& worker, RootList& list) {
-    Position& pos = *worker.position;
-    BuildPvText(pos, list.moves[0]);
-    char text[PV_TEXT_SIZE];
-    for (int k = 0; k < list.lines; ++k) {
-        const char* pv = searchResult.pvText;
-        if (k > 0) {
-            BuildPvInto(pos, list.moves[k], text, nullptr);
-            pv = text;
-        }
-        PrintPvLine(worker.iteration, Elapsed(), list.scores[k], pv, NodeTotal(worker),
-                    LineExtras(worker, k + 1));
-    }
+// Whether the search plays a move on the clock with one line: it may then end early once a mate
+// is proven. A search to a limit without a clock, an analysis (until a ponder hit makes it a
+// move on the clock) or several lines is an interface's look at the position, which goes on to
+// its limit, every line to its depth, and ends on an exact line.
+bool TimedPlay(const SearchJob& job) {
+    return !job.untimed && job.multiPv <= 1 &&
+           (job.mode != ModeAnalyse || searchControl.searchMode == ModeThink);
 }
 
 // Whether the score proves a mate in the number of moves that go mate asked for, or fewer.
@@ -124,41 +145,86 @@ bool MateLimitReached(const SearchJob& job, int score) {
 
 }  // namespace
 
+// The principal variation of front into searchResult. A mate's line is read from the hash
+// table, and a deeper iteration can overwrite the entries along it: with the same front move
+// and the same mate, the longer line found before still holds. (A search on the clock keeps the
+// line as the table gives it: it stops once the mate is proven.)
+void MainSearch::BuildLine(SearchWorker& worker, Move front, int score) {
+    BuildPvText(*worker.position, front, !worker.noTablebases);
+    if (!TimedPlay(*worker.job) && std::abs(score) > MATE_BOUND && front == answer &&
+        score == answerScore && LinePlies(answerPv) > LinePlies(searchResult.pvText)) {
+        std::memcpy(searchResult.pvText, answerPv, sizeof answerPv);
+        searchResult.ponderMove = answerPonder;
+    }
+}
+
+// Lines of an iteration, best first: the first one is also the search's principal variation.
+void MainSearch::PrintLines(SearchWorker& worker, int iteration, const Move* moves,
+                            const int* scores, int lines) {
+    Position& pos = *worker.position;
+    BuildLine(worker, moves[0], scores[0]);
+    char text[PV_TEXT_SIZE];
+    for (int k = 0; k < lines; ++k) {
+        const char* pv = searchResult.pvText;
+        if (k > 0) {
+            BuildPvInto(pos, moves[k], text, nullptr, !worker.noTablebases);
+            pv = text;
+        }
+        PrintPvLine(iteration, Elapsed(), scores[k], pv, NodeTotal(worker),
+                    LineExtras(worker, pv, k + 1));
+    }
+}
+
 void MainSearch::SearchingMove(const SearchWorker& worker, Move move, int number) const {
     if (searchControl.showOutput && protocol.uciMode && Elapsed() >= CURRMOVE_DELAY)
         PrintConsole(0, "info currmove %s currmovenumber %d\n", MoveToText(*worker.position, move),
                      number);
 }
 
-void MainSearch::FailedLow(const SearchWorker& worker, int score, Move front, int bound) const {
+void MainSearch::KeepAnswer(const SearchWorker& worker, Move move, int score) {
+    answer = move;
+    answerIteration = worker.iteration;
+    answerScore = score;
+    answerPonder = searchResult.ponderMove;
+    std::memcpy(answerPv, searchResult.pvText, sizeof answerPv);
+}
+
+void MainSearch::FailedLow(const SearchWorker& worker, int score, Move front, int bound) {
     searchControl.firstMovePending = 0;
-    if (output)
-        PrintFailLine(worker.iteration, Elapsed(), score, FailLow,
-                      MoveToText(*worker.position, front), NodeTotal(worker), bound,
-                      LineExtras(worker));
+    if (output) {
+        const char* text = MoveToText(*worker.position, front);
+        PrintFailLine(worker.iteration, Elapsed(), score, FailLow, text, NodeTotal(worker), bound,
+                      LineExtras(worker, text));
+        boundShown = true;
+    }
     searchControl.rootFailLow = 1;
 }
 
 void MainSearch::FailedHigh(const SearchWorker& worker, int score, Move front, int bound,
-                            bool moved) const {
+                            bool moved) {
     searchControl.firstMovePending = 0;
     if (moved) {
         // The line behind the old front move is no longer the one to ponder on.
         searchResult.ponderMove = 0;
         searchControl.bestMoveTime = Elapsed();
     }
-    if (output)
-        PrintFailLine(worker.iteration, Elapsed(), score, FailHigh,
-                      MoveToText(*worker.position, front), NodeTotal(worker), bound,
-                      LineExtras(worker));
+    if (output) {
+        const char* text = MoveToText(*worker.position, front);
+        PrintFailLine(worker.iteration, Elapsed(), score, FailHigh, text, NodeTotal(worker), bound,
+                      LineExtras(worker, text));
+        boundShown = true;
+    }
 }
 
-void MainSearch::NewScore(SearchWorker& worker, Move front, int score) const {
+void MainSearch::NewScore(SearchWorker& worker, Move front, int score) {
     searchResult.currentScore = score;
-    BuildPvText(*worker.position, front);
-    if (output)
+    BuildLine(worker, front, score);
+    KeepAnswer(worker, front, score);
+    if (output) {
         PrintPvLine(worker.iteration, Elapsed(), score, searchResult.pvText, NodeTotal(worker),
-                    LineExtras(worker));
+                    LineExtras(worker, searchResult.pvText));
+        boundShown = false;
+    }
 }
 
 // Stop at a ponder hit when the time is spent.
@@ -177,33 +243,41 @@ void MainSearch::LineDone(int score) const {
 // end the search, the poll interval follows the speed, a prediction ends early. True to stop.
 bool MainSearch::IterationDone(SearchWorker& worker, RootList& list, int score) {
     const SearchJob& job = *worker.job;
-    if (list.lines > 1) BuildPvText(*worker.position, list.moves[0]);
+    if (list.lines > 1) BuildLine(worker, list.moves[0], score);
     completed = worker.iteration;
     completedScore = score;
+    std::memcpy(completedPv, searchResult.pvText, sizeof completedPv);
+    KeepAnswer(worker, list.moves[0], score);
+    if (list.lines > 1) {
+        completedLines = list.lines;
+        std::copy(list.moves, list.moves + list.lines, completedMoves);
+        std::copy(list.scores, list.scores + list.lines, completedScores);
+    }
     if (CurrentLevel().active)
         KeepLevelLines(list.moves, list.lines == 1 ? &score : list.scores, list.lines);
-    std::memcpy(completedPv, searchResult.pvText, sizeof completedPv);
 
     // Print the iteration's lines.
     const bool mate = std::abs(score) > MATE_BOUND;
     if (searchControl.showOutput || (worker.iteration > 3 && mate)) {
         if (list.lines == 1)
             PrintPvLine(worker.iteration, Elapsed(), score, searchResult.pvText, NodeTotal(worker),
-                        LineExtras(worker));
+                        LineExtras(worker, searchResult.pvText));
         else
-            PrintLines(worker, list);
+            PrintLines(worker, worker.iteration, list.moves, list.scores, list.lines);
+        boundShown = false;
     }
-    // Mate found: stop when it is proven.
+    // Mate found: on the clock, stop when it is proven.
     if (mate) {
         bool stop = false;
-        if (prevMate > MATE_BOUND && score >= prevMate && worker.iteration > 3) {
+        const bool timed = TimedPlay(job);
+        if (timed && prevMate > MATE_BOUND && score >= prevMate && worker.iteration > 3) {
             if (searchControl.searchMode == ModeThink)
                 stop = true;
             else
                 searchControl.stopAtPonderHit = 1;
         }
-        if (searchControl.searchMode == ModeThink && prevMate < MATE_BOUND && score <= prevMate &&
-            worker.iteration > 3)
+        if (timed && searchControl.searchMode == ModeThink && prevMate < MATE_BOUND &&
+            score <= prevMate && worker.iteration > 3)
             stop = true;
         prevMate = score;
         if (stop) return true;
@@ -234,22 +308,41 @@ bool MainSearch::IterationDone(SearchWorker& worker, RootList& list, int score) 
 }
 
 // An interface shows the evaluation of the last line it read: a search that ended before its
-// thinking output began still ends with a line.
-void MainSearch::Finish(SearchWorker& worker, RootList& list) {
-    // A playing level's move is drawn among the lines of its last completed iteration; the line
-    // shown with it, and the move to ponder on, are its own.
+// thinking output began still ends with a line, and a search to a limit with an exact one.
+void MainSearch::Finish(SearchWorker& worker, RootList& list, bool interrupted) {
+    const SearchJob& job = *worker.job;
+    const bool timed = TimedPlay(job);
+    // The answer.
     if (CurrentLevel().active) {
+        // A playing level's move is drawn among the lines of its last completed iteration; the
+        // line shown with it, and the move to ponder on, are its own.
         worker.bestMove = ChooseLevelMove(list.moves[0]);
-        if (worker.bestMove != list.moves[0]) BuildPvText(*worker.position, worker.bestMove);
+        if (worker.bestMove != list.moves[0])
+            BuildPvText(*worker.position, worker.bestMove, !worker.noTablebases);
+    } else if (completedLines > 1) {
+        // The running iteration reorders the lines as their new scores come in.
+        worker.bestMove = completedMoves[0];
+    } else if (interrupted && !timed && answer != 0 && job.nodeLimit != 0 &&
+               NodeTotal(worker) >= job.nodeLimit) {
+        // A move that failed high has only a bound until its search ends. A search that its
+        // node limit ends answers with the last move it knows the value of, whose line is still
+        // the principal variation: the answer and its line agree. (Stopped from outside, the
+        // search plays the move that failed high: a mate may be behind it.)
+        worker.bestMove = answer;
+        searchResult.ponderMove = answerPonder;
     }
-    if (protocol.uciMode && searchControl.linesShown == 0 && completed > 0) {
-        if (list.lines == 1) {
+    // The line that goes with it.
+    if (!protocol.uciMode || completed == 0) {
+    } else if (completedLines > 1) {
+        if (searchControl.linesShown == 0)
+            PrintLines(worker, completed, completedMoves, completedScores, completedLines);
+    } else if (timed) {
+        if (searchControl.linesShown == 0)
             PrintPvLine(completed, Elapsed(), completedScore, completedPv, NodeTotal(worker),
-                        LineExtras(worker));
-        } else {
-            worker.iteration = completed;
-            PrintLines(worker, list);
-        }
+                        LineExtras(worker, completedPv));
+    } else if (searchControl.linesShown == 0 || (boundShown && worker.bestMove == answer)) {
+        PrintPvLine(answerIteration, Elapsed(), answerScore, answerPv, NodeTotal(worker),
+                    LineExtras(worker, answerPv));
     }
     // The statistics' time is never zero.
     if (!(searchControl.lastPollTime > searchControl.searchStart)) --searchControl.searchStart;
@@ -475,6 +568,7 @@ bool IterateRoot(SearchWorker& worker) {
     const SearchJob* job = worker.job;
     const int depthLimit = job != nullptr ? job->depthLimit : MAX_PLY;
     MainSearch* main = worker.main;
+    bool interrupted = false;
     if (main) {
         searchResult.lastScore = score;
         searchResult.currentScore = score;
@@ -494,12 +588,13 @@ bool IterateRoot(SearchWorker& worker) {
             continue;
         // One iteration.
         worker.selDepth = 0;
-        if (list.lines == 1) {
-            if (!SearchIteration(worker, list, score)) break;
-        } else {
-            if (!SearchIterationLines(worker, list)) break;
-            score = list.scores[0];
+        const bool whole = list.lines == 1 ? SearchIteration(worker, list, score)
+                                           : SearchIterationLines(worker, list);
+        if (!whole) {
+            interrupted = true;
+            break;
         }
+        if (list.lines > 1) score = list.scores[0];
         if (main && main->IterationDone(worker, list, score)) break;
         // Order the root moves by subtree size (after the lines, which stay in score order).
         SortRootMoves(worker.rootMoveCount - list.lines + 1, list.moves + list.lines - 1,
@@ -507,7 +602,7 @@ bool IterateRoot(SearchWorker& worker) {
     }
 
     worker.bestMove = list.moves[0];
-    if (main) main->Finish(worker, list);
+    if (main) main->Finish(worker, list, interrupted);
     return true;
 }
 

@@ -18,6 +18,10 @@
 
 namespace {
 
+// A single legal move on the clock is played at once, after iterations 1 to 4 only: enough for
+// the interface's line and score and a move to ponder on, in a few milliseconds.
+constexpr int SINGLE_MOVE_DEPTH_LIMIT = 5;
+
 // State: set by Think while it runs; read by the shell's commands, which a search's polling may
 // run.
 bool searchRunning = false;
@@ -124,8 +128,9 @@ Move Think(Position& pos, std::uint32_t askedAt) {
 
     // Mate or stalemate: the caller finds out which.
     if (n == 0) return 0;
-    // A single legal move is played at once.
-    if (n == 1 && searchControl.searchMode != ModeAnalyse) return list[0];
+    // A single legal move needs no pondering and no prediction.
+    const int mode = searchControl.searchMode;
+    if (n == 1 && (mode == ModePonder || mode == ModePredict)) return list[0];
 
     // The search's deadlines.
     searchControl.targetEnd = searchControl.searchStart + static_cast<std::uint32_t>(target);
@@ -136,6 +141,8 @@ Move Think(Position& pos, std::uint32_t askedAt) {
     // The search's inputs, the evaluation tables, hash generation and the output header.
     SearchJob job;
     FillJob(job, pos, list, n);
+    if (n == 1 && mode == ModeThink && !job.untimed)
+        job.depthLimit = std::min(job.depthLimit, SINGLE_MOVE_DEPTH_LIMIT);
     PrepareEvaluation(pos, job.playStyle);
     NewHashGeneration();
     PrintPvHeader();

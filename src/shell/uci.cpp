@@ -267,10 +267,12 @@ void ReadGoParameters(char* argument, Position& game) {
             word = NextUpperWord(&cursor);
         }
     }
-    // A node or mate limit without a clock is the only limit: the default clock would stop
-    // the search before it.
-    if ((searchLimits.nodeLimit != 0 || searchLimits.mateLimit != 0) && !clockGiven &&
-        searchControl.searchMode == ModeThink)
+    // A depth, node or mate limit without a clock is the only limit: the default clock stopped
+    // go depth 30 at depth 12 after eight seconds, and a fixed-depth result depended on the
+    // machine's speed and load. Only stop ends such a search early.
+    const bool limited =
+        shell.uci.depthLimited != 0 || searchLimits.nodeLimit != 0 || searchLimits.mateLimit != 0;
+    if (limited && !clockGiven && searchControl.searchMode == ModeThink)
         searchLimits.fixedMoveTime = LONGEST_MOVE_TIME;
 }
 

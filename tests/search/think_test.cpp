@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/console.h"
 #include "board/movegen.h"
@@ -122,22 +123,26 @@ TEST_F(ThinkTest, NoLegalMoveReturnsZeroAndPrintsNothing) {
     }
 }
 
-TEST_F(ThinkTest, SingleLegalMoveIsReturnedAtOnceOutsideAnalysis) {
-    protocol.outputLevel = 3;
+// A single legal move on the clock is searched a few iterations, for the score, the line and the
+// move to ponder on that an interface shows with it; a prediction does without them.
+TEST_F(ThinkTest, SingleLegalMoveIsSearchedShortlyExceptForAPrediction) {
     Board board("7k/R7/8/8/8/8/8/1R4K1 b - - 0 1");  // Kg8 is the only move
+    // On the clock the depth is capped; the analysis is the fixture's five iterations.
+    for (const auto& [mode, depthLimit] : {std::pair{ModeThink, MAX_PLY}, {ModeAnalyse, 5}}) {
+        searchControl.searchMode = mode;
+        searchLimits.depthLimit = depthLimit;
+        EXPECT_EQ(Search(*board), "h8g8");
+        EXPECT_EQ(searchResult.lastScore, -(MATE_SCORE - 2));  // Kg8 Rb8 mates at ply 2
+        EXPECT_STREQ(searchResult.pvText, "h8g8 b1b8 ");
+    }
+
+    protocol.outputLevel = 3;
     searchResult.lastScore = 777;
-    searchControl.searchMode = ModeThink;
+    searchControl.searchMode = ModePredict;
     testing::internal::CaptureStdout();
     EXPECT_EQ(Search(*board), "h8g8");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(searchResult.lastScore, 777);
-
-    // In analysis it is searched: Kg8 Rb8 mates at ply 2.
-    protocol.outputLevel = 1;
-    searchControl.searchMode = ModeAnalyse;
-    EXPECT_EQ(Search(*board), "h8g8");
-    EXPECT_EQ(searchResult.lastScore, -(MATE_SCORE - 2));
-    EXPECT_STREQ(ScoreText(searchResult.lastScore), "-MATE1");
 }
 
 TEST_F(ThinkTest, DepthLimitOneReturnsTheFirstLegalMoveWithoutSearching) {

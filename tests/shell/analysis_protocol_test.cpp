@@ -1,16 +1,20 @@
 // What analysis interfaces ask of the engine binary under UCI: several lines, a search limited to
-// some moves, to a node count or to a mate, a fresh hash, the overhead of the link, a searched
-// move on every clock, and the info lines that show it.
+// some moves, to a node count, a depth or a mate (a mate found on the way ends none of them), a
+// fresh hash, the overhead of the link, a searched move on every clock, a single legal move and
+// tablebase positions with their lines, and the info lines that show it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "board/movegen.h"
 #include "engine_process.h"
 #include "shell/uci_session.h"
 #include "temp_directory.h"
@@ -19,6 +23,29 @@ namespace {
 
 const std::string START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const std::string MIDDLEGAME = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - -";
+// Win at Chess 1 and 5: a mate in two, found by the third iteration, beside other moves worth
+// about a pawn (1) and a draw (5).
+const std::string WAC_001 = "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - -";
+const std::string WAC_005 = "5k2/6pp/p1qN4/1p1p4/3P4/2PKP2Q/PP3r2/3R4 b - -";
+const std::string TABLES = "/usr/share/gaviotatb/gtb4";
+
+// The exact lines of a search by depth and line number.
+std::map<int, std::map<int, std::string>> LinesByDepth(const std::vector<std::string>& lines) {
+    std::map<int, std::map<int, std::string>> byDepth;
+    for (const std::string& line : lines)
+        if (!WordAfter(line, "multipv").empty() && !IsBoundLine(line))
+            byDepth[std::stoi(WordAfter(line, "depth"))][std::stoi(WordAfter(line, "multipv"))] =
+                line;
+    return byDepth;
+}
+
+// The moves of an info line's principal variation.
+std::vector<std::string> PvOf(const std::string& line) {
+    const std::vector<std::string> words = Words(line);
+    const auto pv = std::find(words.begin(), words.end(), "pv");
+    return pv == words.end() ? std::vector<std::string>{}
+                             : std::vector<std::string>(pv + 1, words.end());
+}
 
 // A UCI engine in a scratch directory, without tablebases or a book.
 class Analysis : public ::testing::Test {
@@ -59,11 +86,7 @@ TEST_F(Analysis, MultiPvShowsTheBestLinesInOrder) {
         std::vector<std::string> lines;
         const std::string answer = Go(fen, "go depth 7", &lines);
         ASSERT_TRUE(IsLegalAnswerIn(fen, answer)) << answer;
-        std::map<int, std::map<int, std::string>> byDepth;  // depth, rank: line
-        for (const std::string& line : lines)
-            if (!WordAfter(line, "multipv").empty() && !IsBoundLine(line))
-                byDepth[std::stoi(WordAfter(line, "depth"))]
-                       [std::stoi(WordAfter(line, "multipv"))] = line;
+        const auto byDepth = LinesByDepth(lines);
         ASSERT_FALSE(byDepth.empty()) << fen;
         for (const auto& [depth, ranks] : byDepth) {
             ASSERT_EQ(ranks.size(), 3u) << fen << " depth " << depth;
@@ -105,31 +128,115 @@ TEST_F(Analysis, SearchmovesSearchesOnlyTheMovesNamed) {
     }
 }
 
-// The node limit holds within a poll, and one thread gives the same move for the same limit.
+// The node limit holds within a poll, and one thread gives the same move for the same limit. The
+// search ends on an exact line of the move it plays, however the limit cut the iteration (the
+// start position's iteration 8 was cut on a fail high of d2d4, which was played without a line),
+// and the closing line after it.
 TEST_F(Analysis, GoNodesStopsAtTheLimitAndRepeatsItself) {
-    std::string answers[2];
-    for (std::string& answer : answers) {
-        engine_->Send("setoption name Clear Hash");
-        std::vector<std::string> lines;
-        answer = Go(MIDDLEGAME, "go nodes 20000", &lines);
-        ASSERT_FALSE(lines.empty());
-        const long long nodes = std::stoll(WordAfter(lines.back(), "nodes"));
-        EXPECT_GE(nodes, 20000);
-        EXPECT_LE(nodes, 22000);
+    const struct {
+        const std::string& fen;
+        long long nodes;
+    } cases[] = {{MIDDLEGAME, 20000}, {START, 120000}};
+    for (const auto& c : cases) {
+        std::string answers[2];
+        for (std::string& answer : answers) {
+            engine_->Send("setoption name Clear Hash");
+            std::vector<std::string> lines;
+            answer = Go(c.fen, "go nodes " + std::to_string(c.nodes), &lines);
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(Words(lines.back())[1], "nodes");
+            const long long nodes = std::stoll(WordAfter(lines.back(), "nodes"));
+            EXPECT_GE(nodes, c.nodes);
+            EXPECT_LE(nodes, c.nodes + c.nodes / 10);
+            const std::string& last = lines[lines.size() - 2];
+            EXPECT_FALSE(IsBoundLine(last)) << last;
+            EXPECT_EQ(WordAfter(last, "pv"), Words(answer)[1]) << last;
+        }
+        EXPECT_EQ(answers[0], answers[1]);
     }
-    EXPECT_EQ(answers[0], answers[1]);
 }
 
-TEST_F(Analysis, GoMateStopsOnceTheMateIsFound) {
-    for (const std::string& fen :
-         {std::string("r5rk/5p1p/5R2/4B3/8/8/7P/7K w - -"),
-          std::string("r3k2r/ppp2Npp/1b5n/4p2b/2B1P2q/BQP2P2/P5PP/RN5K w kq -"),
-          std::string("8/8/8/8/k7/8/2K5/7Q w - -")}) {
+// A mate found on the way ends no search to a limit: go depth runs to its depth, and with several
+// lines every line reaches it with its own value (the other lines of Win at Chess 5 were left
+// at depth 4, the second scored -0.72 where a full search gives a draw).
+TEST_F(Analysis, AFoundMateDoesNotCutALimitShort) {
+    const struct {
+        const std::string& fen;
+        int lines;
+        int depth;
+    } cases[] = {{WAC_001, 1, 6}, {WAC_001, 3, 6}, {WAC_005, 2, 8}};
+    for (const auto& c : cases) {
+        engine_->Send("setoption name MultiPV value " + std::to_string(c.lines));
         std::vector<std::string> lines;
-        const std::string answer = Go(fen, "go mate 3", &lines);
-        ASSERT_TRUE(IsLegalAnswerIn(fen, answer)) << fen << ": " << answer;
-        EXPECT_EQ(WordAfter(LastScoreLine(lines), "score"), "mate 3") << fen;
+        const std::string answer = Go(c.fen, "go depth " + std::to_string(c.depth), &lines);
+        ASSERT_TRUE(IsLegalAnswerIn(c.fen, answer)) << answer;
+        const auto byDepth = LinesByDepth(lines);
+        ASSERT_FALSE(byDepth.empty());
+        EXPECT_EQ(byDepth.rbegin()->first, c.depth) << c.fen;
+        const std::map<int, std::string>& deepest = byDepth.rbegin()->second;
+        ASSERT_EQ(static_cast<int>(deepest.size()), c.lines) << c.fen;
+        EXPECT_EQ(WordAfter(deepest.at(1), "score"), "mate 2") << deepest.at(1);
+        EXPECT_EQ(WordAfter(deepest.at(1), "pv"), Words(answer)[1]);
+        if (c.fen == WAC_005) {
+            EXPECT_LE(std::abs(ScoreOf(deepest.at(2))), 30) << deepest.at(2);
+        }
+        EXPECT_EQ(Words(lines.back())[1], "nodes");
     }
+}
+
+// A single legal move is still searched for the line, the score and the move to ponder on that
+// an interface shows with it, on the clock as at a depth.
+TEST_F(Analysis, ASingleLegalMoveGetsItsLine) {
+    const std::string fen = "7k/R7/8/8/8/8/8/1R4K1 b - -";  // Kg8, and Rb8 mates
+    for (const char* go : {"go wtime 60000 btime 60000", "go depth 3"}) {
+        std::vector<std::string> lines;
+        EXPECT_EQ(Go(fen, go, &lines), "bestmove h8g8 ponder b1b8") << go;
+        const std::string last = LastScoreLine(lines);
+        EXPECT_EQ(WordAfter(last, "score"), "mate -1") << go << ": " << last;
+        EXPECT_EQ(PvOf(last), (std::vector<std::string>{"h8g8", "b1b8"})) << go << ": " << last;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(Words(lines.back())[1], "nodes") << go;
+    }
+}
+
+// Where the tables know the position, a search to a depth reports that depth and the tables'
+// line to the mate, with its distance (it stopped at depth 4 with a one-move line).
+TEST(AnalysisTables, TablebasePositionsShowTheDepthAndTheLineToTheMate) {
+    if (!VARNOK_GAVIOTA || !std::filesystem::exists(TABLES + "/krk.gtb.cp4"))
+        GTEST_SKIP() << "needs the Gaviota library and its 3-man tables";
+    TempDirectory directory;
+    EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+    engine.Send("setoption name NalimovPath value " + TABLES);
+    const struct {
+        const char* fen;
+        const char* score;
+    } cases[] = {{"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", "mate 14"},
+                 {"8/8/8/8/3k4/8/8/4K2Q w - - 0 1", "mate 8"}};
+    for (const auto& c : cases) {
+        engine.Send(std::string("position fen ") + c.fen);
+        engine.Send("go depth 12");
+        std::vector<std::string> lines;
+        ASSERT_TRUE(IsLegalAnswerIn(c.fen, ReadBestmove(engine, &lines))) << c.fen;
+        const std::string last = LastScoreLine(lines);
+        EXPECT_EQ(WordAfter(last, "depth"), "12") << last;
+        EXPECT_EQ(WordAfter(last, "score"), c.score) << last;
+        // The line is played out to the mate, its length the distance.
+        const std::vector<std::string> pv = PvOf(last);
+        EXPECT_EQ(static_cast<int>(pv.size()), 2 * std::stoi(Words(c.score)[1]) - 1) << last;
+        EXPECT_GE(std::stoi(WordAfter(last, "seldepth")), static_cast<int>(pv.size())) << last;
+        Position* pos = NewPositionFromFen(c.fen, false);
+        ASSERT_NE(pos, nullptr);
+        for (const std::string& text : pv) {
+            const Move move = ParseCoordinateMove(*pos, text.c_str());
+            ASSERT_TRUE(move != 0 && IsMoveLegal(*pos, move)) << text << " in " << last;
+            MakeMove(*pos, move);
+        }
+        EXPECT_EQ(GenerateLegalMoves(*pos, nullptr), 0) << last;
+        EXPECT_TRUE(InCheck(*pos, static_cast<int>(pos->side))) << last;
+        FreePosition(pos);
+    }
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
 }
 
 // Clear Hash leaves the engine as if it had just started: the same search counts the same nodes.

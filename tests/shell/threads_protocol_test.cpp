@@ -22,6 +22,7 @@ void StartUci(EngineProcess& engine, int threads = 2) {
     ASSERT_TRUE(engine.ReadUntil("readyok"));
 }
 
+// On the clock a proven mate ends the search, whatever depth it was given.
 TEST(ThreadsProtocol, MatesAreFoundWithTheirDistance) {
     struct MateCase {
         const char* fen;
@@ -40,7 +41,7 @@ TEST(ThreadsProtocol, MatesAreFoundWithTheirDistance) {
     StartUci(engine);
     for (const MateCase& c : cases) {
         engine.Send(std::string("position fen ") + c.fen);
-        engine.Send("go depth 14");
+        engine.Send("go depth 14 wtime 60000 btime 60000");
         std::vector<std::string> infos;
         const std::string answer = ReadBestmove(engine, &infos);
         ASSERT_TRUE(IsLegalAnswerIn(c.fen, answer)) << c.fen << ": " << answer;

@@ -267,11 +267,11 @@ TEST(UciProtocol, FirstGoSetsUpTheTablesAndAPromotionIsWrittenInLowerCase) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         EXPECT_TRUE(IsInfoLine(lines[i])) << lines[i];
     }
-    // A mate score is reported after iteration 3 even while the output is otherwise quiet; the
-    // totals of the whole search close the output.
+    // A mate score is reported after iteration 3 even while the output is otherwise quiet, and
+    // the search goes on to the depth asked for; the totals of the whole search close the output.
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Masked(lines[lines.size() - 2]),
-              "info depth 4 seldepth # multipv 1 score mate 1 nodes # nps # hashfull # tbhits # "
+              "info depth 5 seldepth # multipv 1 score mate 1 nodes # nps # hashfull # tbhits # "
               "time # pv e7e8q");
     EXPECT_EQ(Masked(lines.back()), "info nodes # nps # hashfull # tbhits # time #");
 }

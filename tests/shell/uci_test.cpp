@@ -321,6 +321,8 @@ TEST_F(UciGoTest, IncrementMovesToGoAndMoveTime) {
     EXPECT_EQ(searchLimits.fixedMoveTime, 1);
     Run("go movestogo 0 depth 4");
     EXPECT_EQ(searchLimits.movesPerPeriod, 40);
+    EXPECT_EQ(searchLimits.fixedMoveTime, LONGEST_MOVE_TIME);  // no clock: the depth alone
+    Run("go movestogo 0 wtime 60000 depth 4");
     EXPECT_EQ(searchLimits.fixedMoveTime, 0);
     Run("go movestogo -3 winc -500 wtime depth 4");
     EXPECT_EQ(searchLimits.movesPerPeriod, 40);
