@@ -171,8 +171,8 @@ std::uint32_t RightsFromPlacement(const Position& pos, std::uint32_t rights) {
 }
 
 // 0 unless the text names an empty square just behind an enemy pawn that has, by its
-// placement, just made a double step; an en-passant capture of anything else would take
-// a piece that is not there.
+// placement, just made a double step, with a pawn of the side to move beside that pawn: an
+// en-passant capture of anything else would take a piece that is not there.
 std::uint32_t EnPassantSquare(const Position& pos, char fileChar, char rankChar) {
     if (fileChar < 'a' || fileChar > 'h') return 0;
     int rank = (pos.side == WHITE) ? 5 : 2;
@@ -182,6 +182,13 @@ std::uint32_t EnPassantSquare(const Position& pos, char fileChar, char rankChar)
     int enemyPawn = (pos.side == WHITE) ? -PAWN : PAWN;
     if (pos.board[target] != 0 || pos.board[target + forward] != 0) return 0;
     if (pos.board[target - forward] != enemyPawn) return 0;
+    // As a move sets it: only where a pawn of the side to move could take, so that the position
+    // has the key it has when reached by moves (the book and the hash table find it by that key).
+    const int ownPawn = -enemyPawn;
+    const int file = fileChar - 'a';
+    const bool leftTakes = file > 0 && pos.board[target - forward - 1] == ownPawn;
+    const bool rightTakes = file < 7 && pos.board[target - forward + 1] == ownPawn;
+    if (!leftTakes && !rightTakes) return 0;
     return static_cast<std::uint32_t>(target);
 }
 

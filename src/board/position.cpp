@@ -119,7 +119,10 @@ void ComputeDerivedFields(Position& pos) {
         pos.kingSquare[c] = pos.pieces[c][KING] ? FirstSquare(pos.pieces[c][KING]) : 0;
     pos.hashKey ^= castleKeys[pos.castling & 63] ^ CastleRookKey(pos.castleRook, pos.castling);
     if (pos.side == BLACK) pos.hashKey ^= sideKey;
-    if (pos.epSquare != 0) pos.hashKey ^= epKeys[pos.epSquare & 63];
+    // An en-passant square is keyed as a move keys it, in place of the absent square's epKeys[0]:
+    // a position set up from a FEN then has the key it has when reached by moves, by which the
+    // book and the hash table find it.
+    if (pos.epSquare != 0) pos.hashKey ^= epKeys[pos.epSquare & 63] ^ epKeys[0];
 }
 
 bool PositionIsConsistent(const Position& pos) {
@@ -142,9 +145,7 @@ bool PositionIsConsistent(const Position& pos) {
         if ((code != 0) != listed) return false;
     }
     if ((pos.pieces[WHITE][0] & pos.pieces[BLACK][0]) != 0) return false;
-    // Incremental play keys the absent en-passant square as epKeys[0]; a key made from scratch
-    // leaves it out, so the two may differ by exactly that key.
-    return pos.hashKey == fresh.hashKey || pos.hashKey == (fresh.hashKey ^ epKeys[0]);
+    return pos.hashKey == fresh.hashKey;
 }
 
 Position* ClonePosition(const Position& pos) {

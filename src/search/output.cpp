@@ -30,6 +30,30 @@ int PvLength(const char* pv) {
     return static_cast<int>(length);
 }
 
+// The length of the longest start of a principal variation, at most limit characters, that ends
+// with a whole move: an interface reads a cut word as a move, which the position may not have.
+int WholeMovesLength(const char* pv, int limit) {
+    const int length = PvLength(pv);
+    if (length <= limit) return length;
+    int end = limit;
+    while (end > 0 && pv[end] != ' ') --end;
+    return end;
+}
+
+// The moves to a mate score's mate: N when the side to move mates in N, -N when it is mated in N.
+int MateMoves(int score) {
+    return score > 0 ? ((MATE_SCORE - score) >> 1) + 1 : -(score + MATE_SCORE) / 2;
+}
+
+// A score as xboard thinking lines give it: centipawns, and a mate as 100000 + N when the side to
+// move mates in N moves, -100000 - N when it is mated in N, which interfaces show as #N and #-N.
+int XboardScore(int score) {
+    constexpr int XBOARD_MATE = 100000;
+    if (score >= MATE_BOUND) return XBOARD_MATE + MateMoves(score);
+    if (score <= -MATE_BOUND) return -XBOARD_MATE + MateMoves(score);
+    return score / 10;
+}
+
 // The UCI info line of a principal variation (or of a fail-high or fail-low move).
 void PrintUciLine(int iteration, int time, int score, const char* pv, std::int64_t nodeTotal,
                   const UciLineExtras& extras) {
@@ -37,12 +61,9 @@ void PrintUciLine(int iteration, int time, int score, const char* pv, std::int64
     const long long nps = static_cast<long long>(nodeTotal * 100 / (time > 0 ? time : 1));
     const char* kind = "cp";
     int value = score / 10;
-    if (score >= MATE_BOUND) {
+    if (score >= MATE_BOUND || score <= -MATE_BOUND) {
         kind = "mate";
-        value = ((MATE_SCORE - score) >> 1) + 1;
-    } else if (score <= -MATE_BOUND) {
-        kind = "mate";
-        value = -(score + MATE_SCORE) / 2;
+        value = MateMoves(score);
     }
     PrintConsole(0,
                  "info depth %d seldepth %d multipv %d score %s %d%s nodes %lld nps %lld hashfull "
@@ -114,8 +135,8 @@ void PrintPvLine(int iteration, int time, int score, const char* pv, std::int64_
     }
     // Xboard thinking line.
     if (protocol.post && !protocol.uciMode)
-        PrintConsole(0, "%2d %7d %7d %8lld %.*s\n", iteration, score / 10, time,
-                     static_cast<long long>(nodeTotal), std::min(PV_POST_LIMIT, PvLength(pv)), pv);
+        PrintConsole(0, "%2d %7d %7d %8lld %.*s\n", iteration, XboardScore(score), time,
+                     static_cast<long long>(nodeTotal), WholeMovesLength(pv, PV_POST_LIMIT), pv);
     // UCI.
     if (protocol.uciMode) PrintUciLine(iteration, time, score, pv, nodeTotal, extras);
     ++searchControl.linesShown;
@@ -123,7 +144,7 @@ void PrintPvLine(int iteration, int time, int score, const char* pv, std::int64_
 
 void PrintPvWords(const char* pv) {
     char copy[PV_WORDS_LIMIT + 1];
-    std::snprintf(copy, sizeof(copy), "%s", pv);
+    std::snprintf(copy, sizeof(copy), "%.*s", WholeMovesLength(pv, PV_WORDS_LIMIT), pv);
     if (copy[0] == '\0') {
         Print(1, "\n");
         return;
@@ -149,9 +170,9 @@ void PrintFailLine(int iteration, int time, int score, int kind, const char* mov
           ScoreText(score), TimeText(time), moveText);
     // Xboard thinking line.
     if (protocol.post && !protocol.uciMode)
-        PrintConsole(0,
-                     kind == FailHigh ? "%2d %7d %7d %8lld %s:++\n" : "%2d %7d %7d %8lld %s:--\n",
-                     iteration, score / 10, time, static_cast<long long>(nodeTotal), moveText);
+        PrintConsole(
+            0, kind == FailHigh ? "%2d %7d %7d %8lld %s:++\n" : "%2d %7d %7d %8lld %s:--\n",
+            iteration, XboardScore(score), time, static_cast<long long>(nodeTotal), moveText);
     // UCI: the bound the move reached, marked, so that an interface does not take it for the
     // line's value.
     if (protocol.uciMode) {

@@ -1,5 +1,7 @@
 #include "search/play.h"
 
+#include <algorithm>
+
 #include "base/console.h"
 #include "base/settings.h"
 #include "board/move.h"
@@ -43,7 +45,20 @@ Move ProbeBookCounted(Position& pos) {
     if (bookProbe == nullptr || pos.bookMisses[pos.side] >= BOOK_MISS_LIMIT) return 0;
     const Move move = bookProbe(pos);
     pos.bookMisses[pos.side] = move != 0 ? 0 : pos.bookMisses[pos.side] + 1;
+    // The root moves a go command names bind the book too: another book move is not played,
+    // and the search chooses among them. The book still knew the position: no miss.
+    const Move* named = searchLimits.searchMoves;
+    const Move* namedEnd = named + searchLimits.searchMoveCount;
+    if (searchLimits.searchMoveCount > 0 && std::find(named, namedEnd, move) == namedEnd) return 0;
     return move;
+}
+
+void ForgetLastGame() {
+    searchResult = SearchResult{};
+    ResetResignCountdown();
+    // The polling rate that the last search measured: a fresh engine polls at every node until
+    // its first search has measured its own.
+    searchControl.pollInterval = 0;
 }
 
 void PlayMove(Position& game, std::uint32_t askedAt) {

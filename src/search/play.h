@@ -27,5 +27,10 @@ constexpr int BOOK_MISS_LIMIT = 3;  // a side stops probing after this many miss
 void SetBookProbe(BookProbe probe);
 
 // The book's move for the side to move of pos while that side has missed fewer than
-// BOOK_MISS_LIMIT times in a row; a hit resets its count, a miss adds one. 0 without a book.
+// BOOK_MISS_LIMIT times in a row; a hit resets its count, a miss adds one. 0 without a book, and
+// 0 when the go command named root moves (searchLimits.searchMoves) and the book's is not one.
 Move ProbeBookCounted(Position& pos);
+// A new game: what the searches of the last one left behind for the next (their scores, line and
+// ponder move, the resign rule's count, the polling rate) is forgotten, as in a freshly started
+// engine.
+void ForgetLastGame();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "base/console.h"
 #include "board/fen.h"
@@ -43,18 +44,132 @@ bool LooksLikeCoordinates(const char* word) {
            word[1] <= '8' && word[2] >= 'a' && word[2] <= 'h' && word[3] >= '1' && word[3] <= '8';
 }
 
+// Two squares with a dash or a capture mark between them and an optional promotion, as the help
+// shows moves (g1-f3, e7xd8=Q): written into plain coordinates (g1f3, e7d8q), false when the word
+// has another form.
+bool LongAlgebraicToCoordinates(const char* word, char* coordinates) {
+    const std::size_t length = std::strlen(word);
+    if (length < 5 || length > 7 || (word[2] != '-' && word[2] != 'x')) return false;
+    char joined[8] = {word[0], word[1], word[3], word[4], '\0', '\0', '\0', '\0'};
+    if (!LooksLikeCoordinates(joined)) return false;
+    const char* promotion = word + 5;
+    if (*promotion == '=') ++promotion;
+    if (*promotion != '\0') {
+        if (promotion[1] != '\0' || std::strchr("QRBNqrbn", *promotion) == nullptr) return false;
+        joined[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(*promotion)));
+    }
+    std::memcpy(coordinates, joined, sizeof joined);
+    return true;
+}
+
+// Whether the word has the form of a move in one of the notations read (coordinates, algebraic
+// notation, castling), legal or not: such a word that is no legal move is answered as an illegal
+// move, not as an unknown command. Marks of check and comment at its end are allowed.
+bool LooksLikeMove(const char* word) {
+    char coordinates[8];
+    if (LooksLikeCoordinates(word) || LongAlgebraicToCoordinates(word, coordinates)) return true;
+    std::size_t length = std::strlen(word);
+    while (length > 0 && std::strchr("+#!?", word[length - 1]) != nullptr) --length;
+    const std::string_view text(word, length);
+    for (const std::string_view castling : {"O-O", "O-O-O", "0-0", "0-0-0", "o-o", "o-o-o"})
+        if (text == castling) return true;
+    // [piece] [file] [rank] [x] square [[=] promotion]
+    std::size_t i = 0;
+    if (i < length && std::strchr("KQRBN", word[i]) != nullptr) ++i;
+    const std::size_t squareEnd = [&] {
+        for (std::size_t end = length; end >= i + 2; --end) {
+            if (word[end - 2] >= 'a' && word[end - 2] <= 'h' && word[end - 1] >= '1' &&
+                word[end - 1] <= '8')
+                return end;
+        }
+        return std::size_t{0};
+    }();
+    if (squareEnd == 0) return false;
+    // Between the piece and the target square: at most a file, a rank and a capture mark.
+    const std::size_t from = i;
+    const std::size_t to = squareEnd - 2;
+    if (to - from > 3) return false;
+    for (std::size_t k = from; k < to; ++k) {
+        const char c = word[k];
+        if (!((c >= 'a' && c <= 'h') || (c >= '1' && c <= '8') || c == 'x')) return false;
+    }
+    // After it: nothing, or a promotion piece with or without '='.
+    std::size_t k = squareEnd;
+    if (k < length && word[k] == '=') ++k;
+    if (k < length && std::strchr("QRBNqrbn", word[k]) != nullptr) ++k;
+    return k == length;
+}
+
+// Commands of the xboard protocol that this engine has no use for, or that come only after
+// features it does not announce, but that an interface may send all the same: they are taken in
+// silence. XBoard reads an error answer loosely, as the refusal of the last move.
+bool IsSilentXboardCommand(const char* word) {
+    constexpr const char* commands[] = {
+        "accepted", "rejected", "random", "computer", "name",  "rating",  "ics",     "hint",
+        "draw",     "nps",      "pause",  "resume",   ".",     "exclude", "include", "setscore",
+        "lift",     "put",      "hover",  "partner",  "ptell", "holding",
+    };
+    for (const char* command : commands)
+        if (std::strcmp(word, command) == 0) return true;
+    return false;
+}
+
+// The word as an answer quotes it: at most QUOTED_WORD_SIZE - 1 characters, and a byte that is
+// no printable character (binary input, a terminal's control sequence) as '?'.
+constexpr int QUOTED_WORD_SIZE = 65;
+
+const char* QuotedWord(const char* word, char* quoted) {
+    int length = 0;
+    for (; word[length] != '\0' && length < QUOTED_WORD_SIZE - 1; ++length) {
+        const auto c = static_cast<unsigned char>(word[length]);
+        quoted[length] = c > ' ' && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    quoted[length] = '\0';
+    return quoted;
+}
+
+// The xboard answer to a word that is neither a move of the game nor a command, which the
+// protocol asks for so that the interface knows it was not done.
+void AnswerUnknownXboardWord(const char* word) {
+    const Position* game = shell.gamePosition;
+    if (IsSilentXboardCommand(word)) return;
+    char quoted[QUOTED_WORD_SIZE];
+    QuotedWord(word, quoted);
+    const bool move = LooksLikeMove(word);
+    if (shell.positionRefused && move) {
+        Print(0, "Illegal move (no position): %s\n", quoted);
+    } else if (game != nullptr && !HistoryHasRoom(*game)) {
+        // A game as long as the record can hold takes no further move: the interface is told,
+        // for the engine would otherwise play on in another position than the interface's.
+        Print(0, "tellusererror the game is longer than %d moves: %s refused\n", HISTORY_SIZE - 1,
+              quoted);
+    } else if (move) {
+        Print(0, "Illegal move: %s\n", quoted);
+    } else {
+        Print(0, "Error (unknown command): %s\n", quoted);
+    }
+}
+
+// The move the word names in the game position, in any notation read; 0 when it names none.
+// Coordinates are tried first: as algebraic notation a7a8b would name the pawn capture on b8.
+Move ParseMoveWord(Position& pos, const char* word) {
+    char coordinates[8];
+    if (LongAlgebraicToCoordinates(word, coordinates)) return ParseCoordinateMove(pos, coordinates);
+    const bool plain = LooksLikeCoordinates(word);
+    const Move move = plain ? ParseCoordinateMove(pos, word) : ParseSanMove(pos, word);
+    if (move != 0) return move;
+    return plain ? ParseSanMove(pos, word) : ParseCoordinateMove(pos, word);
+}
+
 // The common part of both parsers, on the first word of the line. The UCI parser turns the word to
 // capitals after the move test, so that moves keep their case and commands are found in any case.
 const ParsedLine* ParseWord(char* word, char** cursor, const CommandRow* table, bool upper,
                             ParsedLine& parsed) {
-    // A full history takes no more moves; the word is then looked up as a command, which
-    // refuses it as any other unknown word.
-    if (shell.gamePosition != nullptr && HistoryHasRoom(*shell.gamePosition)) {
-        Position& pos = *shell.gamePosition;
-        const bool coordinates = LooksLikeCoordinates(word);
-        Move move = coordinates ? ParseCoordinateMove(pos, word) : ParseSanMove(pos, word);
-        if (move == 0)
-            move = coordinates ? ParseSanMove(pos, word) : ParseCoordinateMove(pos, word);
+    // A full history takes no more moves, and a refused position has none to take; the word is
+    // then looked up as a command, which refuses it as any other unknown word.
+    if (shell.gamePosition != nullptr && HistoryHasRoom(*shell.gamePosition) &&
+        !shell.positionRefused) {
+        const Move move = ParseMoveWord(*shell.gamePosition, word);
         if (move != 0) {
             parsed = ParsedLine{move, nullptr, false, false, nullptr};
             return &parsed;
@@ -67,11 +182,8 @@ const ParsedLine* ParseWord(char* word, char** cursor, const CommandRow* table, 
                             NextToken(cursor, LINE_END_DELIMITERS)};
         return &parsed;
     }
-    // A game as long as the record can hold takes no further move: the interface is told, for
-    // the engine would otherwise play on in another position than the interface's.
-    if (shell.gamePosition != nullptr && !HistoryHasRoom(*shell.gamePosition) && !upper)
-        Print(0, "tellusererror the game is longer than %d moves: %s refused\n", HISTORY_SIZE - 1,
-              word);
+    // Under UCI an unknown word is ignored, as that protocol asks.
+    if (!upper) AnswerUnknownXboardWord(word);
     return nullptr;
 }
 
@@ -85,6 +197,7 @@ void SelectUci() {
     protocol.uciMode = true;
     protocol.xboardMode = false;
     shell.forceMode = true;
+    shell.uciChosen = true;
     std::signal(SIGINT, SIG_IGN);
 }
 
@@ -186,6 +299,12 @@ void IdleStep(bool answerMoves) {
 
 // The end of input during a search has set the state to quit; the steps below keep it.
 void ThinkStep() {
+    // The interface was told when its position was refused; the engine has nothing to play.
+    if (shell.positionRefused) {
+        Print(0, "tellusererror no position to play: the last one was refused\n");
+        shell.loopState = LoopIdle;
+        return;
+    }
     const Position* game = shell.gamePosition;
     const int ply = game->ply;
     ApplyEngineClocks(static_cast<int>(game->side));
@@ -201,6 +320,10 @@ void ThinkStep() {
 }
 
 void PonderStep() {
+    if (shell.positionRefused) {
+        shell.loopState = LoopIdle;
+        return;
+    }
     ApplyEngineClocks(static_cast<int>(shell.gamePosition->side ^ 1));
     const int outcome = Ponder(*shell.gamePosition);
     if (shell.loopState == LoopQuit) return;
@@ -218,6 +341,12 @@ void PonderStep() {
 // entered is played and analysed, not answered. A command that stopped the analysis runs now,
 // and the analysis resumes on the position it leaves.
 void AnalyseStep() {
+    // A refused position has nothing to analyse (an interface may refuse one on purpose to stop
+    // the analysis): the engine waits for the next line, still analysing.
+    if (shell.positionRefused) {
+        IdleStep(false);
+        return;
+    }
     const Position* before = shell.gamePosition;
     const std::uint64_t key = before->hashKey;
     const int ply = before->ply;
@@ -240,6 +369,17 @@ void ParseArguments(int argc, char** argv) {
         if (std::strcmp(argv[i], "prefbook") == 0)
             std::exit(i + 1 < argc && PreferBookLines(argv[i + 1]) == 0 ? 1 : 0);
     }
+}
+
+void SelectXboardProtocol() {
+    SelectXboard();
+    StartXboardOutput();
+}
+
+void StartXboardOutput() {
+    PrepareResources();
+    PrintBanner();
+    Print(0, "\n");
 }
 
 void PrintBanner() {
@@ -318,8 +458,9 @@ void CommandLoopStep() {
             AnalyseStep();
             break;
     }
-    // Result lines belong to the xboard protocol; under UCI the interface judges the game.
-    if (!protocol.uciMode) {
+    // Result lines belong to the xboard protocol; under UCI the interface judges the game. A
+    // refused position has no game to judge: the one before it is no longer the interface's.
+    if (!protocol.uciMode && !shell.positionRefused) {
         const char* result = GameResultText(*shell.gamePosition);
         if (result == nullptr) result = ResignationText(*shell.gamePosition);
         if (result != nullptr) Print(0, "%s\n", result);

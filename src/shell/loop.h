@@ -30,6 +30,12 @@ struct ParsedLine {
 
 void ParseArguments(int argc, char** argv);
 void PrintBanner();
+// Switches to the xboard protocol as the xb argument chooses it at start: an xboard interface
+// that started the engine without the argument says xboard first.
+void SelectXboardProtocol();
+// What an xboard (or console) session shows before it reads its first line: the tables are set up
+// and the banner says their sizes.
+void StartXboardOutput();
 
 // Writes a received line to the log at level 2 as "Command : LINE", without its line end; a
 // line of white space only is not written.

@@ -1,6 +1,5 @@
 #include <cstdio>
 
-#include "base/console.h"
 #include "search/startup.h"
 #include "shell/config.h"
 #include "shell/loop.h"
@@ -16,11 +15,7 @@ int main(int argc, char** argv) {
     ReadConfig();
     // Under UCI the tables wait for the first isready or go, after the options; an interface
     // reads the first line it gets as the answer to its uci, so nothing comes before it.
-    if (!protocol.uciMode) {
-        PrepareResources();
-        PrintBanner();
-        Print(0, "\n");
-    }
+    if (!protocol.uciMode) StartXboardOutput();
     CommandLoop();
     ReleaseResources();
     return 0;

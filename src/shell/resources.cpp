@@ -38,6 +38,18 @@ void SayHashSizes() {
           evaluations);
 }
 
+// A path chosen for the tables that holds none switches them off for every game: the user is told
+// once, when the tables are set up from it, in the form the protocol shows the user (at start, in
+// xboard mode, before the banner, which says EGTB = 0). An empty path switches them off on purpose.
+void SayWhenNoTablebases() {
+    if (TbMaxPieces() > 0 || !settings.tbPathChosen || settings.tbPath[0] == '\0') return;
+    if (protocol.uciMode) {
+        PrintConsole(0, "info string no tablebases in %s: tablebases off\n", settings.tbPath);
+    } else {
+        Print(0, "telluser no tablebases in %s: tablebases off\n", settings.tbPath);
+    }
+}
+
 TablePages PagesAt(ResourceMoment moment) {
     return moment == ResourceMoment::BetweenCommands ? TablePages::Committed : TablePages::Lazy;
 }
@@ -55,6 +67,7 @@ void BuildTablebases() {
     CopyCut(builtResources.tbPath, sizeof builtResources.tbPath, settings.tbPath);
     builtResources.tbCache = settings.tbCache;
     builtResources.tbPathChosen = settings.tbPathChosen;
+    SayWhenNoTablebases();
 }
 
 bool TablebasesChanged() {
@@ -94,6 +107,9 @@ void PrepareResources(ResourceMoment moment) {
         ClearHashTables(PagesAt(moment));
         builtResources.committed = moment == ResourceMoment::BetweenCommands;
     }
+    // Emptied tables start their generations afresh, as at start: the replacement of entries
+    // reads the generation, and a search after a clear is then the one a fresh engine makes.
+    if (builtResources.clearHash || fresh) ResetHashGeneration();
     builtResources.clearHash = false;
     if (moment == ResourceMoment::BetweenCommands && !builtResources.committed) {
         CommitHashTables();

@@ -21,5 +21,6 @@ void MarkResourcesBuilt();
 // Ends the search workers and hands the tables back: at the end of the program, from the
 // shell that started them. The next PrepareResources builds them anew.
 void ReleaseResources();
-// Clear Hash: the tables are emptied by the next PrepareResources.
+// Clear Hash and ucinewgame: the tables are emptied by the next PrepareResources, their
+// generations started afresh.
 void RequestHashClear();

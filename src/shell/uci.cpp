@@ -41,6 +41,7 @@ void Uci(char*) {
     std::signal(SIGINT, SIG_IGN);
     shell.forceMode = true;
     protocol.uciMode = true;
+    shell.uciChosen = true;
     PrintConsole(0, "%s %s_%s\n", "id name", ENGINE_NAME, ENGINE_VERSION);
     PrintConsole(0, "%s %s\n", "id author", ENGINE_AUTHOR);
     PrintUciOptions();
@@ -81,12 +82,14 @@ void IsReady(char*) {
 char* SetUpPosition(char** cursor, Position*& pos) {
     pos = nullptr;
     char* word = NextUpperWord(cursor);
-    if (word == nullptr) return nullptr;
-    if (std::strcmp(word, "STARTPOS") == 0) {
+    if (word != nullptr && std::strcmp(word, "STARTPOS") == 0) {
         pos = NewGamePosition(protocol.chess960);
         return NextToken(cursor, WORD_DELIMITERS);
     }
-    if (std::strcmp(word, "FEN") != 0) return nullptr;
+    if (word == nullptr || std::strcmp(word, "FEN") != 0) {
+        PrintConsole(0, "info string position rejected: startpos or fen expected\n");
+        return nullptr;
+    }
     char fen[FEN_TEXT_SIZE];
     std::size_t length = 0;
     // The four fields that set the position up, then the half-move clock and the move number
@@ -115,7 +118,9 @@ char* SetUpPosition(char** cursor, Position*& pos) {
 }
 
 // The game position is replaced only by a position set up whole: a move list longer than a
-// record can hold is refused, and the old position stays, as for an impossible position.
+// record can hold is refused, as an impossible position is. A refused position leaves none to
+// search: the one before it is not what the interface shows, and a move found there would be
+// played in the interface's position (see Go).
 void PositionCommand(char* argument) {
     char* cursor = argument;
     Position* pos = nullptr;
@@ -136,10 +141,19 @@ void PositionCommand(char* argument) {
         }
     }
     if (pos != nullptr) {
-        FreePosition(shell.gamePosition);
-        shell.gamePosition = pos;
-        ResetResignCountdown();
+        AdoptGamePosition(pos);
+    } else {
+        RefuseGamePosition();
     }
+}
+
+// What a game leaves behind goes: the tables are emptied where the tables are built (at the next
+// isready or go, between commands, by every processor), and what the last searches noted for the
+// next is forgotten. A search after it is then the one a fresh engine makes. The position stays
+// until the next position command, which interfaces send after this one.
+void UciNewGame(char*) {
+    RequestHashClear();
+    ForgetLastGame();
 }
 
 // The value word of a GO parameter. False when there is none, or when the word is no number:
@@ -297,12 +311,27 @@ void AwaitStopOrPonderHit() {
     }
 }
 
+// The answer to a go without a position: the null move, once stop or ponderhit came where the
+// protocol asks for them, and why.
+void AnswerWithoutPosition() {
+    searchControl.abortSearch = 0;
+    PrintConsole(0, "info string no position to search: the last position command was refused\n");
+    AwaitStopOrPonderHit();
+    searchControl.searchMode = ModeThink;
+    Print(2, "bestmove 0000\n");
+    PrintConsole(0, "bestmove 0000\n");
+}
+
 void Go(char* argument) {
     // The tables as the options sent since the last isready ask for them.
     PrepareResources(ResourceMoment::SearchStart);
     Position& game = *shell.gamePosition;
     // Mode, depth and clocks.
     ReadGoParameters(argument, game);
+    if (shell.positionRefused) {
+        AnswerWithoutPosition();
+        return;
+    }
     // The book, while the side to move has not missed three times in a row.
     searchResult.pvText[0] = '\0';
     searchControl.abortSearch = 0;
@@ -343,9 +372,15 @@ void Quit(char*) {
     shell.loopState = LoopQuit;
 }
 
+// Until a uci handshake has chosen the protocol, an interface that speaks xboard may still say
+// so; afterwards the word is an unknown command, which UCI ignores.
+void SwitchToXboard(char*) {
+    if (!shell.uciChosen) SelectXboardProtocol();
+}
+
 }  // namespace
 
-const CommandRow uciCommands[9] = {
+const CommandRow uciCommands[11] = {
     {"UCI", Uci, false, false},
     // Only sets values: an interface may send an option while the engine thinks (see IsReady).
     {"SETOPTION", SetOptionCommand, true, false},
@@ -356,5 +391,8 @@ const CommandRow uciCommands[9] = {
     {"STOP", nullptr, true, true},
     {"GO", Go, false, false},
     {"QUIT", Quit, true, true},
+    {"UCINEWGAME", UciNewGame, false, false},
+    // An xboard interface that starts the engine without the xb argument says so first.
+    {"XBOARD", SwitchToXboard, false, false},
     {nullptr, nullptr, false, false},
 };

@@ -2,5 +2,5 @@
 #pragma once
 #include "shell/loop.h"
 
-// State: read-only. 8 commands, then the closing row without a name.
-extern const CommandRow uciCommands[9];
+// State: read-only. 10 commands, then the closing row without a name.
+extern const CommandRow uciCommands[11];

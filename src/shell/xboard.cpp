@@ -75,10 +75,11 @@ int Centiseconds(int count, int unit) {
     return ClampToInt(static_cast<std::int64_t>(count) * unit);
 }
 
-// Moves made since the position was set up can be taken back, and no others.
+// Moves made since the position was set up can be taken back, and no others: none after a
+// refused position, whose moves are not the interface's game.
 void TakeBack() {
     Position& pos = *shell.gamePosition;
-    if (pos.ply <= 0 || pos.history <= pos.historyBase) return;
+    if (shell.positionRefused || pos.ply <= 0 || pos.history <= pos.historyBase) return;
     UnmakeMove(pos, (pos.history - 1)->move);
 }
 
@@ -158,21 +159,41 @@ void EditedCastling(const std::int8_t* placement, char* text) {
     *out = '\0';
 }
 
+// Tells the interface that the position it set up is refused, naming it: an interface that
+// refuses a position on purpose (an empty board stops an analysis) knows its own from the text.
+// A byte that is no printable character is shown as '?', and text longer than any FEN is cut.
+void SayIllegalPosition(const char* fen) {
+    constexpr std::size_t SHOWN_SIZE = 128;
+    char shown[SHOWN_SIZE];
+    std::size_t length = 0;
+    for (; fen[length] != '\0' && length < SHOWN_SIZE - 1; ++length) {
+        const auto c = static_cast<unsigned char>(fen[length]);
+        shown[length] = c >= ' ' && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    shown[length] = '\0';
+    Print(0, "tellusererror Illegal position: %s\n", shown);
+}
+
 // The side to move changes by setting the position up anew: a flip has no move to take back,
 // an en-passant capture is no longer possible, and a position whose side not to move is in
-// check is refused as setboard refuses it.
+// check is refused as setboard refuses it. A refused position has no board to flip.
 void SetSideToMove(int side) {
     Position& pos = *shell.gamePosition;
-    if (pos.side == static_cast<std::uint32_t>(side)) return;
+    if (shell.positionRefused || pos.side == static_cast<std::uint32_t>(side)) return;
     char castling[8];
     *WriteFenCastling(pos, castling) = '\0';
     char fen[EDIT_FEN_SIZE];
     PlacementToFen(pos.board, static_cast<std::uint32_t>(side), castling, fen);
     Position* flipped = NewPositionFromFen(fen, pos.chess960);
     if (flipped == nullptr) {
-        Print(0, "tellusererror Illegal position\n");
+        SayIllegalPosition(fen);
+        RefuseGamePosition();
         return;
     }
+    // The flip keeps the game's book misses and resign count: it is the same game.
+    const Position& before = *shell.gamePosition;
+    flipped->bookMisses[WHITE] = before.bookMisses[WHITE];
+    flipped->bookMisses[BLACK] = before.bookMisses[BLACK];
     FreePosition(shell.gamePosition);
     shell.gamePosition = flipped;
 }
@@ -203,11 +224,10 @@ void Edit(char*) {
     char fen[EDIT_FEN_SIZE];
     PlacementToFen(placement, shell.gamePosition->side, castling, fen);
     if (Position* edited = NewPositionFromFen(fen, protocol.chess960)) {
-        FreePosition(shell.gamePosition);
-        shell.gamePosition = edited;
-        ResetResignCountdown();
+        AdoptGamePosition(edited);
     } else {
-        Print(0, "tellusererror Illegal position\n");
+        SayIllegalPosition(fen);
+        RefuseGamePosition();
     }
     ShowBoard(*shell.gamePosition);
 }
@@ -224,6 +244,13 @@ void Force(char*) {
 void Go(char*) {
     shell.forceMode = false;
     shell.loopState = LoopThink;
+}
+
+// The engine plays the side not to move: it leaves force mode and waits for the opponent's move,
+// pondering when it may.
+void PlayOther(char*) {
+    shell.forceMode = false;
+    shell.loopState = settings.ponder ? LoopPonder : LoopIdle;
 }
 
 void Hard(char*) {
@@ -368,17 +395,14 @@ void Load(char* argument) {
     }
     // The game goes on in the variant of the file until the next new.
     protocol.chess960 = pos->chess960;
-    FreePosition(shell.gamePosition);
-    shell.gamePosition = pos;
+    AdoptGamePosition(pos);
 }
 
 void New(char*) {
     shell.forceMode = false;
     protocol.chess960 = settings.chess960;  // a variant command holds for one game
     searchLimits.depthLimit = MAX_PLY;      // a depth limit holds for one game
-    FreePosition(shell.gamePosition);
-    shell.gamePosition = NewGamePosition(protocol.chess960);
-    ResetResignCountdown();
+    AdoptGamePosition(NewGamePosition(protocol.chess960));
     if (shell.loopState != LoopAnalyse) shell.loopState = LoopIdle;
 }
 
@@ -460,15 +484,15 @@ void Save(char* argument) {
 }
 
 void SetBoard(char* argument) {
-    if (argument == nullptr) return;
-    Position* pos = NewPositionFromFen(argument, protocol.chess960);
+    const char* fen = Trimmed(argument);
+    if (fen == nullptr) return;
+    Position* pos = NewPositionFromFen(fen, protocol.chess960);
     if (pos == nullptr) {
-        Print(0, "tellusererror Illegal position\n");
+        SayIllegalPosition(fen);
+        RefuseGamePosition();
         return;
     }
-    FreePosition(shell.gamePosition);
-    shell.gamePosition = pos;
-    ResetResignCountdown();
+    AdoptGamePosition(pos);
 }
 
 void TestSuite(char* argument) {
@@ -578,7 +602,7 @@ void ApplyEngineClocks(int engineSide) {
     clocks = EngineClocks{};
 }
 
-const CommandRow xboardCommands[43] = {
+const CommandRow xboardCommands[46] = {
     {"analyze", Analyze, false, false},
     {"showbook", ShowBookCommand, false, false},
     {"bk", Bk, false, false},
@@ -621,5 +645,9 @@ const CommandRow xboardCommands[43] = {
     {"memory", Memory, true, false},
     {"egtpath", EgtPath, true, false},
     {"variant", Variant, false, false},
+    {"playother", PlayOther, false, false},
+    // The help's names of analyze and testsuite, which a user at the console types from it.
+    {"analyse", Analyze, false, false},
+    {"test", TestSuite, false, false},
     {nullptr, nullptr, false, false},
 };

@@ -2,8 +2,8 @@
 #pragma once
 #include "shell/loop.h"
 
-// State: read-only. 42 commands, then the closing row without a name.
-extern const CommandRow xboardCommands[43];
+// State: read-only. 45 commands, then the closing row without a name.
+extern const CommandRow xboardCommands[46];
 
 // Sets the clocks that the last time and otim commands gave, now that the engine's colour is
 // known: engineSide is the colour it thinks or ponders for. A clock not given again is kept as

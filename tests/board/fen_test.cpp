@@ -67,9 +67,14 @@ const FieldCase fieldCases[] = {
     {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq -", WHITE, 12, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2B w KQkq -", WHITE, 14, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2r w KQkq -", WHITE, 14, 0},
-    // En passant: only an empty square behind a pawn that can just have made a double step.
-    {"4k3/8/8/8/4P3/8/8/4K3 b - e3", BLACK, 0, 20},
+    // En passant: only an empty square behind a pawn that can just have made a double step, and
+    // only where a pawn of the side to move stands beside it to take, as a move sets it.
+    {"4k3/8/8/8/3pP3/8/8/4K3 b - e3", BLACK, 0, 20},
+    {"4k3/8/8/8/4Pp2/8/8/4K3 b - e3", BLACK, 0, 20},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", WHITE, 0, 43},
+    {"4k3/8/8/8/4P3/8/8/4K3 b - e3", BLACK, 0, 0},
+    {"4k3/8/8/8/P6p/8/8/4K3 b - a3", BLACK, 0, 0},  // the h-pawn is no neighbour of the a-pawn
+    {"4k3/8/8/8/3PP3/8/8/4K3 b - e3", BLACK, 0, 0},
     {"4k3/8/8/8/4P3/8/8/4K3 b - -", BLACK, 0, 0},
     {"4k3/8/8/8/4P3/8/8/4K3 w - e3", WHITE, 0, 0},
     {"4k3/8/8/8/4P3/8/8/4K3 b - e6", BLACK, 0, 0},
@@ -91,6 +96,32 @@ TEST(Fen, ReadsSideCastlingAndEnPassantFields) {
         EXPECT_EQ(board->side, c.side) << c.fen;
         EXPECT_EQ(board->castling, c.castling) << c.fen;
         EXPECT_EQ(board->epSquare, c.epSquare) << c.fen;
+    }
+}
+
+// A position given as a FEN has the key it has when reached by moves, en-passant field or not:
+// the book and the hash table find it by that key.
+TEST(Fen, APositionHasTheKeyOfTheMovesThatReachIt) {
+    const struct {
+        const char* moves;
+        const char* fen;
+    } cases[] = {
+        {"e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+        {"e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+        {"e2e4 g8f6 e4e5 d7d5", "rnbqkb1r/ppp1pppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3"},
+    };
+    for (const auto& c : cases) {
+        Board played(NewGamePosition(false));
+        std::string moves = c.moves;
+        for (std::size_t at = 0; at < moves.size(); at += 5) {
+            const Move move = ParseCoordinateMove(*played, moves.substr(at, 4).c_str());
+            ASSERT_NE(move, 0u) << moves.substr(at, 4);
+            MakeMove(*played, move);
+        }
+        Board given(c.fen);
+        ASSERT_NE(given.get(), nullptr) << c.fen;
+        EXPECT_EQ(given->hashKey, played->hashKey) << c.fen;
+        EXPECT_EQ(given->epSquare, played->epSquare) << c.fen;
     }
 }
 

@@ -31,8 +31,8 @@ TEST(MakeMove, EnPassantSquareOnlyWhenACaptureIsPossible) {
     Board board("4k3/8/8/8/3p4/8/4P3/4K3 w - -");
     MakeMove(*board, LegalMove(*board, "e2e4"));
     EXPECT_EQ(board->epSquare, 20u);
-    // Incremental play keys the absent square as epKeys[0].
-    EXPECT_EQ(board->hashKey, ScratchKey(*board) ^ epKeys[0]);
+    // The key set up from scratch is the key of the move: a FEN of the position finds it.
+    EXPECT_EQ(board->hashKey, ScratchKey(*board));
     EXPECT_TRUE(PositionIsConsistent(*board));
 }
 
@@ -109,7 +109,7 @@ TEST(NullMove, ClearsAndRestoresTheEnPassantSquare) {
     EXPECT_EQ(board->epSquare, 0u);
     EXPECT_EQ(board->side, static_cast<std::uint32_t>(BLACK));
     EXPECT_EQ(board->history->fifty, 0);
-    EXPECT_EQ(board->hashKey, ScratchKey(*board) ^ epKeys[0]);
+    EXPECT_EQ(board->hashKey, ScratchKey(*board));  // as if set up without the square
     UnmakeNullMove(*board);
     EXPECT_TRUE(before.Matches(*board));
 }

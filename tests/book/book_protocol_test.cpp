@@ -177,6 +177,64 @@ TEST(BookInUci, GoAnswersBookMovesAtOnce) {
     EXPECT_EQ(engine.Wait(), 0);
 }
 
+// The book is asked by the position, however the interface set it up: a FEN, a setboard and a
+// loaded game count as much as startpos and new. Root moves named by searchmoves bind the book:
+// its move is played only when it is one of them, else the engine searches among them.
+TEST(BookByPosition, EverySetUpIsProbedAndSearchmovesBindTheBook) {
+    TempDirectory directory;
+    directory.Write("games.pgn", GAMES_PGN);
+    directory.Write("game.pgn", "[Result \"*\"]\n\n1. e4 *\n");
+    directory.Write("varnok.cfg", "USEBOOK=ON\n");
+    {
+        EngineProcess builder(VARNOK_BINARY, {"makebook", "games.pgn"}, directory.Path());
+        ASSERT_EQ(builder.Wait(), 0);
+    }
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::string afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+    struct UciCase {
+        std::string position;
+        std::string go;
+        std::string answer;  // a book move comes without a line before it
+        bool fromBook;
+    };
+    const UciCase cases[] = {
+        {"position fen " + start, "go depth 5", "bestmove e2e4", true},
+        {"position fen " + afterE4, "go depth 5", "bestmove e7e5", true},
+        {"position fen " + start + " moves e2e4 e7e5", "go depth 5", "bestmove g1f3", true},
+        {"position startpos", "go depth 3 searchmoves d2d4 e2e4", "bestmove e2e4", true},
+        {"position startpos", "go depth 3 searchmoves b1a3", "bestmove b1a3", false},
+        {"position fen " + start, "go depth 3 searchmoves g1f3", "bestmove g1f3", false},
+    };
+    EngineProcess uci(VARNOK_BINARY, {"uci"}, directory.Path());
+    uci.Send("isready");
+    ASSERT_TRUE(uci.ReadUntil("readyok"));
+    for (const UciCase& c : cases) {
+        uci.Send(c.position);
+        uci.Send(c.go);
+        std::vector<std::string> before;
+        std::string answer;
+        for (std::string line; uci.ReadLine(line);) {
+            if (line.rfind("bestmove", 0) == 0) {
+                answer = line;
+                break;
+            }
+            before.push_back(line);
+        }
+        EXPECT_EQ(answer.substr(0, c.answer.size()), c.answer) << c.position << " " << c.go;
+        EXPECT_EQ(before.empty(), c.fromBook) << c.position << " " << c.go;
+    }
+
+    EngineProcess xboard(VARNOK_BINARY, {"xb"}, directory.Path());
+    for (const char* line : {"xboard", "protover 2", "new", "force"}) xboard.Send(line);
+    xboard.Send("setboard " + start);
+    for (const char* line : {"level 40 5 0", "go"}) xboard.Send(line);
+    EXPECT_TRUE(xboard.ReadUntil("move e2e4"));
+    for (const char* line : {"force", "load game.pgn", "go"}) xboard.Send(line);
+    EXPECT_TRUE(xboard.ReadUntil("move e7e5"));
+    xboard.Send("quit");
+    EXPECT_EQ(xboard.Wait(), 0);
+}
+
 // Names that are no regular file: a directory, a FIFO nobody writes to, the zero device.
 std::vector<std::string> SpecialFiles(const TempDirectory& directory) {
     std::filesystem::create_directory(directory.File("folder"));

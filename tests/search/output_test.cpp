@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "base/console.h"
@@ -92,19 +93,34 @@ TEST_F(OutputTest, UciInfoLine) {
               "time 0 pv e2e4\n");
 }
 
+// Mates in the protocol's form (100000 + N, -100000 - N), and a line too long for the thinking
+// line shortened by whole moves: a cut word would read as a move the position may not have.
 TEST_F(OutputTest, XboardThinkingLineOnlyWithPost) {
     protocol.uciMode = false;
     protocol.post = true;
-    const std::string longPv(200, 'x');
+    std::string longPv;
+    for (int i = 0; i < 30; ++i) longPv += i % 2 == 0 ? "e2e4 " : "e7e5 ";  // 150 characters
+    std::string exactPv;  // a move ends at the 127th character: the line is whole up to it
+    for (int i = 0; i < 22; ++i) exactPv += "e2e4 ";
+    exactPv += "a7a8q a7a8q a7a8q e7e5 ";
     testing::internal::CaptureStdout();
     PrintPvLine(7, 250, -1234, "e2e4 e7e5 ", 12345);
-    PrintPvLine(12, 6000, 327679, longPv.c_str(), 123456789);
+    PrintPvLine(12, 6000, MATE_SCORE - 1, longPv.c_str(), 123456789);  // mate in 1
+    PrintPvLine(12, 6000, MATE_SCORE - 5, exactPv.c_str(), 1);         // mate in 3
+    PrintPvLine(9, 100, -MATE_SCORE + 4, "h7h8q ", 1);                 // mated in 2
+    PrintFailLine(9, 100, MATE_SCORE - 3, FailHigh, "d1h5", 1, 0);     // mate in 2
     protocol.post = false;
     PrintPvLine(7, 250, -1234, "e2e4 e7e5 ", 12345);
     EXPECT_EQ(Captured(),
               " 7    -123     250    12345 e2e4 e7e5\n"
-              "12   32767    6000 123456789 " +
-                  longPv.substr(0, 127) + "\n");
+              "12  100001    6000 123456789 " +
+                  longPv.substr(0, 124) +
+                  "\n"
+                  "12  100003    6000        1 " +
+                  exactPv.substr(0, 127) +
+                  "\n"
+                  " 9 -100002     100        1 h7h8q\n"
+                  " 9  100002     100        1 d1h5:++\n");
 }
 
 TEST_F(OutputTest, FailLines) {
@@ -153,12 +169,17 @@ TEST_F(OutputTest, PvWordsWrapUnderThePvColumn) {
     EXPECT_EQ(Captured(), pv.substr(0, 45) + "\n" + std::string(24, ' ') + "e2e4 \n\na1a8 \n");
 }
 
+// At most 511 characters of a line, ending with a whole move.
 TEST_F(OutputTest, PvWordsShowAtMost511Characters) {
     protocol.outputLevel = 2;
-    const std::string pv(600, 'x');
+    std::string pv;
+    for (int i = 0; i < 120; ++i) pv += "e2e4 ";  // 600 characters; 102 moves fit in 511
     testing::internal::CaptureStdout();
     PrintPvWords(pv.c_str());
-    EXPECT_EQ(Captured(), "\n" + std::string(24, ' ') + std::string(511, 'x') + " \n");
+    std::istringstream shown(Captured());
+    int moves = 0;
+    for (std::string word; shown >> word; ++moves) EXPECT_EQ(word, "e2e4");
+    EXPECT_EQ(moves, 102);
 }
 
 TEST_F(OutputTest, FinalStatistics) {

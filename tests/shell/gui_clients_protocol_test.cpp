@@ -174,7 +174,11 @@ TEST(GuiClients, XboardDiscoveryEndsWithDoneOne) {
     for (const char* line : {"accepted done", "accepted memory", "accepted egt", "memory 16",
                              "egtpath gaviota /nowhere", "egtpath syzygy /elsewhere", "new"})
         engine.Send(line);
-    EXPECT_TRUE(Sync(engine, 1).empty());
+    // A folder without tables turns them off for every game: the user is told, once.
+    EXPECT_EQ(Sync(engine, 1),
+              std::vector<std::string>{"telluser no tablebases in /nowhere: tablebases off"});
+    engine.Send("new");
+    EXPECT_TRUE(Sync(engine, 2).empty());
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
 }

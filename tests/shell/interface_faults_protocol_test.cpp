@@ -172,7 +172,8 @@ TEST(InterfaceFaults, UciEndOfInputLetsTheSearchFinish) {
 }
 
 // Interfaces send the whole game with every move. Each length leaves the start position with
-// White to move; a game longer than a record can hold is refused, and the old position stays.
+// White to move; a game longer than a record can hold is refused, and leaves no position to
+// search: go answers the null move.
 TEST(InterfaceFaults, UciLongGamesAreTakenWhole) {
     EngineProcess engine(VARNOK_BINARY, {});
     for (int plies : {416, 1000, 1200, 12000}) {
@@ -185,7 +186,7 @@ TEST(InterfaceFaults, UciLongGamesAreTakenWhole) {
     engine.Send("position startpos moves " + Joined(Shuffle(12300), " "));
     EXPECT_TRUE(StartsWith(ReadPrefixed(engine, "info string"), "info string position rejected"));
     engine.Send("go depth 3");
-    EXPECT_TRUE(IsLegalBestmove(ReadPrefixed(engine, "bestmove"), {"e2e4"}));
+    EXPECT_EQ(ReadPrefixed(engine, "bestmove"), "bestmove 0000");
 }
 
 // Sends the moves as lines in force mode, a few hundred at a time with a ping after each batch,
@@ -254,20 +255,20 @@ TEST(InterfaceFaults, XboardReadsCoordinateWordsAsCoordinates) {
 }
 
 // white and black: no en-passant capture survives a flip, a flip that leaves the side not to
-// move in check is refused, and a take-back after a flip leaves the board as it is.
+// move in check is refused as setboard refuses it, and a take-back after a flip leaves the board
+// as it is.
 TEST(InterfaceFaults, XboardSideFlipsKeepTheBoardSound) {
-    const std::string ILLEGAL = "tellusererror Illegal position";
     EngineProcess engine(VARNOK_BINARY, {"xb"});
     engine.Send("force");
     engine.Send("sd 4");
     // The white king stands in check from the pawn: Black may not be to move.
     engine.Send("setboard 4k3/8/8/8/8/8/3p4/4K3 w - - 0 1");
     engine.Send("black");
-    EXPECT_EQ(ReadPrefixed(engine, "tellusererror"), ILLEGAL);
+    EXPECT_EQ(ReadPrefixed(engine, "tellusererror"),
+              "tellusererror Illegal position: 4k3/8/8/8/8/8/3p4/4K3 b - -");
     engine.Send("go");
-    Board checked("4k3/8/8/8/8/8/3p4/4K3 w - - 0 1");
-    const std::string reply = ReadPrefixed(engine, "move ");
-    EXPECT_NE(LegalMove(*checked, reply.c_str() + 5), 0u) << reply;
+    EXPECT_EQ(ReadPrefixed(engine, "tellusererror"),
+              "tellusererror no position to play: the last one was refused");
 
     // After e7e5 White may take en passant on e6; after a flip Black may not "take" there.
     engine.Send("force");
@@ -399,8 +400,8 @@ TEST(InterfaceFaults, UciNeverResigns) {
     for (const std::string& line : before) EXPECT_FALSE(StartsWith(line, "1-0")) << line;
 }
 
-// Malformed FEN is refused with the protocol's rejection, and the old position stays; castling
-// letters in another order are read whole.
+// Malformed FEN is refused with the protocol's rejection naming it, and no position stays to be
+// played; castling letters in another order are read whole.
 TEST(InterfaceFaults, MalformedFenIsRefused) {
     const char* malformed[] = {
         "4k3/8/8/8/8/8/4K3 w - -",      // seven ranks
@@ -420,11 +421,13 @@ TEST(InterfaceFaults, MalformedFenIsRefused) {
         EXPECT_TRUE(StartsWith(ReadPrefixed(uci, "info string"), "info string position rejected"))
             << fen;
         xboard.Send(std::string("setboard ") + fen);
-        EXPECT_EQ(ReadPrefixed(xboard, "tellusererror"), "tellusererror Illegal position") << fen;
+        EXPECT_EQ(ReadPrefixed(xboard, "tellusererror"),
+                  std::string("tellusererror Illegal position: ") + fen);
     }
     uci.Send("go depth 3");
-    EXPECT_TRUE(IsLegalBestmove(ReadPrefixed(uci, "bestmove"), {"e2e4"}));
-    EXPECT_EQ(RankLine(xboard, '4'), "      4 !   !   !   !   ! P !   !   !   !");
+    EXPECT_EQ(ReadPrefixed(uci, "bestmove"), "bestmove 0000");
+    xboard.Send("e7e5");
+    EXPECT_EQ(ReadPrefixed(xboard, "Illegal move"), "Illegal move (no position): e7e5");
     // Castling rights in any order: the king may castle on the side written last.
     xboard.Send("setboard r3k2r/8/8/8/8/8/8/R3K2R w qkQK - 0 1");
     xboard.Send("e1g1");

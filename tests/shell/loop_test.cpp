@@ -91,17 +91,20 @@ TEST(ReadInteger, ReadsLikePercentDWithoutOverflow) {
 TEST(CommandTables, HaveTheirRowsInOrderAndEndWithoutName) {
     int count = 0;
     while (xboardCommands[count].name != nullptr) ++count;
-    EXPECT_EQ(count, 42);
+    EXPECT_EQ(count, 45);
     EXPECT_STREQ(xboardCommands[0].name, "analyze");
     EXPECT_STREQ(xboardCommands[32].name, "?");
     EXPECT_STREQ(xboardCommands[35].name, "sd");
     EXPECT_STREQ(xboardCommands[38].name, "bookfile");
     EXPECT_STREQ(xboardCommands[40].name, "egtpath");
     EXPECT_STREQ(xboardCommands[41].name, "variant");
+    EXPECT_STREQ(xboardCommands[42].name, "playother");
+    EXPECT_STREQ(xboardCommands[44].name, "test");
     count = 0;
     while (uciCommands[count].name != nullptr) ++count;
-    EXPECT_EQ(count, 8);
+    EXPECT_EQ(count, 10);
     EXPECT_STREQ(uciCommands[7].name, "QUIT");
+    EXPECT_STREQ(uciCommands[9].name, "XBOARD");
 }
 
 using ParseLineTest = ShellTest;
@@ -134,6 +137,13 @@ TEST_F(ParseLineTest, XboardFindsMovesThenCommandsWithTheirArgument) {
         EXPECT_NE(parsed->move, 0u) << move;
         EXPECT_EQ(parsed->handler, nullptr) << move;
     }
+    // The help's names are commands too.
+    for (const char* command : {"analyse", "test suite.epd"}) {
+        line = command;
+        parsed = ParseLine(line.data());
+        ASSERT_NE(parsed, nullptr) << command;
+        EXPECT_NE(parsed->handler, nullptr) << command;
+    }
     for (const char* ignored : {"E4\n", "   \n", "", "\n", "Level 40 5 0", "uci", "xyzzy"}) {
         line = ignored;
         EXPECT_EQ(ParseLine(line.data()), nullptr) << ignored;
@@ -147,7 +157,9 @@ TEST_F(ParseLineTest, UciFindsCommandsInAnyCaseAndIgnoresXboardCommands) {
         ASSERT_NE(parsed, nullptr) << command;
         EXPECT_NE(parsed->handler, nullptr) << command;
     }
-    for (const char* ignored : {"new", "xboard", "protover 2", "  "}) {
+    // xboard is a UCI command too: an xboard interface that started the engine without the xb
+    // argument says it first (see the protocol tests).
+    for (const char* ignored : {"new", "protover 2", "  "}) {
         std::string line = ignored;
         EXPECT_EQ(ParseLine(line.data()), nullptr) << ignored;
     }

@@ -1,6 +1,7 @@
 // The engine binary driven through its standard input and output, as an interface drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ TEST(Protocol, PingIsAnsweredWhenIdleAndEmptyLinesDoNothing) {
     EngineProcess engine(VARNOK_BINARY, {"xb"});
     Sync(engine, 1);
     for (const char* line : {"     ", "", "\t", "ping 0", "xyzzy", "protover 1"}) engine.Send(line);
-    EXPECT_TRUE(Sync(engine, 2).empty());
+    EXPECT_EQ(Sync(engine, 2), std::vector<std::string>{"Error (unknown command): xyzzy"});
 }
 
 TEST(Protocol, ProtoverTwoAnnouncesTheFeatures) {
@@ -157,19 +158,52 @@ TEST(Protocol, TheResultLineFollowsEveryLineWhileTheGameIsOver) {
     engine.Send("setboard 7k/6Q1/6K1/8/8/8/8/8 b - -");
     engine.Send("xyzzy");
     engine.Send("   ");
-    const std::vector<std::string> expected(4, "1-0 {White mates}");  // ping 2 is a line too
+    const std::string mates = "1-0 {White mates}";  // ping 2 is a line too
+    const std::vector<std::string> expected = {mates, "Error (unknown command): xyzzy", mates,
+                                               mates, mates};
     EXPECT_EQ(Sync(engine, 2), expected);
 }
 
-TEST(Protocol, SetboardRefusesAnImpossiblePosition) {
+// A refused setboard names the position (an interface that sends an empty board to stop an
+// analysis knows its own refusal by it). The game before it is no longer the interface's: moves
+// are refused and go plays nothing until a position is set up again.
+TEST(Protocol, ARefusedSetboardNamesItsPositionAndLeavesNoneToPlay) {
+    const std::vector<std::string> impossible = {
+        "8/8/8/8/8/8/8/8 w - - 0 1",                    // no kings
+        "k7/8/8/8/8/8/8/K6q b - -",                     // the side not to move is in check
+        "kk6/8/8/8/8/8/8/K7 w - -",                     // two black kings
+        "4k3/8/8/8/8/8/8/4K2P w - -",                   // a pawn on the first rank
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",  // seven ranks
+    };
     EngineProcess engine(VARNOK_BINARY, {"xb"});
+    for (const char* line : {"xboard", "protover 2", "new", "force", "easy", "level 0 0 0", "e2e4"})
+        engine.Send(line);
     Sync(engine, 1);
-    engine.Send("setboard 8/8/8/8/8/8/8/8 w - -");
-    EXPECT_EQ(Sync(engine, 2), std::vector<std::string>{"tellusererror Illegal position"});
-    engine.Send("showboard");
-    std::vector<std::string> ranks = ReadBoard(engine);
-    EXPECT_EQ(Cell(ranks, "e1"), " K ");
-    EXPECT_EQ(Cell(ranks, "d8"), "(q)");
+    for (const std::string& fen : impossible) {
+        engine.Send("setboard " + fen);
+        EXPECT_EQ(Sync(engine, 2),
+                  std::vector<std::string>{"tellusererror Illegal position: " + fen});
+    }
+    engine.Send(std::string("setboard \xff\xfe\x01 w"));
+    engine.Send("setboard");
+    EXPECT_EQ(Sync(engine, 3), std::vector<std::string>{"tellusererror Illegal position: ??? w"});
+    for (const char* line : {"e7e5", "Nf6", "xyzzy", "go"}) engine.Send(line);
+    const std::vector<std::string> refused = {
+        "Illegal move (no position): e7e5", "Illegal move (no position): Nf6",
+        "Error (unknown command): xyzzy",
+        "tellusererror no position to play: the last one was refused"};
+    EXPECT_EQ(Sync(engine, 4), refused);
+    // A position set up again is played: the black king has five moves there.
+    engine.Send("setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+    engine.Send("go");
+    std::string move;
+    while (engine.ReadLine(move) && move.rfind("move ", 0) != 0) {
+    }
+    const std::vector<std::string> kingMoves = {"move e8d8", "move e8d7", "move e8e7", "move e8f7",
+                                                "move e8f8"};
+    EXPECT_NE(std::find(kingMoves.begin(), kingMoves.end(), move), kingMoves.end()) << move;
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
 }
 
 TEST(Protocol, EditPlacesPiecesAndRefusesAnUnplayableBoard) {
@@ -194,10 +228,10 @@ TEST(Protocol, EditPlacesPiecesAndRefusesAnUnplayableBoard) {
     EXPECT_EQ(Cell(ranks, "f1"), " R ");
     // Without a white king the board cannot be played: the game stays as it was.
     for (const char* line : {"edit", "c", "Ke8", "."}) engine.Send(line);
-    EXPECT_EQ(Sync(engine, 1).front(), "tellusererror Illegal position");
-    engine.Send("showboard");
-    ranks = ReadBoard(engine);
-    EXPECT_EQ(Cell(ranks, "g1"), " K ");
+    EXPECT_EQ(
+        Sync(engine, 1).front().rfind("tellusererror Illegal position: 4k3/8/8/8/8/8/8/8 ", 0), 0u);
+    engine.Send("g1h1");
+    EXPECT_EQ(Sync(engine, 2).back(), "Illegal move (no position): g1h1");
     // The end of input inside edit mode ends the program normally.
     engine.Send("edit");
     engine.Send("Ke1");
@@ -295,7 +329,10 @@ TEST(Protocol, OverlongLinesAndBinaryGarbageAreSurvived) {
     EngineProcess xboard(VARNOK_BINARY, {"xb"});
     Sync(xboard, 1);
     xboard.Write(garbage);
-    EXPECT_TRUE(Sync(xboard, 2).empty());
+    // The line that starts with a NUL byte (and runs on to the next line end) is an empty one.
+    const std::vector<std::string> unknown = {"Error (unknown command): " + std::string(64, 'x'),
+                                              "Error (unknown command): ?[2J"};
+    EXPECT_EQ(Sync(xboard, 2), unknown);
 
     EngineProcess uci(VARNOK_BINARY, {"uci"});
     uci.Write(garbage);

@@ -153,6 +153,106 @@ TEST(UciProtocol, Handshake) {
     EXPECT_EQ(engine.Wait(), 0);
 }
 
+// The lines of an analysis to a depth, from its start to the statistics that end it (at
+// verbosity 2), then its move: the principal variations without their timings (time, nps), which
+// no two runs share. An analysis prints every iteration, however fast.
+std::vector<std::string> AnalysisLines(EngineProcess& engine) {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(engine.ReadUntil(STATISTICS_RULE, &lines));
+    engine.Send("stop");
+    lines.push_back(ReadBestmove(engine, &lines));
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        if (line.find(" pv ") == std::string::npos && line.rfind("bestmove", 0) != 0) continue;
+        const std::vector<std::string> words = Words(line);
+        std::string untimed;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (words[i] == "time" || words[i] == "nps") {
+                ++i;
+                continue;
+            }
+            untimed += words[i] + " ";
+        }
+        kept.push_back(untimed);
+    }
+    return kept;
+}
+
+// After ucinewgame a search is the one a fresh engine makes: nothing of the games before it
+// (the hash table's entries and generation, the last scores) changes its moves, scores or lines.
+TEST(UciProtocol, UcinewgameSearchesAsAFreshEngineDoes) {
+    TempDirectory directory;
+    directory.Write("varnok.cfg", "USEVERBOSITYDEBUG=2\n");
+    const std::vector<std::string> positions = {
+        "position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
+        "position fen 2rq1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1PN1PNP1/PB2QPBP/3R1RK1 w - - 0 12",
+    };
+    const std::string go = "go depth 6 infinite";
+    std::vector<std::vector<std::string>> fresh;
+    for (const std::string& position : positions) {
+        EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+        engine.Send(position);
+        engine.Send(go);
+        fresh.push_back(AnalysisLines(engine));
+        EXPECT_GE(fresh.back().size(), 7u) << position;  // six iterations and the move
+    }
+    EngineProcess engine(VARNOK_BINARY, {}, directory.Path());
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            engine.Send("ucinewgame");
+            engine.Send(positions[i]);
+            engine.Send(go);
+            EXPECT_EQ(AnalysisLines(engine), fresh[i]) << round << " " << positions[i];
+        }
+    }
+}
+
+// XBoard starts an engine without the xb argument and says xboard first: the engine then speaks
+// the xboard protocol, as if started with it. After a uci handshake the word is ignored.
+TEST(UciProtocol, XboardAsTheFirstCommandSwitchesToTheXboardProtocol) {
+    EngineProcess xboard(VARNOK_BINARY, {});
+    for (const char* line : {"xboard", "protover 2"}) xboard.Send(line);
+    std::vector<std::string> banner;
+    ASSERT_TRUE(xboard.ReadUntil("feature done=1", &banner));
+    EXPECT_TRUE(std::any_of(banner.begin(), banner.end(), [](const std::string& line) {
+        return line.rfind(" HT = ", 0) == 0;  // the banner of the xb start
+    }));
+    for (const char* line : {"new", "force", "e2e4", "xyzzy", "ping 1"}) xboard.Send(line);
+    std::vector<std::string> answers;
+    ASSERT_TRUE(xboard.ReadUntil("pong 1", &answers));
+    EXPECT_EQ(answers, std::vector<std::string>{"Error (unknown command): xyzzy"});
+    xboard.Send("quit");
+    EXPECT_EQ(xboard.Wait(), 0);
+
+    EngineProcess uci(VARNOK_BINARY, {});
+    uci.Send("uci");
+    ASSERT_TRUE(uci.ReadUntil("uciok"));
+    for (const char* line : {"xboard", "protover 2", "isready"}) uci.Send(line);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(uci.ReadUntil("readyok", &lines));
+    EXPECT_EQ(lines, std::vector<std::string>{HASH_INFO_LINE});
+    uci.Send("quit");
+    EXPECT_EQ(uci.Wait(), 0);
+}
+
+// A tablebase path without tables turns them off: the interface is told once, when the tables
+// are set up from it.
+TEST(UciProtocol, ATablebasePathWithoutTablesIsSaidOnce) {
+    EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("isready");
+    ASSERT_TRUE(engine.ReadUntil("readyok"));
+    for (const char* line : {"setoption name NalimovPath value /tmp", "isready", "isready"})
+        engine.Send(line);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
+    EXPECT_EQ(lines, std::vector<std::string>{"info string no tablebases in /tmp: tablebases off"});
+    lines.clear();
+    ASSERT_TRUE(engine.ReadUntil("readyok", &lines));
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
 // The first go of a run sets up the tables itself, without a readyok nobody asked for. The
 // promotion is written e7e8q: the engine's older text had a capital letter there, which clients
 // refuse.
@@ -342,7 +442,7 @@ TEST(UciProtocol, TheHalfMoveClockOfTheFenCounts) {
     };
     const ClockCase cases[] = {
         {"position fen 8/8/8/4k3/8/8/8/R3K3 w - - 99 100", "score cp 0 "},
-        {"position fen 8/8/8/4k3/8/8/8/Q3K3 w - - 99 100", "score cp 0 "},
+        {"position fen 8/8/8/4k3/8/8/8/1Q2K3 w - - 99 100", "score cp 0 "},
         {"position fen 8/8/8/4k3/8/8/8/R3K3 w - - 98 100 moves a1a2 e5d4", "score cp 0 "},
         {"position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 100", "score mate "},
     };
@@ -425,8 +525,12 @@ TEST(UciProtocol, Chess960TurnedDuringASearchHoldsFromTheNextPosition) {
     EXPECT_EQ(ReadBestmove(engine), "bestmove e1a1");
 }
 
-TEST(UciProtocol, AnImpossiblePositionIsRejectedAndTheOldOneStays) {
+// A refused position leaves none to search: the one before it is not the interface's, and its
+// move would be played in the interface's position. go answers the null move and says why.
+TEST(UciProtocol, AnImpossiblePositionIsRejectedAndLeavesNoneToSearch) {
     EngineProcess engine(VARNOK_BINARY, {});
+    engine.Send("isready");
+    ASSERT_TRUE(engine.ReadUntil("readyok"));
     engine.Send("position startpos moves e2e4");
     for (const char* line : {"position fen 8/8/8/8/8/8/8/8 w - - moves a1a2",
                              "position fen k7/8/8/8/8/8/8/K6q b - - 0 1",
@@ -439,6 +543,19 @@ TEST(UciProtocol, AnImpossiblePositionIsRejectedAndTheOldOneStays) {
         }
         EXPECT_EQ(answer.rfind("info string position rejected", 0), 0u) << answer;
     }
+    engine.Send("go depth 3");
+    std::vector<std::string> lines;
+    EXPECT_EQ(ReadBestmove(engine, &lines), "bestmove 0000");
+    EXPECT_EQ(lines,
+              std::vector<std::string>{
+                  "info string no position to search: the last position command was refused"});
+    // An infinite go still waits for stop, and a position set up again is searched.
+    engine.Send("go infinite");
+    engine.Send("isready");
+    EXPECT_TRUE(engine.ReadUntil("readyok"));
+    engine.Send("stop");
+    EXPECT_EQ(ReadBestmove(engine), "bestmove 0000");
+    engine.Send("position startpos moves e2e4");
     engine.Send("go depth 3");
     EXPECT_TRUE(IsLegalAnswer(ReadBestmove(engine), {"e2e4"}));
 }
@@ -554,6 +671,7 @@ TEST(UciProtocol, ConfigurationKeysEchoAtRaisedVerbosity) {
         "PROTOCOL = UCI",  // no banner and no empty line: UCI mode
         "info string Hash 16384 KB: transposition table 8192 KB, pawn hash 4096 KB, evaluation "
         "cache 4096 KB",
+        "info string no tablebases in /tb/five men: tablebases off",
     };
     EXPECT_EQ(lines, expected);
     engine.Send("quit");

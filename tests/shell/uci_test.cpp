@@ -147,9 +147,10 @@ TEST_F(UciTest, PositionSetsUpAndPlaysTheMoves) {
         EXPECT_EQ(Game().ply, c.ply) << c.line;
         EXPECT_EQ(Game().board[c.square], c.code) << c.line;
     }
-    EXPECT_EQ(Game().bookMisses[WHITE], 0);  // only startpos allows the book
+    // The book is asked however the position was set up.
+    EXPECT_EQ(Game().bookMisses[WHITE], 0);
     Run("position fen 8/8/8/8/8/8/8/K6k w - -");
-    EXPECT_EQ(Game().bookMisses[WHITE], 3);
+    EXPECT_EQ(Game().bookMisses[WHITE], 0);
 }
 
 TEST_F(UciTest, PositionKeepsTheGameWhenItNamesNoPlayablePosition) {

@@ -82,16 +82,23 @@ struct BadInput {
     std::vector<std::string> expected;
 };
 
-const std::string ILLEGAL = "tellusererror Illegal position";
+// The answer to a word that is neither a move nor a command: at most 64 characters of it, a byte
+// that is no printable character shown as '?'.
+std::string Unknown(const std::string& word) {
+    return "Error (unknown command): " + word;
+}
 
 std::vector<BadInput> BadInputCases() {
     const std::string longWord(10000, 'x');
     return {
+        // Commands of the protocol that the engine has no use for are taken in silence; a word
+        // in the form of a move that is none is an illegal move.
         {"unknown commands",
          {"e2e4"},
          {"xyzzy", "accepted ping", "otim 500", "computer", "name Fairy", "rating 2000 1800",
           "random", "usermove e7e5", "E5", "e7e9", "Ke2", "NEW", "Level 40 5 0"},
-         {}},
+         {Unknown("xyzzy"), Unknown("usermove"), Unknown("E5"), Unknown("e7e9"),
+          "Illegal move: Ke2", Unknown("NEW"), Unknown("Level")}},
         {"level with too few numbers",
          {"e2e4"},
          {"level", "level 40", "level 40 x", "level x 5 0", "level -", "level :5 0"},
@@ -102,21 +109,12 @@ std::vector<BadInput> BadInputCases() {
         {"overlong lines",
          {"e2e4"},
          {longWord, "level " + longWord, "ping" + std::string(3000, '\t')},
-         {}},
+         {Unknown(longWord.substr(0, 64))}},
         {"binary bytes",
          {"e2e4"},
          {std::string("\0\x01\xff\xfe e7e5", 9), std::string(3000, '\xff'), "\x1b[2J\r",
           "ping \x80\x81", "protover \xff", "time \xc3\xa9", "\x7f\x7f\x7f"},
-         {}},
-        {"setboard with impossible positions",
-         {"e2e4"},
-         {"setboard 8/8/8/8/8/8/8/8 w - -",       // no kings
-          "setboard k7/8/8/8/8/8/8/K6q b - -",    // the side not to move is in check
-          "setboard kk6/8/8/8/8/8/8/K7 w - -",    // two black kings
-          "setboard 4k3/8/8/8/8/8/8/4K2P w - -",  // a pawn on the first rank
-          "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",  // seven ranks
-          "setboard \xff\xfe\x01", "setboard"},
-         {ILLEGAL, ILLEGAL, ILLEGAL, ILLEGAL, ILLEGAL, ILLEGAL}},
+         {Unknown(std::string(64, '?')), Unknown("?[2J"), Unknown("???")}},
         {"undo and remove past the start",
          {},
          {"e2e4", "undo", "undo", "remove", "e2e4", "e7e5", "remove", "remove", "undo"},
@@ -277,7 +275,10 @@ TEST(XboardProtocol, FischerRandomUntilTheNextNew) {
     // is the king's move.
     engine.Send("force");
     engine.Send("setboard 2rkr3/2p1p3/8/8/8/8/8/1K1R4 w D - 0 1");
-    EXPECT_EQ(Sync(engine, 3), std::vector<std::string>{"tellusererror Illegal position"});
+    EXPECT_EQ(
+        Sync(engine, 3),
+        std::vector<std::string>{"tellusererror Illegal position: 2rkr3/2p1p3/8/8/8/8/8/1K1R4 w D "
+                                 "- 0 1"});
     engine.Send("setboard 2rkr3/2p1p3/8/8/8/8/8/R3K3 w Q - 0 1");
     engine.Send("e1c1");
     const std::vector<std::string> mated(2, "1-0 {White mates}");  // after the move and the ping
@@ -381,6 +382,48 @@ TEST(XboardProtocol, APingDuringTheSearchIsAnsweredAfterTheMove) {
     EXPECT_TRUE(StartsWith(line, "move ")) << line;
     ASSERT_TRUE(engine.ReadLine(line));
     EXPECT_EQ(line, "pong 9");
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Thinking lines give mates as the protocol has them (100000 + N, -100000 - N), which interfaces
+// show as #N; moves are read in the help's form (g1-f3) too.
+TEST(XboardProtocol, MatesInTheProtocolsFormAndMovesInTheHelpsForm) {
+    EngineProcess engine(VARNOK_BINARY, {"xb"});
+    for (const char* line : {"xboard", "protover 2", "easy", "post", "force", "sd 4"})
+        engine.Send(line);
+    const struct {
+        const char* fen;
+        const char* score;  // of the last iteration
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "100001"},  // mates in 1 with a1a8
+        {"7k/p7/6K1/8/8/8/8/1R6 b - - 0 1", "-100001"},      // mated in 1 after any move
+    };
+    for (const auto& c : cases) {
+        engine.Send(std::string("setboard ") + c.fen);
+        engine.Send("go");
+        std::vector<std::string> before;
+        std::string move;
+        while (engine.ReadLine(move) && !StartsWith(move, "move ")) before.push_back(move);
+        ASSERT_FALSE(before.empty()) << c.fen;
+        std::istringstream words(before.back());
+        int ply = 0;
+        std::string score;
+        words >> ply >> score;
+        EXPECT_EQ(ply, 4) << before.back();
+        EXPECT_EQ(score, c.score) << before.back();
+        engine.Send("force");
+    }
+    for (const char* line : {"new", "force", "sd 2"}) engine.Send(line);
+    for (const char* move : {"g1-f3", "e7-e5", "f3xe5"}) engine.Send(move);
+    EXPECT_TRUE(Sync(engine, 1).empty());
+    engine.Send("go");
+    std::string move;
+    while (engine.ReadLine(move) && !StartsWith(move, "move ")) {
+    }
+    Board game(NewGamePosition(false));
+    for (const char* played : {"g1f3", "e7e5", "f3e5"}) MakeMove(*game, LegalMove(*game, played));
+    EXPECT_NE(LegalMove(*game, move.c_str() + 5), 0u) << move;
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
 }
