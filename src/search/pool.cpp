@@ -33,8 +33,8 @@ struct Helper {
 
 // State: the workers and the hand-over between the main worker and the helpers. The main
 // thread provides and ends them, starts and stops every search; under the mutex it publishes
-// searchId and the job, and the helpers count running down. The root copies are written before
-// the start, under the mutex, and read by the helpers after it.
+// searchId and the job, and the helpers count themselves in and out of running. The root copies are
+// written before the start, under the mutex, and read by the helpers after it.
 struct WorkerPool {
     SearchWorker* main = nullptr;
     int mainPawnBits = 0;  // the cache sizes the workers have
@@ -46,6 +46,10 @@ struct WorkerPool {
     std::condition_variable wake;  // a new search, or the end
     std::condition_variable done;  // the last helper left its search
     unsigned searchId = 0;
+    // Whether the search of searchId still takes helpers: a helper that wakes after its stop
+    // (one beyond the processors, on a machine kept busy) does not begin it, and the main worker
+    // waits only for those that did.
+    bool searchOpen = false;
     int running = 0;
     bool quit = false;
     SearchJob job;
@@ -82,6 +86,8 @@ void HelperLoop(int index, unsigned seen) {
             pool.wake.wait(lock, [&] { return pool.quit || pool.searchId != seen; });
             if (pool.quit) return;
             seen = pool.searchId;
+            if (!pool.searchOpen) continue;
+            ++pool.running;
         }
         SearchWorker& worker = *helper.worker;
         ResetSearchWorker(worker);  // its counts were zeroed by the start already
@@ -132,6 +138,7 @@ void ProvideMainWorker() {
 }  // namespace
 
 void ProvideSearchWorkers(int count) {
+    AwaitHelpers();
     ProvideMainWorker();
     const auto helperCount = static_cast<std::size_t>(std::clamp(count, 1, MAX_THREADS) - 1);
     int pawnBits = std::min(hashTables.pawnBits, HELPER_PAWN_BITS);
@@ -188,19 +195,30 @@ bool StartHelpers(const Position& root, const SearchJob& job) {
     }
     pool.job = job;
     pool.stop = 0;
-    pool.running = static_cast<int>(pool.helpers.size());
+    pool.searchOpen = true;
     pool.active = true;
     ++pool.searchId;
     pool.wake.notify_all();
     return true;
 }
 
-void StopHelpers() {
+void RaiseHelpersStop() {
     if (!pool.active) return;
     pool.stop = 1;
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.searchOpen = false;
+}
+
+void AwaitHelpers() {
+    if (!pool.active) return;
     std::unique_lock<std::mutex> lock(pool.mutex);
     pool.done.wait(lock, [] { return pool.running == 0; });
     pool.active = false;
+}
+
+void StopHelpers() {
+    RaiseHelpersStop();
+    AwaitHelpers();
 }
 
 std::int64_t HelperNodes() {
@@ -212,7 +230,19 @@ std::int64_t HelperNodes() {
 }
 
 void AddHelperTotals(SearchTotals& totals) {
-    for (const Helper& helper : pool.helpers) AddSearchTotals(totals, *helper.worker);
+    bool stopped = true;
+    if (pool.active) {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        stopped = pool.running == 0;
+    }
+    for (const Helper& helper : pool.helpers) {
+        if (stopped) {
+            AddSearchTotals(totals, *helper.worker);
+        } else {
+            totals.search.nodes += helper.worker->stats.nodes;
+            totals.search.qnodes += helper.worker->stats.qnodes;
+        }
+    }
 }
 
 void ShutDownSearchWorkers() {

@@ -21,13 +21,20 @@ int SearchWorkerCount();
 // Starts the helpers of a search on copies of root, with a copy of job; the main worker calls
 // it after its own reset and before it searches root itself. False when there is no helper.
 bool StartHelpers(const Position& root, const SearchJob& job);
-// Stops the helpers and waits until all have left their search; nothing when none runs. Only
-// the main worker calls it: it alone raises the helpers' stop.
+// Tells the helpers to stop, without waiting for them: on a machine kept busy by other
+// programs a helper beyond the processors may get its turn only seconds later, and the move
+// must not wait for it. Only the main worker calls it: it alone raises the helpers' stop.
+void RaiseHelpersStop();
+// Waits until every helper has left its search; nothing when none runs. Whatever the helpers
+// read (the tables, the evaluation, the workers) is changed only after it: the next search
+// and the set-up between commands call it first.
+void AwaitHelpers();
+// Both: the helpers stopped and out of their search.
 void StopHelpers();
 // nodes + qnodes of the running search's helpers, read while they search; 0 when none runs.
 std::int64_t HelperNodes();
-// Adds the counts of the helpers of the search that StartHelpers last started; after
-// StopHelpers.
+// Adds the counts of the helpers of the search that StartHelpers last started: all of them
+// once they are out of their search, else the node counts they have so far.
 void AddHelperTotals(SearchTotals& totals);
 // Ends the helper threads and frees every worker. The pool's owner calls it at the end, and it
 // may provide workers again afterwards.

@@ -92,6 +92,9 @@ std::uint32_t StartTick(std::uint32_t askedAt, std::uint32_t now) {
 
 Move Think(Position& pos, std::uint32_t askedAt) {
     const RunningMark running;
+    // The helpers of the last search may still be on their way out of it: the evaluation and
+    // the hash generation they read are set anew below.
+    AwaitHelpers();
     searchResult.nodeCount = 0;
     // Clock marks.
     searchControl.bestMoveTime = 0;
@@ -162,7 +165,7 @@ Move Think(Position& pos, std::uint32_t askedAt) {
     // A playing level searches on one thread: its budget then means the same on every machine.
     const bool helpers = !job.levelActive && StartHelpers(pos, job);
     const bool searched = MainRootSearch(main);
-    StopHelpers();
+    RaiseHelpersStop();
     // A playing level takes time over its move as a player would, whatever its budget left.
     if (searched) AwaitLevelPace(job, target);
 

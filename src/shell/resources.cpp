@@ -81,6 +81,8 @@ bool TablebasesChanged() {
 void PrepareResources(ResourceMoment moment) {
     // A command that the search's polling runs (isready, ping) finds the tables in use.
     if (SearchRunning()) return;
+    // Nothing the helpers of the last search may still read changes before they are out of it.
+    AwaitHelpers();
     if (!builtResources.built) {
         BuildHashTables(moment);
         BuildTablebases();

@@ -194,6 +194,11 @@ TEST(ThreadsProtocol, ThreadsBeyondTheProcessorsKeepTheLimits) {
         int withinMs;
     } cases[] = {{"go movetime 400", 1500}, {"go wtime 300 btime 300", 1000}};
     for (const auto& c : cases) {
+        // The move does not wait for helpers beyond the processors, which a machine kept busy
+        // by other programs may schedule only a second later; the next command does. isready
+        // keeps that wait out of the measured search.
+        engine.Send("isready");
+        ASSERT_TRUE(engine.ReadUntil("readyok"));
         const auto start = std::chrono::steady_clock::now();
         engine.Send(c.go);
         EXPECT_FALSE(ReadBestmove(engine).empty()) << c.go;
