@@ -12,6 +12,7 @@
 #include "base/console.h"
 #include "base/memory.h"
 #include "base/settings.h"
+#include "search/pool.h"
 #include "search/searchstate.h"
 
 namespace {
@@ -152,11 +153,16 @@ void SizeWithin(std::int64_t total) {
 
 const HashTables& hashTables = tables;
 
+// Every change to the tables below first waits for the helpers of the last search, which may
+// still be on their way out of it and read the tables until then (see AwaitHelpers).
+
 void SizeHashTables(int megabytes) {
+    AwaitHelpers();
     SizeWithin(std::max(std::int64_t{megabytes} * BYTES_PER_MB, MIN_TABLES_BYTES));
 }
 
 void AllocateHashTables(TablePages pages) {
+    AwaitHelpers();
     FreeHashTables();
     const int requestedKB = HashTablesKB();
     bool reduced = false;
@@ -175,6 +181,7 @@ void AllocateHashTables(TablePages pages) {
 }
 
 void FreeHashTables() {
+    AwaitHelpers();
     ReleaseTable(tables.hashTable, tables.hashCount * sizeof(HashEntry));
     tables.hashTable = nullptr;
     tables.hashCount = 0;
@@ -193,14 +200,17 @@ int HashTablesKB() {
 }
 
 void NewHashGeneration() {
+    AwaitHelpers();
     tables.tableGeneration = (tables.tableGeneration + 1) & HASH_GENERATION;
 }
 
 void ResetHashGeneration() {
+    AwaitHelpers();
     tables.tableGeneration = 0;
 }
 
 void ClearHashTables(TablePages pages) {
+    AwaitHelpers();
     if (tables.hashTable == nullptr) return;
     if (pages == TablePages::Committed) {
         FillTableWithZeros();
@@ -214,6 +224,7 @@ void ClearHashTables(TablePages pages) {
 }
 
 void CommitHashTables() {
+    AwaitHelpers();
     if (tables.hashTable == nullptr) return;
     // A write commits the page; the byte written back is the one there.
     auto* base = reinterpret_cast<volatile unsigned char*>(tables.hashTable);
