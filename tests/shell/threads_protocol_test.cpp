@@ -80,8 +80,10 @@ TEST(ThreadsProtocol, SearchesStoppedAtRandomMomentsAnswerWithALegalMove) {
         longestStopMs = std::max(longestStopMs, static_cast<long>(waited.count()));
         ASSERT_TRUE(IsLegalAnswerIn(fen, answer)) << "search " << search << ": " << answer;
     }
-    // Generous: the machine may be busy; the point is that no stop waits for a helper's search.
-    EXPECT_LT(longestStopMs, 2000);
+    // Generous: on a machine kept busy by other programs the engine's threads get a third of a
+    // core, and one stop in a hundred took 2.2 s; the point is that no stop waits for a
+    // helper's whole search, which takes minutes.
+    EXPECT_LT(longestStopMs, 5000);
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
 }
