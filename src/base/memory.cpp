@@ -30,7 +30,7 @@ std::size_t RoundToHugePages(std::size_t bytes) {
 
 }  // namespace
 
-void* AllocateTable(std::size_t bytes) {
+void* AllocateTable(std::size_t bytes, bool hugePages) {
     if (bytes < HUGE_PAGE) return std::calloc(1, bytes);
 #if defined(__linux__)
     // Fresh pages from the system are zero already and cost nothing until touched: a table of
@@ -47,12 +47,20 @@ void* AllocateTable(std::size_t bytes) {
     const std::size_t tail = start + rounded + HUGE_PAGE - (aligned + rounded);
     if (tail > 0) munmap(reinterpret_cast<void*>(aligned + rounded), tail);
     void* memory = reinterpret_cast<void*>(aligned);
-#if defined(MADV_HUGEPAGE)
-    madvise(memory, rounded, MADV_HUGEPAGE);
-#endif
+    if (hugePages) AdviseHugePages(memory, rounded);
     return memory;
 #else
     return std::calloc(1, bytes);
+#endif
+}
+
+void AdviseHugePages(void* table, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (table != nullptr && bytes >= HUGE_PAGE)
+        madvise(table, RoundToHugePages(bytes), MADV_HUGEPAGE);
+#else
+    (void)table;
+    (void)bytes;
 #endif
 }
 

@@ -9,5 +9,10 @@ void* AllocateOrExit(std::size_t count, std::size_t size);
 // Zero-filled memory for a large table probed at random, on huge pages where the system offers
 // them: each probe then costs no address-translation walk. nullptr when memory is short; release
 // with ReleaseTable and the same size.
-void* AllocateTable(std::size_t bytes);
+// hugePages asks the system to back the table with huge pages: fewer misses of the address
+// cache for a table that is touched all over, but a first touch then clears 2 MB at once,
+// which a table filled lazily by a search's first probes cannot afford.
+void* AllocateTable(std::size_t bytes, bool hugePages = true);
+// Asks for huge pages for a table that AllocateTable gave without them.
+void AdviseHugePages(void* table, std::size_t bytes);
 void ReleaseTable(void* table, std::size_t bytes);

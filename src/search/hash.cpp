@@ -103,9 +103,10 @@ void FillTableWithZeros() {
 }
 
 // The transposition table at the sized count, or none.
-bool TryAllocateTable() {
+bool TryAllocateTable(TablePages pages) {
     if (TablesBytes() > PhysicalMemory() / 2) return false;
-    tables.hashTable = static_cast<HashEntry*>(AllocateTable(tables.ttCount * sizeof(HashEntry)));
+    tables.hashTable = static_cast<HashEntry*>(
+        AllocateTable(tables.ttCount * sizeof(HashEntry), pages == TablePages::Committed));
     if (tables.hashTable == nullptr) return false;
     tables.hashCount = tables.ttCount;
     const bool powerOfTwo = (tables.hashCount & (tables.hashCount - 1)) == 0;
@@ -166,7 +167,7 @@ void AllocateHashTables(TablePages pages) {
     FreeHashTables();
     const int requestedKB = HashTablesKB();
     bool reduced = false;
-    while (!TryAllocateTable()) {
+    while (!TryAllocateTable(pages)) {
         const auto total = static_cast<std::int64_t>(TablesBytes());
         if (total <= MIN_TABLES_BYTES) ExitOutOfMemory();
         SizeWithin(std::max(total / 2, MIN_TABLES_BYTES));
@@ -218,7 +219,7 @@ void ClearHashTables(TablePages pages) {
     }
     const std::size_t bytes = tables.hashCount * sizeof(HashEntry);
     ReleaseTable(tables.hashTable, bytes);
-    tables.hashTable = static_cast<HashEntry*>(AllocateTable(bytes));
+    tables.hashTable = static_cast<HashEntry*>(AllocateTable(bytes, false));
     // The memory was just handed back: should it be gone meanwhile, the sizes are found anew.
     if (tables.hashTable == nullptr) AllocateHashTables(pages);
 }
@@ -226,6 +227,8 @@ void ClearHashTables(TablePages pages) {
 void CommitHashTables() {
     AwaitHelpers();
     if (tables.hashTable == nullptr) return;
+    // A lazily had table was left without huge pages; from now on its first touch is here.
+    AdviseHugePages(tables.hashTable, tables.hashCount * sizeof(HashEntry));
     // A write commits the page; the byte written back is the one there.
     auto* base = reinterpret_cast<volatile unsigned char*>(tables.hashTable);
     InShares([base](std::size_t start, std::size_t length) {
