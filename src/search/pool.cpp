@@ -111,7 +111,8 @@ void FreeHelper(Helper& helper) {
 }
 
 void EndHelpers() {
-    StopHelpers();
+    RaiseHelpersStop();
+    AwaitHelpers();
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
         pool.quit = true;
@@ -214,11 +215,6 @@ void AwaitHelpers() {
     std::unique_lock<std::mutex> lock(pool.mutex);
     pool.done.wait(lock, [] { return pool.running == 0; });
     pool.active = false;
-}
-
-void StopHelpers() {
-    RaiseHelpersStop();
-    AwaitHelpers();
 }
 
 std::int64_t HelperNodes() {

@@ -29,8 +29,6 @@ void RaiseHelpersStop();
 // read (the tables, the evaluation, the workers) is changed only after it: the next search
 // and the set-up between commands call it first.
 void AwaitHelpers();
-// Both: the helpers stopped and out of their search.
-void StopHelpers();
 // nodes + qnodes of the running search's helpers, read while they search; 0 when none runs.
 std::int64_t HelperNodes();
 // Adds the counts of the helpers of the search that StartHelpers last started: all of them
